@@ -1,0 +1,53 @@
+// One run of TALLEX: every piece of run state, owned by one object, so that
+// main or a test can run the whole program on any console back end.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "stats/stats.h"
+#include "viewer/viewer.h"
+#include "winlib/winlib.h"
+
+struct DriverState {
+  std::FILE* input = nullptr;
+  std::FILE* report = nullptr;  // the open month's report; mirrored in Stats::report_file
+  std::string report_path;
+  std::int16_t current_month = 0;  // 0 before the first dated event
+  char year_digits[3] = {};
+  MenuResult exit_requested = MenuResult::Continue;
+  bool stop_reading = false;
+  bool exiting = false;  // driver_exit is running
+  int exit_status = 0;
+  // Report files this run has written: a later month of the same name appends.
+  std::set<std::string> written_reports;
+  char raw[kLineColumns + 1] = {};  // the raw line as read
+};
+
+struct ClassifierState {
+  std::int16_t script_swap = 0;
+  bool abort_tag_comand = false;
+  bool abort_tag_dos = false;
+};
+
+struct Tallex {
+  explicit Tallex(console::Console& c) : con(c), win(c), stats(win), viewer(stats) {}
+  console::Console& con;
+  WinLib win;
+  Stats stats;
+  Viewer viewer;
+  DriverState driver;
+  ClassifierState classifier;
+  // Idle display: the pseudo-random generator's state (1 at program start).
+  std::uint32_t rand_state = 1;
+  // Where the batch run reports problems that a message box shows in a terminal.
+  bool batch = false;
+};
+
+// Runs TALLEX with the spec-style switches in `args` (the program name not
+// included; the port's long options already removed). Returns the exit status.
+int tallex_run(Tallex& t, const std::vector<std::string>& args);

@@ -1,0 +1,27 @@
+// What the command-line switches set, and the window colours they choose.
+#pragma once
+
+#include <cstdint>
+
+struct RunOptions {
+  std::int16_t accumulate = 0;      // -A
+  std::int16_t bar_mode = 1;        // -B makes it 0 (window mode)
+  std::int16_t downloads_only = 0;  // -D
+  char service_filter[81] = {};     // -E, cut at a double quote
+  std::int16_t help_requested = 0;  // -H
+  char input_path[132] = {};        // -I, then "COM-AND.LOG"
+  char output_dir[122] = {};        // -O
+  std::int16_t protocol_filter_set = 0;  // -P
+  char protocol_filter[24] = {};
+  std::int16_t uploads_only = 0;  // -U
+  std::int16_t no_restore = 0;    // -V
+};
+
+// Five window attributes; all become 7 on a monochrome display.
+struct ColourScheme {
+  std::int16_t processing = 3;
+  std::int16_t menu = 0x70;
+  std::int16_t select = 0x70;
+  std::int16_t list = 0x02;
+  std::int16_t legend = 0x0E;
+};

@@ -1,0 +1,68 @@
+// The statistics layer: the store, the handlers that fill it from classified
+// log lines, and the counter cells they keep up to date on the processing screen.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "stats/log_line.h"
+#include "stats/run_options.h"
+#include "stats/store.h"
+#include "winlib/winlib.h"
+
+// The run's shared analysis state, created once by the driver (or a test).
+struct Stats {
+  explicit Stats(WinLib& w) : win(w) {}
+  WinLib& win;
+  RunOptions opts;
+  ColourScheme colours;
+  StatisticsStore store;
+  ProtocolTable protocols;
+  WindowHandle processing_window = -1;
+  // The open month's report file (owned by the driver); nullptr when none.
+  std::FILE* report_file = nullptr;
+
+  bool mono() const { return win.display_kind == kDisplayMono; }
+  // A colour-display attribute, or 7 on a monochrome display.
+  std::int16_t attr(std::int16_t colour) const { return mono() ? std::int16_t{7} : colour; }
+  // Writes into the processing window at a window-relative cell.
+  void show(const char* text, std::int16_t attr, std::int16_t row, std::int16_t col) const {
+    win_print(win, processing_window, text, attr, row, col);
+  }
+};
+
+// Empties the store and blanks the counter cells of the processing screen.
+void store_reset(Stats& s);
+
+void on_connect(Stats& s, const LogLine& line);
+void on_disconnect(Stats& s, const LogLine& line, EventKind kind);
+// The protocol slot (0 to 15) of the transfer line; registers a new name.
+int identify_protocol(Stats& s, const LogLine& line);
+void on_transfer(Stats& s, const LogLine& line, int slot, Direction dir);
+void on_abort(Stats& s, const LogLine& line, bool tag_comand, bool tag_dos, Direction dir, int slot);
+void on_accessory(Stats& s, const LogLine& line);
+
+// Reads ftp.cfg (or `path`) into the slots; nothing happens when it is missing.
+void load_protocol_list(ProtocolTable& table, const char* path = "ftp.cfg");
+
+// The reason text of an abort: kind 0 COM-AND reasons, kind 1 DOS errors;
+// "Unknown" for a code outside its table.
+const char* reason_text(std::int32_t reason_kind, std::int32_t reason);
+
+// Thousands-separated text of a count ("1,234,567"); below 1000, every
+// negative value included, plain decimal.
+struct ThousandsText {
+  char text[32];
+  const char* c_str() const { return text; }
+};
+ThousandsText format_thousands(std::int64_t value);
+
+// Float results are computed in double and stored as 32-bit floats.
+// Transfer efficiency in percent; 0.0 when the rate is below 10.
+float transfer_efficiency(std::int64_t cps, std::int64_t rate);
+// A service's average efficiency (report and Dial Service view):
+// eff_sum / n + 0.5 when n > 0, else eff_sum itself.
+float service_average(float eff_sum, std::int32_t n);
+
+// Saturating 64-bit addition for sums read from the log.
+std::int64_t add_sat(std::int64_t a, std::int64_t b);

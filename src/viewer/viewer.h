@@ -1,0 +1,56 @@
+// The interactive viewer: main menu, list views, charts, protocol legend,
+// print screen. It reads the store and never changes it.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+
+#include "stats/stats.h"
+#include "winlib/winlib.h"
+
+enum class MenuResult : std::int16_t { Continue = 0, Terminate = 1 };
+
+// "Unknown", "Jan" .. "Dec", and at index 13 a text of 69 blanks.
+extern const char* const MonthNames[14];
+
+struct Viewer {
+  explicit Viewer(Stats& s) : stats(s), win(s.win) {}
+  Stats& stats;
+  WinLib& win;
+  // Month shown by the menu's month line (the driver's current_month).
+  std::int16_t current_month = 0;
+  // Shows the command-line help screen (the H key); installed by the driver.
+  std::function<void()> show_help;
+
+  WindowHandle select_box = -1;
+  WindowHandle legend = -1;
+  WindowHandle list_window = -1;
+  WindowHandle paging_box = -1;
+  std::int16_t row_colour = 1;
+  // Bar character cycle positions; they live for the whole run.
+  std::int16_t rate_cycle = 0;
+  std::int16_t chart_cycle = 0;
+};
+
+MenuResult main_menu(Viewer& v);
+void draw_menu_bar(Viewer& v);
+void show_selection_help(Viewer& v);
+
+// kind 1 Dial Service, 2 File Transfers, 3 Transfer Aborts, 4 Accessories,
+// 5 Dial Numbers, 6 Connect Rates (count 13).
+MenuResult list_view(Viewer& v, int kind, int count);
+// Advances row_colour and draws one row of a list (kinds 1 to 5).
+void draw_list_row(Viewer& v, int kind, int index, int window_row);
+
+void draw_rate_row(Viewer& v, int rate_index, int window_row);
+void protocol_chart(Viewer& v);
+void draw_legend(Viewer& v, WindowHandle legend);
+
+enum class PrintTarget { File, Printer };
+// Copies screen rows 0-23, columns 2-75, to the stream as plain lines
+// (CR LF line ends). Returns false when the stream reported an error.
+bool print_screen(WinLib& w, std::FILE* stream, PrintTarget target);
+// F8: prints to the console's printer; when it cannot be opened, a message
+// box says so instead.
+void print_screen_to_printer(Viewer& v);
