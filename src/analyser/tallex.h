@@ -29,6 +29,7 @@ struct DriverState {
 };
 
 struct ClassifierState {
+  LogLine line;  // the line in hand, expanded then sanitised
   std::int16_t script_swap = 0;
   bool abort_tag_comand = false;
   bool abort_tag_dos = false;
@@ -47,6 +48,24 @@ struct Tallex {
   // Where the batch run reports problems that a message box shows in a terminal.
   bool batch = false;
 };
+
+// The driver's exit path: writes the open month's report, closes the files,
+// restores the screen, and unwinds to main with console::ProgramExit.
+[[noreturn]] void driver_exit(Tallex& t);
+
+// Processes the raw line in t.driver.raw (one read of the log).
+void classify_line(Tallex& t);
+void expand_tabs(const char* raw, LogLine& line);
+void draw_processing_screen(Tallex& t);
+
+// Month rollover for Loaded and Connect lines; opens and closes report files.
+MenuResult month_rollover(Tallex& t);
+void open_report_file(Tallex& t);
+
+// The command-line help screen (-H and the viewer's H key); with
+// help_requested set it ends the program (after the idle display on colour).
+void help_screen(Tallex& t);
+void idle_display(Tallex& t);
 
 // Runs TALLEX with the spec-style switches in `args` (the program name not
 // included; the port's long options already removed). Returns the exit status.

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds TALLEX and XFERCLOK and runs the whole test suite: the normal build,
+# then the same suite under AddressSanitizer and UndefinedBehaviorSanitizer,
+# then a bounded fuzzing run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/ensure-packages.sh
+jobs=$(nproc)
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+cmake -S . -B build-san -DTALLEX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake --build build-san -j "$jobs"
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-san --output-on-failure -j "$jobs"
+
+if [ -f fuzz/CMakeLists.txt ] && command -v clang++ >/dev/null; then
+  bash tools/fuzz.sh "${FUZZ_SECONDS:-60}"
+fi
