@@ -103,6 +103,8 @@ struct WinLib {
   std::int16_t opening_slot = -1;
   // Tests may make the image pool fail from this slot on (-1: never).
   std::int16_t fail_pool_from = -1;
+  // What vid_word_at returns points here.
+  std::array<char, console::kCols + 1> word_buffer{};
 };
 
 // ---- Video services -------------------------------------------------------

@@ -1,0 +1,197 @@
+// Screen cells and the BIOS video services, on the console's video state.
+#include <cstdlib>
+#include <cstring>
+
+#include "winlib/winlib.h"
+
+namespace {
+
+bool on_screen(const WinLib& w, int row, int col) { return row >= 0 && row < w.rows && col >= 0 && col < w.cols; }
+
+std::size_t cell_offset(int row, int col) { return static_cast<std::size_t>((row * console::kCols + col) * 2); }
+
+}  // namespace
+
+void vid_init(WinLib& w) {
+  w.rows = console::kRows;
+  w.cols = console::kCols;
+  w.frame_left_limit = 1;
+  w.frame_right_limit = 1;
+  // Only chooses the adapter segment on the PC; the cells live in the console either way.
+  w.mono_segment = std::getenv("MONO") != nullptr;
+}
+
+std::int16_t vid_get_page(WinLib& w) { return w.con.video.page; }
+
+std::int16_t vid_get_mode(WinLib& w) { return w.con.video.mode; }
+
+void vid_set_mode(WinLib& w, std::int16_t mode) {
+  w.con.video.set_mode(static_cast<std::uint8_t>(mode));
+  // A BIOS mode set also homes the cursor and selects page 0.
+  w.con.video.page = 0;
+  w.con.video.cursor_row = 0;
+  w.con.video.cursor_col = 0;
+}
+
+void vid_set_page(WinLib& w, std::int16_t page) { w.con.video.page = static_cast<std::uint8_t>(page); }
+
+void vid_set_border(WinLib& w, std::int16_t colour) { w.con.video.border = static_cast<std::uint8_t>(colour); }
+
+// One cursor is kept: the page argument names the only page there is.
+void vid_get_cursor(WinLib& w, std::int16_t& row, std::int16_t& col, std::int16_t /*page*/) {
+  row = w.con.video.cursor_row;
+  col = w.con.video.cursor_col;
+}
+
+void vid_set_cursor(WinLib& w, std::int16_t row, std::int16_t col, std::int16_t /*page*/) {
+  w.con.video.cursor_row = static_cast<std::uint8_t>(row);
+  w.con.video.cursor_col = static_cast<std::uint8_t>(col);
+}
+
+void vid_get_cursor_shape(WinLib& w, std::int16_t& start, std::int16_t& end, std::int16_t /*page*/) {
+  start = w.con.video.cursor_start;
+  end = w.con.video.cursor_end;
+}
+
+void vid_set_cursor_shape(WinLib& w, std::int16_t start, std::int16_t end) {
+  // Scan lines 1..0 alone do not hide the cursor everywhere; parking it
+  // below the last row does.
+  if (start == 1 && end == 0) vid_set_cursor(w, 26, 0, vid_get_page(w));
+  w.con.video.cursor_start = static_cast<std::uint8_t>(start);
+  w.con.video.cursor_end = static_cast<std::uint8_t>(end);
+}
+
+void vid_clear_screen(WinLib& w) { w.con.video.memory.fill(0); }
+
+std::int16_t vid_char_at(WinLib& w, std::int16_t row, std::int16_t col) {
+  if (!on_screen(w, row, col)) return 0;
+  return static_cast<std::int8_t>(w.con.video.ch(row, col));
+}
+
+std::int16_t vid_attr_at(WinLib& w, std::int16_t row, std::int16_t col) {
+  if (!on_screen(w, row, col)) return 0;
+  return static_cast<std::int8_t>(w.con.video.attr(row, col));
+}
+
+std::int16_t buf_put_string(std::uint8_t* cells, const char* text, std::int16_t attr, std::int16_t row,
+                            std::int16_t col) {
+  if (row < 0 || row >= console::kRows || col < 0 || col >= console::kCols) return 0;
+  if (text == nullptr) return 1;
+  const auto a = static_cast<std::uint8_t>(attr);
+  for (std::size_t at = cell_offset(row, col); *text != '\0' && at < console::kVideoBytes; at += 2, ++text) {
+    cells[at] = static_cast<std::uint8_t>(*text);
+    cells[at + 1] = a;
+  }
+  return 1;
+}
+
+std::int16_t vid_put_string(WinLib& w, const char* text, std::int16_t attr, std::int16_t row, std::int16_t col) {
+  if (!on_screen(w, row, col)) return 0;
+  return buf_put_string(w.con.video.memory.data(), text, attr, row, col);
+}
+
+std::int16_t vid_overlay_string(WinLib& w, const char* text, std::int16_t attr, std::int16_t row, std::int16_t col) {
+  if (!on_screen(w, row, col)) return 0;
+  if (text == nullptr) return 1;
+  auto& mem = w.con.video.memory;
+  const auto a = static_cast<std::uint8_t>(attr);
+  for (std::size_t at = cell_offset(row, col); *text != '\0' && at < console::kVideoBytes; at += 2, ++text) {
+    // An empty cell is character 0, a blank or a full stop, each with attribute 0;
+    // anything else already there makes the new character blink.
+    const std::uint8_t old_ch = mem[at];
+    const bool empty = (old_ch == 0 || old_ch == 0x20 || old_ch == 0x2E) && mem[at + 1] == 0;
+    mem[at] = static_cast<std::uint8_t>(*text);
+    mem[at + 1] = empty ? a : static_cast<std::uint8_t>(a | 0x80);
+  }
+  return 1;
+}
+
+void vid_fill(WinLib& w, std::int16_t top, std::int16_t bottom, std::int16_t left, std::int16_t right,
+              std::uint8_t ch, std::uint8_t attr) {
+  const int r0 = top < 0 ? 0 : top;
+  const int r1 = bottom >= w.rows ? w.rows - 1 : bottom;
+  const int c0 = left < 0 ? 0 : left;
+  const int c1 = right >= w.cols ? w.cols - 1 : right;
+  for (int r = r0; r <= r1; ++r)
+    for (int c = c0; c <= c1; ++c) {
+      w.con.video.ch(r, c) = ch;
+      w.con.video.attr(r, c) = attr;
+    }
+}
+
+void vid_cursor_home(WinLib& w) { vid_set_cursor(w, 0, 0, vid_get_page(w)); }
+
+void vid_cursor_up(WinLib& w) {
+  if (w.con.video.cursor_row > 0) --w.con.video.cursor_row;
+}
+
+void vid_cursor_down(WinLib& w) {
+  if (w.con.video.cursor_row < w.rows - 1) ++w.con.video.cursor_row;
+}
+
+void vid_cursor_left(WinLib& w) {
+  if (w.con.video.cursor_col > 0) --w.con.video.cursor_col;
+}
+
+void vid_cursor_right(WinLib& w) {
+  if (w.con.video.cursor_col < w.cols - 1) ++w.con.video.cursor_col;
+}
+
+void vid_write_char(WinLib& w, std::uint8_t ch, std::uint8_t attr) {
+  auto& v = w.con.video;
+  if (on_screen(w, v.cursor_row, v.cursor_col)) {
+    v.ch(v.cursor_row, v.cursor_col) = ch;
+    v.attr(v.cursor_row, v.cursor_col) = attr;
+  }
+  int row = v.cursor_row;
+  int col = v.cursor_col + 1;
+  if (col >= w.cols) {
+    col = 0;
+    ++row;
+  }
+  if (row >= w.rows) row = 0, col = 0;
+  v.cursor_row = static_cast<std::uint8_t>(row);
+  v.cursor_col = static_cast<std::uint8_t>(col);
+}
+
+const char* vid_word_at(WinLib& w, std::int16_t row, std::int16_t col, std::int16_t top, std::int16_t bottom,
+                        std::int16_t left, std::int16_t right) {
+  char* out = w.word_buffer.data();
+  out[0] = '\0';
+  auto in_word = [&](int c) {
+    const std::uint8_t ch = w.con.video.ch(row, c);
+    return ch >= 0x21 && ch <= 0x7A;
+  };
+  if (row < top || row > bottom || col < left || col > right || !on_screen(w, row, col)) return out;
+  if (!in_word(col)) return out;
+  const int lo_limit = left < 0 ? 0 : left;
+  const int hi_limit = right >= w.cols ? w.cols - 1 : right;
+  int first = col, last = col;
+  while (first > lo_limit && in_word(first - 1)) --first;
+  while (last < hi_limit && in_word(last + 1)) ++last;
+  int n = 0;
+  for (int c = first; c <= last; ++c) out[n++] = static_cast<char>(w.con.video.ch(row, c));
+  out[n] = '\0';
+  return out;
+}
+
+void screen_startup(WinLib& w) {
+  vid_init(w);
+  std::memcpy(w.startup.screen.data(), w.con.video.memory.data(), console::kVideoBytes);
+  w.startup.page = vid_get_page(w);
+  vid_get_cursor(w, w.startup.cursor_row, w.startup.cursor_col, w.startup.page);
+  vid_get_cursor_shape(w, w.startup.cursor_start, w.startup.cursor_end, w.startup.page);
+  vid_clear_screen(w);
+  vid_set_cursor_shape(w, 1, 0);
+  w.startup.mode = vid_get_mode(w);
+}
+
+void screen_shutdown(WinLib& w, bool no_restore) {
+  vid_set_mode(w, w.startup.mode);
+  if (!no_restore) {
+    std::memcpy(w.con.video.memory.data(), w.startup.screen.data(), console::kVideoBytes);
+    vid_set_cursor(w, w.startup.cursor_row, w.startup.cursor_col, w.startup.page);
+  }
+  vid_set_cursor_shape(w, w.startup.cursor_start, w.startup.cursor_end);
+  w.con.present(true);
+}

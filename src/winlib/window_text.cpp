@@ -1,0 +1,193 @@
+// Text in windows: positioned strings and the laid-out (wrapped) text of a
+// window's interior, kept in the images of its stack slot.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "winlib/window_layout.h"
+#include "winlib/winlib.h"
+
+namespace {
+
+constexpr int kLastRow = console::kRows - 1;
+constexpr int kLastCol = console::kCols - 1;
+
+bool is_line_break(char c) { return c == '\r' || c == '\n'; }
+
+}  // namespace
+
+void Layout::put(int p, std::uint8_t ch) {
+  if (p < 0 || p >= kImageCells) return;
+  chars[p] = ch;
+  attrs[p] = attr;
+  if (p > last_placed) last_placed = p;
+}
+
+void Layout::end_mark(int p) {
+  if (p >= 0 && p < kImageCells) chars[p] = 0;
+}
+
+void Layout::blank(int p) {
+  if (p < 0 || p >= kImageCells) return;
+  chars[p] = 0x20;
+  attrs[p] = attr;
+}
+
+namespace {
+
+// A line break fills the rest of the interior line; at a line start it does nothing.
+int next_line_start(Layout& l, int p) {
+  if (p % l.width == 0) return p;
+  const int next = (p / l.width + 1) * l.width;
+  for (; p < next; ++p) l.blank(p);
+  return p;
+}
+
+}  // namespace
+
+void layout_plain(Layout& l, const char* text) {
+  for (int p = 0; text[p] != '\0' && p < l.limit; ++p) l.put(p, static_cast<std::uint8_t>(text[p]));
+}
+
+void layout_lines(Layout& l, const char* text, int start) {
+  int p = start;
+  for (; *text != '\0' && p < l.limit; ++text) {
+    if (is_line_break(*text)) {
+      p = next_line_start(l, p);
+      continue;
+    }
+    l.put(p++, static_cast<std::uint8_t>(*text));
+    l.end_mark(p);
+  }
+}
+
+void layout_wrap(Layout& l, const char* text, int start) {
+  const int w = l.width;
+  int p = start;
+  bool continuing = false;
+  int i = 0;
+  while (p <= l.limit && text[i] != '\0') {
+    if (p != 0 && p % w == 0 && continuing) {
+      continuing = false;
+      if (text[i] == ' ') {  // a blank on a line end is dropped
+        ++i;
+        continue;
+      }
+      // A word runs across the line end: find the blank before it.
+      int j = i;
+      while (j > 0 && text[j] != ' ') --j;
+      if (text[j] != ' ') {  // the whole text so far is one word
+        layout_plain(l, text);
+        return;
+      }
+      // A word too long for one line is broken here; laying it again on the
+      // next line would only erase it there too.
+      const int laid = i - (j + 1);
+      if (laid < w) {
+        for (int k = i, q = p; k >= j; --k, --q) l.blank(q);
+        i = j + 1;
+        continue;
+      }
+    }
+    const char c = text[i++];
+    if (is_line_break(c)) {
+      p = next_line_start(l, p);
+      continuing = false;
+      continue;
+    }
+    l.put(p++, static_cast<std::uint8_t>(c));
+    l.end_mark(p);
+    continuing = true;
+  }
+}
+
+std::int16_t win_print(WinLib& w, WindowHandle h, const char* text, std::int16_t attr, std::int16_t row,
+                       std::int16_t col) {
+  if (h < 0 || h >= kHandles || (w.open_mask >> h & 1u) == 0) return 0;
+  return win_print_at(w, w.descriptors[static_cast<std::size_t>(h)], text, attr, row, col);
+}
+
+std::int16_t win_print_at(WinLib& w, const WindowDescriptor& d, const char* text, std::int16_t attr,
+                          std::int16_t row, std::int16_t col) {
+  vid_put_string(w, text, attr, static_cast<std::int16_t>(d.top + row + 1), static_cast<std::int16_t>(d.left + col + 1));
+  return 1;
+}
+
+std::int16_t win_text(WinLib& w, WindowHandle h, int flags, std::int16_t attr, std::int16_t row, std::int16_t col,
+                      const char* text) {
+  const int abs_row = std::abs(int{row});
+  const int abs_col = std::abs(int{col});
+  if (h < 0) return 0;
+
+  WindowSlot* slot = nullptr;
+  for (int i = 0; i < w.depth && slot == nullptr; ++i)
+    if (w.slots[static_cast<std::size_t>(i)].handle == h) slot = &w.slots[static_cast<std::size_t>(i)];
+  if (slot == nullptr && w.opening_slot >= 0 && w.opening_slot < kSlots &&
+      w.slots[static_cast<std::size_t>(w.opening_slot)].handle == h)
+    slot = &w.slots[static_cast<std::size_t>(w.opening_slot)];
+  if (slot == nullptr || slot->chars == nullptr || slot->attrs == nullptr) return 0;
+
+  const int top = slot->top, left = slot->left;
+  const int bottom = slot->bottom > kLastRow ? kLastRow : slot->bottom;
+  const int right = slot->right > kLastCol ? kLastCol : slot->right;
+  if (top > bottom || left > right) return 0;
+
+  Layout l{slot->chars, slot->attrs, static_cast<std::uint8_t>(attr), right - left - 1,
+           (bottom - top + 1) * (right - left + 1)};
+  const long long start_position = static_cast<long long>(abs_row) * l.width + abs_col;
+  const int start = start_position > kImageCells ? kImageCells : static_cast<int>(start_position < 0 ? 0 : start_position);
+
+  for (int p = 0; p < start; ++p)
+    if (l.chars[p] < 0x20 || l.chars[p] > 0x7E) l.blank(p);
+  if (flags & kTextClear) {
+    std::memset(l.chars, 0, kImageCells);
+    std::memset(l.attrs, l.attr, kImageCells);
+  }
+  if (text == nullptr || *text == '\0' || (top == bottom && left == right)) return 1;
+  // A window without interior columns shows nothing of its layout.
+  if (l.width <= 0) return 1;
+
+  if (flags & kTextWrap)
+    layout_wrap(l, text, start);
+  else if (flags & kTextLines)
+    layout_lines(l, text, start);
+  else if (flags & kTextPlain)
+    layout_plain(l, text);
+
+  bool chars_ended = false, attrs_ended = false;
+  for (int k = 0; k < kImageCells; ++k) {
+    chars_ended = chars_ended || l.chars[k] == 0;
+    attrs_ended = attrs_ended || l.attrs[k] == 0;
+    w.comp_chars[static_cast<std::size_t>(k)] = chars_ended ? 0 : l.chars[k];
+    w.comp_attrs[static_cast<std::size_t>(k)] = attrs_ended ? 0 : l.attrs[k];
+  }
+  std::size_t k = 0;
+  for (int r = top + 1; r <= bottom - 1; ++r)
+    for (int c = left + 1; c <= right - 1; ++c, ++k) {
+      w.con.video.ch(r, c) = w.comp_chars[k];
+      w.con.video.attr(r, c) = w.comp_attrs[k];
+    }
+  return 1;
+}
+
+void win_write_lines(WinLib& w, char* text, std::int16_t attr, std::int16_t top, std::int16_t bottom,
+                     std::int16_t left, std::int16_t right) {
+  if (text == nullptr) return;
+  const int room = right - left - 1;
+  char piece[console::kCols + 1];
+  int row = top + 1;
+  char* p = text;
+  while (*p != '\0' && row < bottom) {
+    while (*p == '\t' || *p == '\n' || *p == '\r') *p++ = '\0';
+    if (*p == '\0') break;
+    char* begin = p;
+    while (*p != '\0' && *p != '\t' && *p != '\n' && *p != '\r') ++p;
+    if (*p != '\0') *p++ = '\0';
+    const std::size_t length = std::strlen(begin);
+    const std::size_t keep = room <= 0 ? 0 : std::min<std::size_t>({length, static_cast<std::size_t>(room), console::kCols});
+    std::memcpy(piece, begin, keep);
+    piece[keep] = '\0';
+    vid_put_string(w, piece, attr, static_cast<std::int16_t>(row), static_cast<std::int16_t>(left + 1));
+    ++row;
+  }
+}
