@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "analyser/log_reader.h"
 #include "console/console.h"
 #include "stats/stats.h"
 #include "viewer/viewer.h"
@@ -26,6 +27,7 @@ struct DriverState {
   // Report files this run has written: a later month of the same name appends.
   std::set<std::string> written_reports;
   char raw[kLineColumns + 1] = {};  // the raw line as read
+  LogReader reader;                 // reads the input in blocks
 };
 
 struct ClassifierState {

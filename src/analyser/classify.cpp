@@ -1,0 +1,214 @@
+#include "analyser/classify.h"
+
+#include <cstring>
+
+#include "analyser/tallex.h"
+
+const ConnectString kConnectStrings[14] = {
+    {"UNKNOWN", 0},          {"CONNECT 300", 300},     {"CONNECT 1200", 1200},   {"CONNECT 2400", 2400},
+    {"CONNECT 4800", 4800},  {"CONNECT 7200", 7200},   {"CONNECT 9600", 9600},   {"CONNECT 12000", 12000},
+    {"CONNECT 14400", 14400}, {"CONNECT 19200", 19200}, {"CONNECT 38400", 38400}, {"CONNECT 57600", 57600},
+    {"CONNECT 115200", 115200}, {"", 0},
+};
+
+namespace {
+
+constexpr const char* kKeywords[] = {
+    "COM-AND loaded", "COM-AND exited", "CONNECT: ", "DISCONNECT", "CARRIER dropped",
+    "Upl ",           "Dnl ",           "ACCESSORY", "* BBS script loaded",
+};
+
+// Tab stops by column / 8 + 1; a tab from column 128 on reaches no stop.
+constexpr int kTabStops[18] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 72, 80, 88, 96, 104, 112, 120, 128, 0};
+
+constexpr int kStatusRow = 1;
+constexpr int kStatusColumn = 20;
+constexpr const char* kStatusClear = "                                            ";  // 44 blanks
+
+bool begins(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
+
+void set_rate_entry(std::int32_t (&counts)[kRateSlots], std::int32_t from, int to) {
+  if (from >= 0 && from < kRateSlots) counts[from] -= 1;
+  counts[to] += 1;
+}
+
+// A connect-result line moves the open connection's counts to the new rate.
+void on_connect_result(Stats& s, int row) {
+  ConnectionState& conn = s.store.conn;
+  RateCounters& rates = s.store.rates;
+  const std::int32_t rate = kConnectStrings[row].rate;
+  if (conn.rate_counted && rate == conn.current_rate) return;
+  if (!conn.connected) {
+    conn.current_rate_index = row;
+    return;
+  }
+  conn.current_rate = rate;
+  set_rate_entry(rates.conns_by_rate, conn.current_rate_index, row);
+  if (conn.rate_counted)
+    set_rate_entry(rates.calls_by_rate, conn.current_rate_index, row);
+  else
+    conn.rate_counted = 1;
+  conn.current_rate_index = row;
+}
+
+bool begins_with_filter(const char* text, const char* filter) {
+  return std::strncmp(text, filter, std::strlen(filter)) == 0;
+}
+
+void on_transfer_line(Tallex& t, EventKind kind) {
+  Stats& s = t.stats;
+  ClassifierState& c = t.classifier;
+  const RunOptions& opts = s.opts;
+  const LogLine& line = c.line;
+  if (!s.store.conn.connected) return;
+  if (opts.service_filter[0] && !begins_with_filter(s.store.conn.service_name, opts.service_filter)) return;
+  Direction dir = kind == EventKind::Upload ? Direction::Upload : Direction::Download;
+  if (c.script_swap) dir = dir == Direction::Upload ? Direction::Download : Direction::Upload;
+  if (dir == Direction::Upload && opts.downloads_only) return;
+  if (dir == Direction::Download && opts.uploads_only) return;
+  const int slot = identify_protocol(s, line);
+  if (opts.protocol_filter_set && (slot < 0 || slot >= kProtocolSlots ||
+                                   !begins_with_filter(s.protocols.names[slot], opts.protocol_filter)))
+    return;
+  const char* tag = line.text + kAbortTagColumn;
+  if (begins(tag, "COM-AND error"))
+    c.abort_tag_comand = true;
+  else if (begins(tag, "DOS error"))
+    c.abort_tag_dos = true;
+  if (c.abort_tag_comand || c.abort_tag_dos) {
+    if (s.store.totals.abort_count < kMaxAborts)
+      on_abort(s, line, c.abort_tag_comand, c.abort_tag_dos, dir, slot);
+    else
+      msg_box(t.win, " Too Many Aborts ");
+    c.abort_tag_comand = c.abort_tag_dos = false;
+    return;
+  }
+  if (s.store.totals.transfer_count >= kMaxTransfers) {
+    // The month's list is full: this transfer is not recorded, reading goes on.
+    if (!s.store.transfers_full_reported) {
+      s.store.transfers_full_reported = true;
+      msg_box(t.win, " Too Many Transfers ");
+    }
+    return;
+  }
+  on_transfer(s, line, slot, dir);
+}
+
+void show_status(Tallex& t, const char* text) {
+  t.stats.show(text, t.stats.colours.processing, kStatusRow, kStatusColumn);
+}
+
+}  // namespace
+
+int connect_result_row(const LogLine& line) {
+  const char* message = line.text + kMessageColumn;
+  int best = -1;
+  std::size_t best_length = 0;
+  for (int i = 0; i < 13; ++i) {
+    const std::size_t n = std::strlen(kConnectStrings[i].text);
+    if (n > best_length && std::strncmp(message, kConnectStrings[i].text, n) == 0) {
+      best = i;
+      best_length = n;
+    }
+  }
+  return best;
+}
+
+EventKind event_kind_of(const LogLine& line) {
+  const char* message = line.text + kMessageColumn;
+  for (int i = 0; i < 9; ++i)
+    if (begins(message, kKeywords[i])) return static_cast<EventKind>(i);
+  return EventKind::Other;
+}
+
+int expand_tabs_count(const char* raw, LogLine& line) {
+  int col = 0;
+  for (int i = 0; i < kLineColumns && raw[i] != '\0'; ++i) {
+    if (raw[i] == '\t') {
+      if (col < 128) {
+        const int stop = kTabStops[col / 8 + 1];
+        while (col < stop) line.text[col++] = ' ';
+      }
+    } else if (col < kLineColumns) {
+      line.text[col++] = raw[i];
+    }
+  }
+  line.text[kLineColumns] = '\0';
+  return col;
+}
+
+void expand_tabs(const char* raw, LogLine& line) { expand_tabs_count(raw, line); }
+
+void sanitise_line(LogLine& line, int columns) {
+  for (int i = 0; i < columns; ++i) {
+    char& c = line.text[i];
+    switch (c) {
+      case '%': case '(': case ')': case ',': case '/': case ':': case ';': c = ' '; break;
+      case '\n': case '\r': c = '\0'; break;
+      default: break;
+    }
+  }
+}
+
+void classify_line(Tallex& t) {
+  DriverState& d = t.driver;
+  ClassifierState& c = t.classifier;
+  Stats& s = t.stats;
+  std::size_t raw_length = 0;
+  while (raw_length < kLineColumns && d.raw[raw_length] != '\0') ++raw_length;
+  const int columns = expand_tabs_count(d.raw, c.line);
+
+  if (!kbd_key_waiting(t.win)) clock_tick(t.win);
+  show_status(t, kStatusClear);
+
+  const int row = connect_result_row(c.line);
+  if (row >= 0) {
+    on_connect_result(s, row);
+  } else {
+    const EventKind kind = event_kind_of(c.line);  // on the text before sanitising
+    sanitise_line(c.line, columns);
+    switch (kind) {
+      case EventKind::Loaded:
+        d.exit_requested = month_rollover(t);
+        if (d.exit_requested == MenuResult::Continue) show_status(t, "COM-AND loaded");
+        break;
+      case EventKind::Exited:
+        show_status(t, "COM-AND exited");
+        break;
+      case EventKind::Connect:
+        if (s.opts.service_filter[0] &&
+            !begins_with_filter(c.line.text + kServiceColumn, s.opts.service_filter))
+          break;  // another service: not even its month counts
+        d.exit_requested = month_rollover(t);
+        if (d.exit_requested == MenuResult::Continue && s.store.totals.service_count < kMaxServices)
+          on_connect(s, c.line);
+        break;
+      case EventKind::Disconnect:
+      case EventKind::CarrierDropped:
+        if (s.store.conn.connected) on_disconnect(s, c.line, kind);
+        s.store.conn.rate_counted = 0;
+        break;
+      case EventKind::Upload:
+      case EventKind::Download:
+        on_transfer_line(t, kind);
+        break;
+      case EventKind::Accessory:
+        if (s.store.conn.connected) {
+          if (s.store.totals.accessory_count < kMaxAccessories)
+            on_accessory(s, c.line);
+          else
+            msg_box(t.win, " Too Many Accessories ");
+        }
+        break;
+      case EventKind::ScriptLoaded:
+        c.script_swap = 1;
+        break;
+      case EventKind::Other:
+        break;
+    }
+  }
+
+  // Only the part this line used holds anything; the rest is still zero.
+  std::memset(d.raw, 0, raw_length);
+  std::memset(c.line.text, 0, static_cast<std::size_t>(columns));
+}

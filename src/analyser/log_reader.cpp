@@ -1,0 +1,59 @@
+#include "analyser/log_reader.h"
+
+#include <cstring>
+
+#include "stats/log_line.h"
+
+namespace {
+constexpr std::size_t kBlockBytes = 256 * 1024;
+}
+
+void LogReader::attach(std::FILE* file) {
+  file_ = file;
+  if (buffer_.empty()) buffer_.resize(kBlockBytes);
+  pos_ = end_ = 0;
+  at_end_ = file == nullptr;
+}
+
+bool LogReader::fill() {
+  if (at_end_) return false;
+  if (pos_ > 0) {
+    const std::size_t left = end_ - pos_;
+    if (left) std::memmove(buffer_.data(), buffer_.data() + pos_, left);
+    pos_ = 0;
+    end_ = left;
+  }
+  const std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
+  if (got == 0) {
+    at_end_ = true;  // end of file, or a read error: either way the log ends here
+    return false;
+  }
+  end_ += got;
+  ++blocks_;
+  return true;
+}
+
+bool LogReader::next(char* out) {
+  int taken = 0;
+  int stored = 0;
+  bool text_ended = false;
+  while (taken < kReadChars) {
+    if (pos_ >= end_ && !fill()) break;
+    char c = buffer_[pos_];
+    if (c == '\r') {
+      // The pair may straddle two blocks.
+      if (pos_ + 1 >= end_) fill();
+      if (pos_ + 1 < end_ && buffer_[pos_ + 1] == '\n') {
+        ++pos_;
+        c = '\n';
+      }
+    }
+    ++pos_;
+    ++taken;
+    if (c == '\0') text_ended = true;
+    if (!text_ended) out[stored++] = c;
+    if (c == '\n') break;
+  }
+  out[stored] = '\0';
+  return taken > 0;
+}

@@ -1,0 +1,34 @@
+// Reads the log as the DOS program's fgets into a 132-byte buffer saw it:
+// text mode (CR LF becomes LF, a lone CR stays), at most 131 characters per
+// read, a read ending after a line feed. The file is read in large blocks,
+// so a line costs no system call and no allocation.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <vector>
+
+class LogReader {
+ public:
+  // Starts reading `file` from its current position; the block buffer is
+  // allocated on the first call and kept.
+  void attach(std::FILE* file);
+  // Reads the next piece into `out` (at least 132 bytes) as a NUL-terminated
+  // text. A NUL byte of the input ends the text of its piece (the rest of the
+  // piece is consumed, as fgets would). False at end of input (or on a read
+  // error) when nothing was read.
+  bool next(char* out);
+  // Blocks read so far; lets a caller do cheap work once per block.
+  std::size_t blocks_read() const { return blocks_; }
+
+ private:
+  // Keeps the unread bytes, reads more behind them; false when nothing came.
+  bool fill();
+
+  std::FILE* file_ = nullptr;
+  std::vector<char> buffer_;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  std::size_t blocks_ = 0;
+  bool at_end_ = false;
+};

@@ -1,0 +1,82 @@
+// TALLEX: the program entry. Chooses the terminal or the batch back end,
+// runs the analyser and always hands the terminal back as it found it.
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analyser/port_options.h"
+#include "analyser/tallex.h"
+#include "console/headless.h"
+#include "console/terminal.h"
+
+namespace {
+
+std::unique_ptr<console::Backend> make_backend(const PortOptions& port, bool batch) {
+  if (!batch) return console::make_terminal_backend();
+  auto headless = std::make_unique<console::HeadlessBackend>(port.keys);
+  if (!port.trace_path.empty() && !headless->open_trace(port.trace_path)) return nullptr;
+  return headless;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  PortOptions port;
+  std::string error;
+  if (!split_port_options(args, port, error)) {
+    std::fprintf(stderr, "tallex: %s\n", error.c_str());
+    return 2;
+  }
+  if (port.help) {
+    std::fputs(kPortHelpText, stdout);
+    return 0;
+  }
+  if (port.version) {
+    std::puts("TALLEX 2.6");
+    return 0;
+  }
+  const bool batch = port.batch || !console::stdio_is_terminal();
+
+  console::install_interrupt_signals();
+  console::SystemClock clock;
+  console::FilePrinter printer;
+  std::unique_ptr<console::Speaker> speaker;
+  if (batch)
+    speaker = std::make_unique<console::ToneSpeaker>();  // silent
+  else
+    speaker = std::make_unique<console::ConsoleSpeaker>();
+
+  std::unique_ptr<console::Backend> backend;
+  try {
+    backend = make_backend(port, batch);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tallex: %s\n", e.what());
+    return 1;
+  }
+  if (!backend) {
+    std::fprintf(stderr, "tallex: cannot write the screen trace %s\n", port.trace_path.c_str());
+    return 2;
+  }
+
+  console::Console con(*backend, clock, *speaker, printer);
+  auto t = std::make_unique<Tallex>(con);
+  t->batch = batch;
+  int status = 1;
+  try {
+    status = tallex_run(*t, port.switches);
+  } catch (const console::ProgramExit& exit) {
+    status = exit.status;
+  } catch (const std::exception& e) {
+    backend->shutdown(con.video, true);
+    std::fprintf(stderr, "tallex: %s\n", e.what());
+    return 1;
+  } catch (...) {
+    backend->shutdown(con.video, true);
+    throw;
+  }
+  backend->shutdown(con.video, t->stats.opts.no_restore == 0);
+  return status;
+}

@@ -1,0 +1,134 @@
+#include "analyser/month.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "analyser/tallex.h"
+#include "report/report.h"
+
+namespace {
+
+constexpr int kDateColumns = 8;
+
+void set_month(Tallex& t, int month, const char* year) {
+  t.driver.current_month = static_cast<std::int16_t>(month);
+  t.driver.year_digits[0] = year[0];
+  t.driver.year_digits[1] = year[1];
+  t.driver.year_digits[2] = '\0';
+  t.viewer.current_month = t.driver.current_month;
+}
+
+void write_title(Tallex& t, std::int16_t attr) {
+  const int month = t.driver.current_month;
+  if (month < 1 || month > 12) return;
+  char title[40];
+  std::snprintf(title, sizeof title, "Processing Input For %s", MonthNames[month]);
+  t.stats.show(title, attr, 0, 20);
+}
+
+}  // namespace
+
+int read_month(const char* date) {
+  int i = 0;
+  while (i < kDateColumns && (date[i] == ' ' || (date[i] >= '\t' && date[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < kDateColumns && (date[i] == '+' || date[i] == '-')) negative = date[i++] == '-';
+  if (i >= kDateColumns || date[i] < '0' || date[i] > '9') return -1;
+  int value = 0;
+  for (; i < kDateColumns && date[i] >= '0' && date[i] <= '9'; ++i) value = value * 10 + (date[i] - '0');
+  return negative ? -value : value;
+}
+
+void finish_report(Tallex& t) {
+  DriverState& d = t.driver;
+  if (!d.report) return;
+  errno = 0;
+  bool ok = report_write(t.stats, d.report);
+  int error = errno;
+  if (std::fclose(d.report) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  d.report = nullptr;
+  t.stats.report_file = nullptr;
+  if (ok) return;
+  // Remember the failure, tell the user, and let the run go on.
+  d.exit_status = 1;
+  if (error == 0) error = EIO;
+  if (t.batch) {
+    std::fprintf(stderr, "tallex: cannot write report %s: %s\n", d.report_path.c_str(), std::strerror(error));
+  } else {
+    char text[200];
+    std::snprintf(text, sizeof text, " Cannot Write Report [%s] ", d.report_path.c_str());
+    msg_box(t.win, text);
+  }
+}
+
+void open_report_file(Tallex& t) {
+  DriverState& d = t.driver;
+  const RunOptions& opts = t.stats.opts;
+  char name[16];
+  std::snprintf(name, sizeof name, "STATS.%02d%c", d.current_month, d.year_digits[1]);
+  // The directory is at most 121 characters, so the path fits 131.
+  d.report_path = opts.output_dir[0] ? std::string(opts.output_dir) + '/' + name : std::string(name);
+  const char* path = d.report_path.c_str();
+  // A report this run has written already (dates going back) is added to;
+  // one left by an earlier run is replaced.
+  const bool ours = d.written_reports.count(d.report_path) != 0;
+  // Binary: the report writer puts the CR LF line ends itself.
+  d.report = std::fopen(path, ours ? "ab" : "wb");
+  t.stats.report_file = d.report;
+  if (d.report) {
+    d.written_reports.insert(d.report_path);
+    return;
+  }
+  const int error = errno;
+  char text[200];
+  std::snprintf(text, sizeof text, " Cannot Open Output Path [%s] ", path);
+  if (t.batch) std::fprintf(stderr, "tallex: cannot open report %s: %s\n", path, std::strerror(error));
+  msg_box(t.win, text);
+  if (d.input) {
+    std::fclose(d.input);
+    d.input = nullptr;
+  }
+  d.exit_status = 1;
+  driver_exit(t);
+}
+
+MenuResult month_rollover(Tallex& t) {
+  DriverState& d = t.driver;
+  const LogLine& line = t.classifier.line;
+  const bool mono = t.win.display_kind == kDisplayMono;
+  const std::int16_t title_attr = mono ? 0x87 : 0x8E;
+  const std::int16_t notice_attr = mono ? 7 : 14;
+  const int month = read_month(line.text);
+  const char year[2] = {line.text[6], line.text[7]};
+
+  // A date without a month 1 to 12 stays in the month in hand.
+  if (month < 1 || month > 12 || month == d.current_month) {
+    write_title(t, title_attr);
+    return MenuResult::Continue;
+  }
+  if (d.current_month == 0) {
+    set_month(t, month, year);
+    write_title(t, title_attr);
+    open_report_file(t);
+    return MenuResult::Continue;
+  }
+  MenuResult result = MenuResult::Continue;
+  const bool accumulate = t.stats.opts.accumulate != 0;
+  if (!accumulate) {
+    const WindowHandle notice = msg_notice(t.win, " ESC to Continue ", notice_attr);
+    result = main_menu(t.viewer);
+    win_close(t.win, notice, notice_attr);
+    finish_report(t);
+  }
+  set_month(t, month, year);
+  if (result == MenuResult::Continue && !accumulate) {
+    store_reset(t.stats);
+    open_report_file(t);
+  }
+  write_title(t, title_attr);
+  return result;
+}
