@@ -134,8 +134,9 @@ std::int16_t win_text(WinLib& w, WindowHandle h, int flags, std::int16_t attr, s
 
   Layout l{slot->chars, slot->attrs, static_cast<std::uint8_t>(attr), right - left - 1,
            (bottom - top + 1) * (right - left + 1)};
-  const long long start_position = static_cast<long long>(abs_row) * l.width + abs_col;
-  const int start = start_position > kImageCells ? kImageCells : static_cast<int>(start_position < 0 ? 0 : start_position);
+  // Rows and columns are at most 32768 and the width at most 78: no overflow.
+  // Past the end of the layout a start position lays nothing.
+  const int start = std::min(abs_row * std::max(l.width, 0) + abs_col, kImageCells);
 
   for (int p = 0; p < start; ++p)
     if (l.chars[p] < 0x20 || l.chars[p] > 0x7E) l.blank(p);

@@ -157,8 +157,11 @@ std::int16_t delay_seconds(WinLib& w, std::int16_t n);
 void beep(WinLib& w);
 
 // ---- Window manager -------------------------------------------------------
+// -1 and nothing drawn when all 16 handles are open; otherwise the handle,
+// which stays closed (and free) if the stack refused the window.
 WindowHandle win_open_at(WinLib& w, std::int16_t top, std::int16_t left, std::int16_t height, std::int16_t width,
                          std::int16_t attr);
+// 1 and the handle marked open when the stack took the window, else 0.
 std::int16_t win_open(WinLib& w, WindowHandle h, std::int16_t attr);
 std::int16_t win_close(WinLib& w, WindowHandle h, std::int16_t attr);
 WindowHandle win_free_handle(WinLib& w);
