@@ -1,0 +1,194 @@
+#include "console/key_decoder.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "console/cp437.h"
+
+namespace console {
+namespace {
+
+constexpr std::uint8_t kEsc = 0x1B;
+constexpr std::int16_t kEnter = 0x0D;
+// An unknown control sequence longer than this is garbage, not a key.
+constexpr std::size_t kMaxControlSequence = 32;
+
+struct BuiltinSequence {
+  const char* bytes;
+  std::int16_t code;
+};
+
+constexpr std::int16_t ext(int scan) { return static_cast<std::int16_t>(kExtended + scan); }
+
+constexpr BuiltinSequence kBuiltin[] = {
+    // F1-F4: vt100, xterm, screen and tmux (SS3), rxvt and PuTTY (CSI n ~),
+    // linux console (CSI [ letter, which goes on to F5).
+    {"\x1bOP", ext(0x3B)}, {"\x1bOQ", ext(0x3C)}, {"\x1bOR", ext(0x3D)}, {"\x1bOS", ext(0x3E)},
+    {"\x1b[11~", ext(0x3B)}, {"\x1b[12~", ext(0x3C)}, {"\x1b[13~", ext(0x3D)}, {"\x1b[14~", ext(0x3E)},
+    {"\x1b[[A", ext(0x3B)}, {"\x1b[[B", ext(0x3C)}, {"\x1b[[C", ext(0x3D)}, {"\x1b[[D", ext(0x3E)},
+    {"\x1b[[E", ext(0x3F)},
+    // F5-F12 (vt220 numbering, which skips 16 and 22).
+    {"\x1b[15~", ext(0x3F)}, {"\x1b[17~", ext(0x40)}, {"\x1b[18~", ext(0x41)}, {"\x1b[19~", ext(0x42)},
+    {"\x1b[20~", ext(0x43)}, {"\x1b[21~", ext(0x44)}, {"\x1b[23~", ext(0x85)}, {"\x1b[24~", ext(0x86)},
+    // Arrows in normal and in application cursor mode.
+    {"\x1b[A", ext(0x48)}, {"\x1b[B", ext(0x50)}, {"\x1b[C", ext(0x4D)}, {"\x1b[D", ext(0x4B)},
+    {"\x1bOA", ext(0x48)}, {"\x1bOB", ext(0x50)}, {"\x1bOC", ext(0x4D)}, {"\x1bOD", ext(0x4B)},
+    // Home and End: xterm (CSI/SS3 H F), vt220, linux, screen and tmux (1~ 4~), rxvt (7~ 8~).
+    {"\x1b[H", ext(0x47)}, {"\x1b[F", ext(0x4F)}, {"\x1bOH", ext(0x47)}, {"\x1bOF", ext(0x4F)},
+    {"\x1b[1~", ext(0x47)}, {"\x1b[4~", ext(0x4F)}, {"\x1b[7~", ext(0x47)}, {"\x1b[8~", ext(0x4F)},
+    {"\x1b[5~", ext(0x49)}, {"\x1b[6~", ext(0x51)},
+    {"\x1b[2~", ext(0x52)}, {"\x1b[3~", ext(0x53)},  // Ins, Del
+    {"\x1b[Z", ext(0x0F)},                           // Shift-Tab
+    {"\x1bOM", kEnter},                              // keypad Enter in application mode
+};
+
+bool is_parameter_byte(std::uint8_t b) { return b >= 0x30 && b <= 0x3F; }
+bool is_intermediate_byte(std::uint8_t b) { return b >= 0x20 && b <= 0x2F; }
+bool is_final_byte(std::uint8_t b) { return b >= 0x40 && b <= 0x7E; }
+
+DecodeStep key(std::int16_t code, std::size_t length) { return {DecodeKind::Key, length, code}; }
+DecodeStep dropped(std::size_t length) { return {DecodeKind::Dropped, length, 0}; }
+DecodeStep unfinished(std::size_t size, bool input_paused) {
+  return input_paused ? dropped(size) : DecodeStep{DecodeKind::NeedMore, 0, 0};
+}
+
+// The extent of a CSI (ESC [) or SS3 (ESC O) sequence that the table does not know.
+DecodeStep skip_control_sequence(const std::uint8_t* data, std::size_t size, bool input_paused) {
+  std::size_t i = 2;
+  if (data[1] == '[' && size > 2 && data[2] == '[') {  // linux console: ESC [ [ letter
+    if (size == 3) return unfinished(size, input_paused);
+    return dropped(is_final_byte(data[3]) ? 4 : 3);
+  }
+  // Bounded, so that a split read ends it where a whole one does.
+  const std::size_t limit = std::min(size, kMaxControlSequence);
+  while (i < limit && is_parameter_byte(data[i])) ++i;
+  if (data[1] == '[')
+    while (i < limit && is_intermediate_byte(data[i])) ++i;
+  if (i == kMaxControlSequence) return dropped(i);
+  if (i == size) return unfinished(size, input_paused);
+  // A byte that cannot belong to the sequence ends it and is decoded anew.
+  return dropped(is_final_byte(data[i]) ? i + 1 : i);
+}
+
+DecodeStep decode_escape(const KeyTable& table, const std::uint8_t* data, std::size_t size, bool input_paused) {
+  if (size == 1) return input_paused ? key(kEsc, 1) : DecodeStep{DecodeKind::NeedMore, 0, 0};
+  const KeyTable::Entry* best = nullptr;
+  bool could_grow = false;
+  for (const KeyTable::Entry& e : table) {
+    const std::size_t n = std::min<std::size_t>(e.length, size);
+    if (std::memcmp(e.bytes.data(), data, n) != 0) continue;
+    if (e.length <= size) {
+      if (!best || e.length > best->length) best = &e;
+    } else {
+      could_grow = true;
+    }
+  }
+  if (best) return key(best->code, best->length);
+  if (could_grow && !input_paused) return {DecodeKind::NeedMore, 0, 0};
+  if (data[1] == '[' || data[1] == 'O') return skip_control_sequence(data, size, input_paused);
+  // ESC before anything else (Alt with a key, or Esc typed just before it).
+  return key(kEsc, 1);
+}
+
+DecodeStep decode_utf8(const std::uint8_t* data, std::size_t size, bool input_paused) {
+  const std::uint8_t lead = data[0];
+  std::size_t more = 0;
+  char32_t cp = 0;
+  char32_t smallest = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    more = 1, cp = lead & 0x1Fu, smallest = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    more = 2, cp = lead & 0x0Fu, smallest = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    more = 3, cp = lead & 0x07u, smallest = 0x10000;
+  } else {
+    return dropped(1);
+  }
+  for (std::size_t k = 1; k <= more; ++k) {
+    if (k >= size) return unfinished(size, input_paused);
+    if ((data[k] & 0xC0) != 0x80) return dropped(k);
+    cp = (cp << 6) | (data[k] & 0x3Fu);
+  }
+  const std::size_t length = more + 1;
+  if (cp < smallest || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return dropped(length);
+  // Only the upper half: a typed arrow or smiley is no control character.
+  const auto byte = unicode_to_cp437(cp);
+  if (byte && *byte >= 0x80) return key(*byte, length);
+  return dropped(length);
+}
+
+}  // namespace
+
+KeyTable::KeyTable() {
+  for (const BuiltinSequence& s : kBuiltin) add(s.bytes, s.code);
+}
+
+bool KeyTable::add(const char* bytes, std::int16_t code) {
+  if (!bytes) return false;
+  const std::size_t length = std::strlen(bytes);
+  if (length < 3 || length > kMaxLength || static_cast<std::uint8_t>(bytes[0]) != kEsc) return false;
+  for (const Entry& e : *this)
+    if (e.length == length && std::memcmp(e.bytes.data(), bytes, length) == 0) return false;
+  if (count_ == kCapacity) return false;
+  Entry& e = entries_[count_++];
+  std::memcpy(e.bytes.data(), bytes, length);
+  e.length = static_cast<std::uint8_t>(length);
+  e.code = code;
+  return true;
+}
+
+DecodeStep decode_key(const KeyTable& table, const std::uint8_t* data, std::size_t size, bool input_paused) {
+  if (size == 0) return {DecodeKind::NeedMore, 0, 0};
+  const std::uint8_t b = data[0];
+  if (b == kEsc) return decode_escape(table, data, size, input_paused);
+  if (b == 0x03 || b == 0x1C) return {DecodeKind::Interrupt, 1, 0};
+  if (b == 0x0D || b == 0x0A) return key(kEnter, 1);
+  if (b == 0x7F) return key(0x08, 1);  // the Backspace key of most terminals
+  if (b == 0x00) return dropped(1);    // would pose as the start of an extended key
+  if (b < 0x80) return key(b, 1);
+  return decode_utf8(data, size, input_paused);
+}
+
+void push_key(std::deque<std::uint8_t>& keyboard, std::int16_t code) {
+  if (code >= kExtended) {
+    keyboard.push_back(0);
+    keyboard.push_back(static_cast<std::uint8_t>(code - kExtended));
+  } else {
+    keyboard.push_back(static_cast<std::uint8_t>(code));
+  }
+}
+
+int KeyDecoder::feed(const std::uint8_t* data, std::size_t size, std::deque<std::uint8_t>& keyboard) {
+  int interrupts = 0;
+  while (size > 0) {
+    const std::size_t room = pending_.size() - pending_size_;
+    const std::size_t n = std::min(room, size);
+    std::memcpy(pending_.data() + pending_size_, data, n);
+    pending_size_ += n;
+    data += n;
+    size -= n;
+    interrupts += decode_pending(keyboard, false);
+  }
+  return interrupts;
+}
+
+int KeyDecoder::flush(std::deque<std::uint8_t>& keyboard) { return decode_pending(keyboard, true); }
+
+int KeyDecoder::decode_pending(std::deque<std::uint8_t>& keyboard, bool input_paused) {
+  int interrupts = 0;
+  std::size_t i = 0;
+  while (i < pending_size_) {
+    const DecodeStep step = decode_key(table_, pending_.data() + i, pending_size_ - i, input_paused);
+    if (step.kind == DecodeKind::NeedMore) break;
+    if (step.kind == DecodeKind::Key) push_key(keyboard, step.code);
+    if (step.kind == DecodeKind::Interrupt) ++interrupts;
+    i += step.length;
+  }
+  std::size_t rest = pending_size_ - i;
+  if (rest == pending_.size()) rest = 0;  // cannot happen: every unfinished sequence is short
+  std::memmove(pending_.data(), pending_.data() + i, rest);
+  pending_size_ = rest;
+  return interrupts;
+}
+
+}  // namespace console

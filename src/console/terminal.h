@@ -1,0 +1,36 @@
+// The console on a real terminal (ncursesw underneath; nothing of it shows here).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "console/console.h"
+
+namespace console {
+
+// Whether standard input and output both are a terminal.
+bool stdio_is_terminal();
+
+// The back end on standard input and output, or nullptr when the terminal
+// cannot be set up (unknown TERM, say). The terminal is restored by
+// shutdown, and by the destructor when shutdown was never reached.
+std::unique_ptr<Backend> make_terminal_backend();
+// The same on other descriptors and a named terminal type (for tests on a pty).
+std::unique_ptr<Backend> make_terminal_backend(int input_fd, int output_fd, const char* terminal_type);
+
+// How one cell's attribute byte shows on the terminal.
+struct CellStyle {
+  std::uint8_t foreground = 7;  // ANSI colour number, 0-15
+  std::uint8_t background = 0;  // ANSI colour number, 0-7
+  bool bold = false;
+  bool blink = false;
+  bool reverse = false;
+  bool underline = false;
+  bool invisible = false;  // the glyph is not drawn, only the background
+};
+
+// `monochrome`: as a monochrome adapter shows the attribute (colours unused).
+// `sixteen_colours`: bright foregrounds are colours 8-15 rather than bold.
+CellStyle cell_style(std::uint8_t attribute, bool monochrome, bool sixteen_colours);
+
+}  // namespace console

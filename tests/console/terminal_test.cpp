@@ -1,0 +1,263 @@
+#include "console/terminal.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <mutex>
+#include <pty.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using console::CellStyle;
+
+struct StyleCase {
+  int attribute;
+  bool mono;
+  bool sixteen;
+  CellStyle expected;
+};
+
+CellStyle style(int fg, int bg, bool bold = false, bool blink = false, bool reverse = false, bool underline = false,
+                bool invisible = false) {
+  CellStyle s;
+  s.foreground = static_cast<std::uint8_t>(fg);
+  s.background = static_cast<std::uint8_t>(bg);
+  s.bold = bold;
+  s.blink = blink;
+  s.reverse = reverse;
+  s.underline = underline;
+  s.invisible = invisible;
+  return s;
+}
+
+TEST(CellStyle, PcAttributesAsTerminalColoursAndMonochromeLooks) {
+  const StyleCase cases[] = {
+      // Colour: PC order blue, green, cyan, red, magenta, brown to ANSI's.
+      {0x07, false, true, style(7, 0)},
+      {0x1F, false, true, style(15, 4)},
+      {0x1F, false, false, style(7, 4, true)},
+      {0x4E, false, true, style(11, 1)},
+      {0x63, false, true, style(6, 3)},
+      {0x25, false, true, style(5, 2)},
+      {0x83, false, true, style(6, 0, false, true)},
+      {0x08, false, true, style(8, 0)},  // dark grey stays visible
+      {0x88, false, false, style(0, 0, true, true)},
+      {0x00, false, true, style(0, 0, false, false, false, false, true)},
+      {0x11, false, false, style(4, 4, false, false, false, false, true)},
+      // Monochrome: normal, bright, inverse, underline, blink, invisible.
+      {0x07, true, true, style(7, 0)},
+      {0x1F, true, true, style(7, 0, true)},
+      {0x0F, true, false, style(7, 0, true)},
+      {0x70, true, true, style(7, 0, false, false, true)},
+      {0xF0, true, true, style(7, 0, false, true, true)},
+      {0x01, true, true, style(7, 0, false, false, false, true)},
+      {0x09, true, true, style(7, 0, true, false, false, true)},
+      {0x87, true, true, style(7, 0, false, true)},
+      {0x00, true, true, style(7, 0, false, false, false, false, true)},
+      {0x08, true, true, style(7, 0, false, false, false, false, true)},
+      {0x80, true, true, style(7, 0, false, false, false, false, true)},
+      {0x88, true, true, style(7, 0, false, false, false, false, true)},
+  };
+  for (const StyleCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "attribute " << std::hex << c.attribute << (c.mono ? " mono" : "")
+                                    << (c.sixteen ? " 16" : " 8"));
+    const CellStyle s = console::cell_style(static_cast<std::uint8_t>(c.attribute), c.mono, c.sixteen);
+    EXPECT_EQ(s.foreground, c.expected.foreground);
+    EXPECT_EQ(s.background, c.expected.background);
+    EXPECT_EQ(s.bold, c.expected.bold);
+    EXPECT_EQ(s.blink, c.expected.blink);
+    EXPECT_EQ(s.reverse, c.expected.reverse);
+    EXPECT_EQ(s.underline, c.expected.underline);
+    EXPECT_EQ(s.invisible, c.expected.invisible);
+  }
+}
+
+// The back end on a pseudo-terminal; a thread keeps draining what it writes.
+class TerminalOnPty : public testing::Test {
+ protected:
+  void SetUp() override {
+    unsetenv("MONO");
+    unsetenv("NO_COLOR");
+    winsize ws{};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &ws), 0);
+    reader_ = std::thread([this] { drain(); });
+  }
+  void TearDown() override {
+    con_.reset();
+    backend_.reset();
+    stop_ = true;
+    reader_.join();
+    ::close(master_);
+    ::close(slave_);
+  }
+
+  void drain() {
+    while (!stop_) {
+      pollfd p{master_, POLLIN, 0};
+      if (::poll(&p, 1, 20) <= 0) continue;
+      char buffer[4096];
+      const ssize_t n = ::read(master_, buffer, sizeof buffer);
+      if (n <= 0) continue;
+      std::lock_guard<std::mutex> lock(mutex_);
+      output_.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  std::string output() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return output_;
+  }
+  void clear_output() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    output_.clear();
+  }
+  bool output_shows(const std::string& text) {
+    for (int i = 0; i < 200; ++i) {
+      if (output().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  void type(const std::string& bytes) { ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+
+  console::Console& open_console(const char* terminal_type = "xterm-256color") {
+    con_.reset();
+    backend_.reset();
+    backend_ = console::make_terminal_backend(slave_, slave_, terminal_type);
+    EXPECT_NE(backend_, nullptr);
+    con_ = std::make_unique<console::Console>(*backend_, clock_, speaker_, printer_);
+    return *con_;
+  }
+  // Waits for events until the keyboard buffer holds `count` bytes or time is up.
+  std::vector<int> keyboard_after_waiting(std::size_t count) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (con_->keyboard.size() < count && std::chrono::steady_clock::now() < end) con_->wait_for_event();
+    return {con_->keyboard.begin(), con_->keyboard.end()};
+  }
+
+  int master_ = -1, slave_ = -1;
+  std::atomic<bool> stop_{false};
+  std::thread reader_;
+  std::mutex mutex_;
+  std::string output_;
+  std::unique_ptr<console::Backend> backend_;
+  console::SystemClock clock_;
+  console::RecordingSpeaker speaker_;
+  console::FilePrinter printer_{"/dev/null"};
+  std::unique_ptr<console::Console> con_;
+};
+
+TEST_F(TerminalOnPty, KeysArriveAsPcKeyboardBytes) {
+  open_console();
+  type("\x1bOPa\xc3\xa9\x1b[6~\r");
+  EXPECT_EQ(keyboard_after_waiting(7), (std::vector<int>{0, 0x3B, 'a', 0x82, 0, 0x51, 0x0D}));
+  con_->keyboard.clear();
+  type("\x1b");  // Esc alone is the Esc key once the short delay has passed
+  EXPECT_EQ(keyboard_after_waiting(1), std::vector<int>{0x1B});
+}
+
+TEST_F(TerminalOnPty, CtrlCIsAnInterruptRequestNotAKey) {
+  console::Console& con = open_console();
+  int interrupts = 0;
+  con.set_interrupt_handler([&] { ++interrupts; });
+  type("\x03");
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (interrupts == 0 && std::chrono::steady_clock::now() < end) con.wait_for_event();
+  EXPECT_EQ(interrupts, 1);
+  EXPECT_TRUE(con.keyboard.empty());
+}
+
+TEST_F(TerminalOnPty, WaitingBlocksUntilTheNextSecond) {
+  console::Console& con = open_console();
+  const auto start = std::chrono::steady_clock::now();
+  int returns = 0;
+  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(1500)) {
+    con.wait_for_event();
+    ++returns;
+  }
+  EXPECT_GE(returns, 1);
+  EXPECT_LE(returns, 3);  // one per second boundary, not a spin
+}
+
+TEST_F(TerminalOnPty, DrawsCp437AsUnicodeWithoutTheAlternateCharacterSet) {
+  console::Console& con = open_console();
+  const char* text = "\xC9\xCD\xBB\x18\x19\xB0\xDB\x82\xE1\xFE";
+  for (int i = 0; text[i]; ++i) {
+    con.video.ch(2, 10 + i) = static_cast<std::uint8_t>(text[i]);
+    con.video.attr(2, 10 + i) = 0x1F;
+  }
+  con.present(true);
+  EXPECT_TRUE(output_shows("╔═╗↑↓░█éß■"));
+  EXPECT_EQ(output().find("\x1b(0"), std::string::npos);  // no DEC line drawing
+  EXPECT_EQ(output().find("\x0e"), std::string::npos);
+
+  // Only changed cells go out again.
+  clear_output();
+  con.video.ch(2, 11) = 'x';
+  con.present(true);
+  EXPECT_TRUE(output_shows("x"));
+  EXPECT_EQ(output().find("╔"), std::string::npos);
+}
+
+TEST_F(TerminalOnPty, SmallTerminalShowsANoticeAndResizeRepaints) {
+  console::Console& con = open_console();
+  con.video.ch(0, 0) = 0xC9;
+  con.present(true);
+  ASSERT_TRUE(output_shows("╔"));
+
+  winsize small{};
+  small.ws_row = 20;
+  small.ws_col = 60;
+  ASSERT_EQ(::ioctl(master_, TIOCSWINSZ, &small), 0);
+  std::raise(SIGWINCH);
+  con.wait_for_event();
+  EXPECT_TRUE(output_shows("TALLEX needs a terminal of at least 80 x 25;"));
+  EXPECT_TRUE(output_shows("this one is 60 x 20"));
+
+  clear_output();
+  winsize full{};
+  full.ws_row = 25;
+  full.ws_col = 80;
+  ASSERT_EQ(::ioctl(master_, TIOCSWINSZ, &full), 0);
+  std::raise(SIGWINCH);
+  con.wait_for_event();
+  EXPECT_TRUE(output_shows("╔"));  // the whole screen again, not just what changed
+}
+
+TEST_F(TerminalOnPty, ShutdownLeavesTheAlternateScreenOrABlankOne) {
+  console::Console& con = open_console();
+  con.present(true);
+  ASSERT_TRUE(output_shows("\x1b[?1049h"));
+  backend_->shutdown(con.video, true);
+  EXPECT_TRUE(output_shows("\x1b[?1049l"));
+  EXPECT_EQ(output().find("\x1b[2J", output().find("\x1b[?1049l")), std::string::npos);
+
+  console::Console& again = open_console();
+  clear_output();
+  backend_->shutdown(again.video, false);
+  ASSERT_TRUE(output_shows("\x1b[?1049l"));
+  EXPECT_TRUE(output_shows("\x1b[H\x1b[2J"));
+  backend_->shutdown(again.video, false);  // a second shutdown does nothing
+}
+
+TEST_F(TerminalOnPty, StartModeFollowsColoursAndNoColor) {
+  EXPECT_EQ(open_console().video.mode, 3);
+  setenv("NO_COLOR", "1", 1);
+  EXPECT_EQ(open_console().video.mode, 7);
+  unsetenv("NO_COLOR");
+  EXPECT_EQ(open_console("vt100").video.mode, 7);
+  setenv("MONO", "", 1);  // monochrome looks, but the display stays a colour one
+  EXPECT_EQ(open_console().video.mode, 3);
+  unsetenv("MONO");
+  EXPECT_EQ(console::make_terminal_backend(slave_, slave_, "no-such-terminal-type"), nullptr);
+}
+
+}  // namespace
