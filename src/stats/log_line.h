@@ -32,6 +32,10 @@ enum class Direction : std::int16_t { Download = 0, Upload = 1 };
 // as "%ld" reads it; 0 when there is none. A value beyond the 32-bit range
 // saturates at its limit. Columns past the buffer read as 0.
 std::int32_t read_number(const LogLine& line, int col);
+// The same reading; false, with `out` unchanged, when no number stands there.
+bool parse_number(const LogLine& line, int col, std::int32_t& out);
+// Characters before the first NUL (at most the whole buffer).
+int line_length(const LogLine& line);
 // Copies up to `len` characters from `col`, stopping at a NUL; `out` holds len + 1.
 void copy_field(const LogLine& line, int col, int len, char* out);
 // The date (columns 0-7, "/" put back at 2 and 5) and time (9-13, ":" at 2).

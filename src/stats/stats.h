@@ -61,8 +61,17 @@ ThousandsText format_thousands(std::int64_t value);
 // Transfer efficiency in percent; 0.0 when the rate is below 10.
 float transfer_efficiency(std::int64_t cps, std::int64_t rate);
 // A service's average efficiency (report and Dial Service view):
-// eff_sum / n + 0.5 when n > 0, else eff_sum itself.
+// eff_sum / n + 0.5 when n > 0, else eff_sum itself. The processing screen's
+// overall efficiency is the same figure of the month's eff_sum and eff_count.
 float service_average(float eff_sum, std::int32_t n);
+// A protocol's average efficiency on the processing screen: eff_sum / n + 0.5
+// when n > 1, else eff_sum (the one transfer's own efficiency).
+float protocol_average(float eff_sum, std::int32_t n);
+// The value of an efficiency chart row (protocols and "Overall Avg"): the
+// mean eff_sum / n held as a float, plus 0.5 when n > 1; eff_sum when n <= 1.
+float chart_average(float eff_sum, std::int32_t n);
+// Adds one transfer's efficiency to a float sum.
+float add_efficiency(float sum, float efficiency);
 
 // Saturating 64-bit addition for sums read from the log.
 std::int64_t add_sat(std::int64_t a, std::int64_t b);

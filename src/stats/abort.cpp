@@ -1,0 +1,42 @@
+#include "stats/cells.h"
+#include "stats/stats.h"
+
+namespace {
+
+constexpr int kFileCol = 21;
+constexpr int kFileChars = 13;
+constexpr int kComandReasonCol = 51;
+constexpr int kDosReasonCol = 47;
+
+}  // namespace
+
+void on_abort(Stats& s, const LogLine& line, bool tag_comand, bool tag_dos, Direction dir, int slot) {
+  StatisticsStore& st = s.store;
+  MonthTotals& t = st.totals;
+  // The classifier shows " Too Many Aborts " instead; the check keeps the list in bounds.
+  if (t.abort_count >= kMaxAborts) return;
+  if (slot < 0 || slot >= kProtocolSlots) slot = 0;
+
+  AbortRecord& r = st.aborts[static_cast<std::size_t>(t.abort_count)];
+  copy_date(line, r.date);
+  copy_time(line, r.time);
+  copy_field(line, kFileCol, kFileChars, r.filename);
+  r.service = st.conn.current_service;
+  r.protocol = slot;
+  if (tag_dos && !tag_comand) {
+    r.reason = read_number(line, kDosReasonCol);
+    r.reason_kind = 1;
+  } else {
+    r.reason = read_number(line, kComandReasonCol);
+    r.reason_kind = 0;
+  }
+  r.direction = dir == Direction::Upload ? 1 : 0;
+  ++t.abort_count;
+
+  ProtocolRecord& proto = st.protocols[static_cast<std::size_t>(slot)];
+  count_up(proto.aborts);
+  show_count(s, t.abort_count, kAttrTotals, kTotalsRow, kAbortCol);
+  if (slot > 0) show_count(s, proto.aborts, s.protocols.colours[slot], ProtocolRows[slot], kAbortCol);
+
+  count_up(st.services[static_cast<std::size_t>(st.conn.current_service)].aborts);
+}

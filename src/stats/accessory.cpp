@@ -1,0 +1,27 @@
+#include "stats/cells.h"
+#include "stats/stats.h"
+
+namespace {
+
+constexpr int kNameCol = 28;
+constexpr int kNameChars = 24;
+constexpr int kFileCol = 53;
+constexpr int kFileChars = 13;
+
+}  // namespace
+
+void on_accessory(Stats& s, const LogLine& line) {
+  StatisticsStore& st = s.store;
+  MonthTotals& t = st.totals;
+  if (t.accessory_count >= kMaxAccessories) return;
+
+  AccessoryRecord& r = st.accessories[static_cast<std::size_t>(t.accessory_count)];
+  copy_date(line, r.date);
+  copy_time(line, r.time);
+  r.service = st.conn.current_service;
+  copy_field(line, kNameCol, kNameChars, r.name);
+  copy_field(line, kFileCol, kFileChars, r.filename);
+
+  ++t.accessory_count;
+  show_count(s, t.accessory_count, kAttrAccessories, 4, kCountCol);
+}

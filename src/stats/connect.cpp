@@ -1,0 +1,141 @@
+#include <cstring>
+
+#include "stats/cells.h"
+#include "stats/stats.h"
+
+namespace {
+
+constexpr int kServiceCol = 26;
+constexpr int kServiceChars = 20;
+constexpr int kNumberChars = 29;
+constexpr int kRateTextCol = 50;
+constexpr int kRateNumberCol = 48;
+
+struct RateText {
+  const char* text;
+  std::int32_t rate;
+};
+constexpr RateText kRateTexts[] = {
+    {"14.4", 14400}, {"19.2", 19200}, {"38.4", 38400}, {"57.6", 57600}, {"115K", 115200},
+};
+
+// The dial number: the text five characters after the last "COM" of the
+// line (column 0 is not searched), trailing blanks removed but never its
+// first character; "Bad Number" when there is no "COM".
+void take_dial_number(const LogLine& line, char (&out)[30]) {
+  const int len = line_length(line);
+  int found = -1;
+  for (int i = len - 1; i >= 1; --i) {
+    if (i + 3 <= len && line.text[i] == 'C' && line.text[i + 1] == 'O' && line.text[i + 2] == 'M') {
+      found = i;
+      break;
+    }
+  }
+  if (found < 0) {
+    std::strcpy(out, "Bad Number");
+    return;
+  }
+  const int start = found + 5;
+  int end = len;
+  if (start >= end) {
+    out[0] = '\0';
+    return;
+  }
+  while (end > start + 1 && line.text[end - 1] == ' ') --end;
+  // A number longer than the field keeps its first 29 characters; the cut
+  // comes before the lookup, so such numbers meet under their first 29.
+  int n = end - start;
+  if (n > kNumberChars) n = kNumberChars;
+  std::memcpy(out, line.text + start, static_cast<std::size_t>(n));
+  out[n] = '\0';
+}
+
+void count_number(Stats& s) {
+  StatisticsStore& st = s.store;
+  MonthTotals& t = st.totals;
+  ConnectionState& c = st.conn;
+  if (t.number_count >= kMaxNumbers) {
+    // While the list is full the connection has no number entry: its dial
+    // count, first service, carrier drops and time are not recorded anywhere.
+    msg_box(s.win, " Too Many Dial Numbers ");
+    c.current_number = -1;
+    return;
+  }
+  int index = 0;
+  while (index < t.number_count && std::strcmp(st.numbers[index].number, c.dial_number) != 0) ++index;
+  if (index == t.number_count) {
+    std::strcpy(st.numbers[index].number, c.dial_number);
+    ++t.number_count;
+  }
+  c.current_number = index;
+  count_up(st.numbers[index].dial_count);
+}
+
+void find_service(Stats& s, const LogLine& line) {
+  StatisticsStore& st = s.store;
+  MonthTotals& t = st.totals;
+  ConnectionState& c = st.conn;
+  std::memset(c.service_name, 0, sizeof c.service_name);
+  copy_field(line, kServiceCol, kServiceChars, c.service_name);
+  int index = 0;
+  while (index < t.service_count && std::strncmp(st.services[index].name, c.service_name, kServiceChars) != 0) {
+    ++index;
+  }
+  if (index == t.service_count) {
+    std::memcpy(st.services[index].name, c.service_name, sizeof c.service_name);
+    ++t.service_count;
+    show_count(s, t.service_count, kAttrServices, 2, kCountCol);
+  }
+  c.current_service = index;
+}
+
+void take_rate(Stats& s, const LogLine& line) {
+  ConnectionState& c = s.store.conn;
+  bool named = false;
+  for (const RateText& r : kRateTexts) {
+    if (field_starts_with(line, kRateTextCol, r.text)) {
+      c.current_rate = r.rate;
+      named = true;
+      break;
+    }
+  }
+  std::int32_t rate = 0;
+  if (!named && parse_number(line, kRateNumberCol, rate)) c.current_rate = rate;
+
+  // Rate 0 is found at index 0; a rate outside the table is in neither histogram.
+  for (int i = 0; i < kRateSlots; ++i) {
+    if (connect_rates[i] == c.current_rate) {
+      count_up(s.store.rates.calls_by_rate[i]);
+      count_up(s.store.rates.conns_by_rate[i]);
+      c.current_rate_index = i;
+      c.rate_counted = 1;
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+void on_connect(Stats& s, const LogLine& line) {
+  StatisticsStore& st = s.store;
+  // The classifier passes such lines over; the check keeps the list in bounds.
+  if (st.totals.service_count >= kMaxServices) return;
+  ConnectionState& c = st.conn;
+  c.connected = 1;
+  show_status(s, "CONNECT:      ");
+  count_up(st.totals.call_count);
+
+  take_dial_number(line, c.dial_number);
+  count_number(s);
+  show_count(s, st.totals.number_count, kAttrNumbers, 3, kCountCol);
+
+  find_service(s, line);
+  if (c.current_number >= 0) {
+    NumberRecord& number = st.numbers[c.current_number];
+    if (number.first_service == -1) number.first_service = c.current_service;
+  }
+  count_up(st.services[c.current_service].connections);
+
+  take_rate(s, line);
+  show_count(s, st.totals.call_count, kAttrCalls, 2, 34);
+}

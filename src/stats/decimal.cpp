@@ -1,0 +1,34 @@
+#include "stats/decimal.h"
+
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+bool is_white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+}  // namespace
+
+bool parse_decimal(const char* text, std::size_t len, std::int32_t& out) {
+  std::size_t i = 0;
+  while (i < len && is_white(text[i])) ++i;
+  bool negative = false;
+  if (i < len && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  if (i >= len || text[i] < '0' || text[i] > '9') return false;
+  // Accumulate the magnitude in 64 bits and stop growing it once it is past
+  // the 32-bit range; the sign is applied at the end with saturation.
+  constexpr std::int64_t kCap = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+  std::int64_t magnitude = 0;
+  for (; i < len && text[i] >= '0' && text[i] <= '9'; ++i) {
+    if (magnitude <= kCap) magnitude = magnitude * 10 + (text[i] - '0');
+  }
+  if (negative) {
+    out = magnitude >= kCap ? std::numeric_limits<std::int32_t>::min() : static_cast<std::int32_t>(-magnitude);
+  } else {
+    out = magnitude >= kCap ? std::numeric_limits<std::int32_t>::max() : static_cast<std::int32_t>(magnitude);
+  }
+  return true;
+}

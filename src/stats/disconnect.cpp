@@ -1,0 +1,58 @@
+#include <cstring>
+
+#include "console/console.h"
+#include "stats/cells.h"
+#include "stats/stats.h"
+
+namespace {
+
+struct DurationColumns {
+  int hours, minutes, seconds;
+};
+constexpr DurationColumns kDisconnectColumns{29, 32, 35};
+constexpr DurationColumns kCarrierColumns{35, 38, 41};
+
+bool name_begins(const ServiceRecord& service, const char* prefix) {
+  return std::strncmp(service.name, prefix, std::strlen(prefix)) == 0;
+}
+
+// A carrier loss on the UNISON IBMSIG service goes into the month's report
+// file at once, with the punctuation of its date, time and duration put back.
+void copy_to_report(const Stats& s, const LogLine& line) {
+  if (!s.report_file) return;
+  LogLine copy = line;
+  copy.text[kLineColumns] = '\0';
+  const struct {
+    int col;
+    char ch;
+  } restored[] = {{2, '/'}, {5, '/'}, {11, ':'}, {14, ':'}, {37, ':'}, {40, ':'}, {34, '('}, {43, ')'}};
+  for (const auto& r : restored) copy.text[r.col] = r.ch;
+  // Write errors stay on the stream; the report writer finds them later.
+  console::dos_write(s.report_file, copy.text);
+  console::dos_write(s.report_file, " UNISON IBMSIG\n");
+}
+
+}  // namespace
+
+void on_disconnect(Stats& s, const LogLine& line, EventKind kind) {
+  StatisticsStore& st = s.store;
+  ConnectionState& c = st.conn;
+  const bool carrier = kind == EventKind::CarrierDropped;
+  const DurationColumns cols = carrier ? kCarrierColumns : kDisconnectColumns;
+  ServiceRecord& service = st.services[static_cast<std::size_t>(c.current_service)];
+  NumberRecord* number = c.current_number >= 0 ? &st.numbers[static_cast<std::size_t>(c.current_number)] : nullptr;
+
+  if (carrier) {
+    if (number) count_up(number->carrier_drops);
+    if (name_begins(service, "UNISON IBMSIG")) copy_to_report(s, line);
+  }
+
+  const std::int64_t t = std::int64_t{read_number(line, cols.hours)} * 3600 +
+                         std::int64_t{read_number(line, cols.minutes)} * 60 + read_number(line, cols.seconds);
+  // The observatory's time service: its calls are not counted as time spent online.
+  if (!name_begins(service, "USNAVAL OBSERVATORY")) service.connect_seconds = add_sat(service.connect_seconds, t);
+  if (number) number->connect_seconds = add_sat(number->connect_seconds, t);
+
+  c.connected = 0;
+  show_status(s, "DISCONNECT    ");
+}

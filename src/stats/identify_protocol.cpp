@@ -1,0 +1,35 @@
+#include <cstring>
+
+#include "stats/stats.h"
+
+namespace {
+
+constexpr int kProtocolCol = 62;
+constexpr int kProtocolChars = 13;
+
+}  // namespace
+
+int identify_protocol(Stats& s, const LogLine& line) {
+  char name[kProtocolChars + 1] = {};
+  copy_field(line, kProtocolCol, kProtocolChars, name);
+  std::size_t len = std::strlen(name);
+  while (len > 0 && name[len - 1] == ' ') name[--len] = '\0';
+
+  if (s.opts.protocol_filter_set && std::strncmp(s.opts.protocol_filter, name, len) != 0) return 0;
+
+  ProtocolTable& p = s.protocols;
+  for (int slot = 0; slot < kProtocolSlots; ++slot) {
+    if (p.names[slot][0] == '\0') {
+      std::memcpy(p.names[slot], name, len + 1);
+      // New names take the colours 2 to 7 in turn, after the slot before.
+      std::int16_t colour = static_cast<std::int16_t>((slot > 0 ? p.colours[slot - 1] : 0) + 1);
+      if (colour > 7) colour = 2;
+      s.show(name, s.attr(colour), ProtocolRows[slot], 2);
+      p.colours[slot] = colour;
+      return slot;
+    }
+    // A stored name matches every line name that it begins.
+    if (std::strncmp(name, p.names[slot], std::strlen(p.names[slot])) == 0) return slot;
+  }
+  return 0;
+}

@@ -1,0 +1,62 @@
+#include "stats/log_line.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "stats/decimal.h"
+
+namespace {
+
+constexpr int kBufferBytes = static_cast<int>(sizeof(LogLine::text));
+
+}  // namespace
+
+int line_length(const LogLine& line) {
+  const void* nul = std::memchr(line.text, '\0', sizeof line.text);
+  return nul ? static_cast<int>(static_cast<const char*>(nul) - line.text) : kBufferBytes;
+}
+
+bool parse_number(const LogLine& line, int col, std::int32_t& out) {
+  if (col < 0 || col >= kBufferBytes) return false;
+  return parse_decimal(line.text + col, static_cast<std::size_t>(kBufferBytes - col), out);
+}
+
+std::int32_t read_number(const LogLine& line, int col) {
+  std::int32_t value = 0;
+  parse_number(line, col, value);
+  return value;
+}
+
+void copy_field(const LogLine& line, int col, int len, char* out) {
+  int n = 0;
+  if (col >= 0) {
+    while (n < len && col + n < kBufferBytes && line.text[col + n] != '\0') {
+      out[n] = line.text[col + n];
+      ++n;
+    }
+  }
+  out[n] = '\0';
+}
+
+void copy_date(const LogLine& line, char out[9]) {
+  // The whole field is zeroed first: when the line is shorter than the date,
+  // the separators land behind the terminator and stay invisible.
+  std::memset(out, 0, 9);
+  copy_field(line, 0, 8, out);
+  out[2] = '/';
+  out[5] = '/';
+}
+
+void copy_time(const LogLine& line, char out[6]) {
+  std::memset(out, 0, 6);
+  copy_field(line, 9, 5, out);
+  out[2] = ':';
+}
+
+bool field_starts_with(const LogLine& line, int col, const char* prefix) {
+  if (col < 0) return prefix[0] == '\0';
+  for (int i = 0; prefix[i] != '\0'; ++i) {
+    if (col + i >= kBufferBytes || line.text[col + i] != prefix[i]) return false;
+  }
+  return true;
+}
