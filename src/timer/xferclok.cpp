@@ -1,0 +1,135 @@
+#include "timer/xferclok.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "timer/arguments.h"
+#include "timer/log_file.h"
+#include "timer/timing_line.h"
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "Usage Is As Follows:\n"
+    "xferclok arg1 arg2 arg3 arg4 arg5\n"
+    "ARG1 = Transfer Direction [Upl/Dnl]\n"
+    "ARG2 = File Pathname\n"
+    "ARG3 = Modem Rate\n"
+    "ARG4 = Protocol Name (i.e. JMODEM)\n"
+    "ARG5 = Protocol DOS Command Within Double Quotes\n"
+    "Example: \n"
+    "xferclok Upl xferclok.zip 2400 JMODEM \"JMODEM.COM S2 xferclok.zip\"\n";
+
+constexpr std::size_t kArgumentCount = 5;
+
+// The C library's error report: the message, ": ", the error's text, a line end.
+void report_error(const TimerSystem& sys, std::string_view message, int error_number) {
+  std::string text(message);
+  text += ": ";
+  text += std::strerror(error_number);
+  text += '\n';
+  sys.write_err(text);
+}
+
+int year_of_century(int year) { return ((year % 100) + 100) % 100; }
+
+std::int64_t elapsed_seconds(std::int64_t start, std::int64_t end) {
+  std::int64_t elapsed = 0;
+  if (__builtin_sub_overflow(end, start, &elapsed)) return 0;
+  return elapsed;
+}
+
+}  // namespace
+
+int run_xferclok(const std::vector<std::string>& args, const TimerSystem& sys) {
+  sys.write_err(kBanner);
+  if (args.size() < kArgumentCount) {
+    sys.write_err(kUsage);
+    return 1;
+  }
+
+  const char* log_path = sys.environment("TIMLOG");
+  if (log_path == nullptr) {
+    sys.write_err("Set Environment Variable TIMLOG\n");
+    sys.wait_for_key();
+    return 1;
+  }
+  const int log = open_log_for_append(log_path);
+  if (log < 0) {
+    const int error_number = errno;
+    report_error(sys, std::string("Cannot Open ") + log_path, error_number);
+    sys.wait_for_key();
+    return 1;
+  }
+  struct LogCloser {
+    int fd;
+    bool closed = false;
+    ~LogCloser() {
+      if (!closed) close_log(fd);
+    }
+  } log_closer{log};
+
+  const std::string& direction = args[0];
+  if (direction != "Upl" && direction != "Dnl") {
+    sys.write_err("ARG1 Error : " + direction + " Not Equal [Upl/Dnl]\n");
+    return 1;
+  }
+  const std::string& pathname = args[1];
+  const std::int32_t rate = leading_decimal(args[2]);
+  if (!is_listed_modem_rate(rate)) {
+    char message[64];
+    std::snprintf(message, sizeof message, "ARG3 Error : Modem Rate %d?\n", static_cast<int>(rate));
+    sys.write_err(message);
+  }
+  const std::string protocol = protocol_name(args[3]);
+  const std::string& command = args[4];
+  // Linux names are case-sensitive: the file is looked up by the name as
+  // given; only the name written into the line is upper-cased.
+  const std::string field = file_field(upper_case_ascii(pathname));
+
+  const std::int64_t start = sys.now();
+  sys.write_out("syscall=[" + command + "]\n");
+  const CommandOutcome outcome = sys.run_command(command);
+  if (!outcome.interpreter_ran) {
+    report_error(sys, "System Call Error", outcome.error_number);
+    return 1;
+  }
+  const std::int64_t end = sys.now();
+  const std::int64_t elapsed = elapsed_seconds(start, end);
+  const CalendarTime when = sys.local_time(end);
+
+  const FileSizeLookup size = sys.file_size(pathname);
+  if (!size.known) report_error(sys, "Cannot Examine " + pathname, size.error_number);
+
+  if (elapsed > 0) {
+    TimingFields fields;
+    fields.month = when.month;
+    fields.day = when.day;
+    fields.year = year_of_century(when.year);
+    fields.hour = when.hour;
+    fields.minute = when.minute;
+    fields.direction = direction;
+    fields.file_field = field;
+    fields.size = size.known ? size.bytes : 0;
+    fields.elapsed = elapsed;
+    fields.efficiency = transfer_efficiency(fields.size / elapsed, rate);
+    fields.protocol = protocol;
+    const std::string line = format_timing_line(fields);
+
+    const bool appended = append_line(log, line);
+    const int append_error = errno;
+    sys.write_err(line);
+    if (!appended) {
+      report_error(sys, std::string("Cannot Write ") + log_path, append_error);
+      return 1;
+    }
+  }
+
+  log_closer.closed = true;
+  if (!close_log(log)) {
+    report_error(sys, std::string("Cannot Write ") + log_path, errno);
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,272 @@
+#include "timer/xferclok.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "tallex_columns.h"
+
+namespace {
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A scratch directory per test, removed afterwards.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::string pattern = testing::TempDir() + "xferclok-XXXXXX";
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~ScratchDir() {
+    if (!path_.empty()) std::system(("rm -rf '" + path_ + "'").c_str());
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// The system as a test sets it up, recording what the run asked of it.
+struct FakeSystem {
+  std::deque<std::int64_t> clock_readings{1000, 1600};
+  CalendarTime calendar{1989, 7, 4, 14, 5};
+  std::map<std::string, std::string> environment;
+  CommandOutcome command_outcome;
+  FileSizeLookup size{true, 123456, 0};
+
+  std::vector<std::string> commands;
+  std::vector<std::string> sized_paths;
+  std::vector<std::int64_t> broken_down;
+  int key_waits = 0;
+  std::string out, err;
+  std::string err_when_command_ran;
+
+  TimerSystem system() {
+    TimerSystem sys;
+    sys.now = [this] {
+      const std::int64_t t = clock_readings.front();
+      if (clock_readings.size() > 1) clock_readings.pop_front();
+      return t;
+    };
+    sys.local_time = [this](std::int64_t t) {
+      broken_down.push_back(t);
+      return calendar;
+    };
+    sys.environment = [this](const char* name) -> const char* {
+      auto it = environment.find(name);
+      return it == environment.end() ? nullptr : it->second.c_str();
+    };
+    sys.run_command = [this](const std::string& command) {
+      commands.push_back(command);
+      err_when_command_ran = err;
+      return command_outcome;
+    };
+    sys.file_size = [this](const std::string& path) {
+      sized_paths.push_back(path);
+      return size;
+    };
+    sys.wait_for_key = [this] { ++key_waits; };
+    sys.write_out = [this](std::string_view text) { out += text; };
+    sys.write_err = [this](std::string_view text) { err += text; };
+    return sys;
+  }
+};
+
+const std::string kBannerText = std::string(kBanner);
+const std::string kUsageText =
+    "Usage Is As Follows:\n"
+    "xferclok arg1 arg2 arg3 arg4 arg5\n"
+    "ARG1 = Transfer Direction [Upl/Dnl]\n"
+    "ARG2 = File Pathname\n"
+    "ARG3 = Modem Rate\n"
+    "ARG4 = Protocol Name (i.e. JMODEM)\n"
+    "ARG5 = Protocol DOS Command Within Double Quotes\n"
+    "Example: \n"
+    "xferclok Upl xferclok.zip 2400 JMODEM \"JMODEM.COM S2 xferclok.zip\"\n";
+
+class XferclokRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(scratch.path().empty());
+    log_path = scratch.path() + "/COM-AND.LOG";
+    fake.environment["TIMLOG"] = log_path;
+  }
+  int run(std::vector<std::string> args) { return run_xferclok(args, fake.system()); }
+
+  ScratchDir scratch;
+  std::string log_path;
+  FakeSystem fake;
+};
+
+TEST_F(XferclokRun, TimesTheCommandAndAppendsItsLine) {
+  const std::string earlier = "01/02/89 10:00:00 COM-AND loaded\r\n";
+  std::ofstream(log_path, std::ios::binary) << earlier;
+
+  const int status = run({"Dnl", "c:\\download\\files\\x.zip", "2400", "zmodem", "rz -b x.zip"});
+
+  const std::string line = " 7/04/89 14:05:  Dnl X.ZIP         123456 ( 0:10:00)    85.4% ZMODEM  \r\n";
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(read_file(log_path), earlier + line);
+  EXPECT_EQ(fake.out, "syscall=[rz -b x.zip]\n");
+  EXPECT_EQ(fake.err, kBannerText + line);
+  EXPECT_EQ(fake.err_when_command_ran, kBannerText);
+  EXPECT_EQ(fake.commands, std::vector<std::string>{"rz -b x.zip"});
+  // The file is sized by its name as given, the date is that of the end time.
+  EXPECT_EQ(fake.sized_paths, std::vector<std::string>{"c:\\download\\files\\x.zip"});
+  EXPECT_EQ(fake.broken_down, std::vector<std::int64_t>{1600});
+  EXPECT_EQ(fake.key_waits, 0);
+}
+
+TEST_F(XferclokRun, LinesOfLaterRunsFollowInOrder) {
+  ASSERT_EQ(run({"Upl", "a.zip", "9600", "KERMIT", "sz a.zip"}), 0);
+  fake.clock_readings = {5000, 5001};
+  fake.size.bytes = 1000;
+  ASSERT_EQ(run({"Dnl", "/home/u/dl/file.tar.gz", "300", "Xmodem", "rx file.tar.gz"}), 0);
+  const std::string log = read_file(log_path);
+  EXPECT_EQ(log,
+            " 7/04/89 14:05:  Upl A.ZIP         123456 ( 0:10:00)    21.4% KERMIT  \r\n"
+            " 7/04/89 14:05:  Dnl FILE.TAR.GZ     1000 ( 0:00:01)  3333.3% XMODEM  \r\n");
+}
+
+TEST_F(XferclokRun, ArgumentErrorsStopTheRun) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string after_banner;
+  };
+  const Case cases[] = {
+      {{"Dnl", "x.zip", "2400", "ZMODEM"}, kUsageText},
+      {{}, kUsageText},
+      {{"upl", "x.zip", "2400", "ZMODEM", "sz x.zip"}, "ARG1 Error : upl Not Equal [Upl/Dnl]\n"},
+      {{"UPL", "x.zip", "2400", "ZMODEM", "sz x.zip"}, "ARG1 Error : UPL Not Equal [Upl/Dnl]\n"},
+  };
+  for (const Case& c : cases) {
+    FakeSystem fresh;
+    fresh.environment["TIMLOG"] = log_path;
+    fake = fresh;
+    EXPECT_EQ(run(c.args), 1);
+    EXPECT_EQ(fake.err, kBannerText + c.after_banner);
+    EXPECT_EQ(fake.out, "");
+    EXPECT_TRUE(fake.commands.empty());
+    EXPECT_EQ(fake.key_waits, 0);
+  }
+  EXPECT_EQ(read_file(log_path), "");
+}
+
+TEST_F(XferclokRun, UnlistedRateIsReportedAndStillUsed) {
+  fake.size.bytes = 120000;  // 200 bytes per second over 600 s
+  EXPECT_EQ(run({"Upl", "x.zip", "2000", "ZMODEM", "sz x.zip"}), 0);
+  const std::string line = " 7/04/89 14:05:  Upl X.ZIP         120000 ( 0:10:00)   100.0% ZMODEM  \r\n";
+  EXPECT_EQ(fake.err, kBannerText + "ARG3 Error : Modem Rate 2000?\n" + line);
+  EXPECT_EQ(read_file(log_path), line);
+}
+
+TEST_F(XferclokRun, RateWithoutDigitsIsZeroAndGivesNoEfficiency) {
+  EXPECT_EQ(run({"Upl", "x.zip", "fast", "ZMODEM", "sz x.zip"}), 0);
+  EXPECT_NE(fake.err.find("ARG3 Error : Modem Rate 0?\n"), std::string::npos);
+  EXPECT_NE(read_file(log_path).find(")     0.0% ZMODEM"), std::string::npos);
+}
+
+TEST_F(XferclokRun, CommandWithinOneSecondLogsNothing) {
+  for (std::int64_t end : {1000, 999}) {
+    fake.clock_readings = {1000, end};
+    fake.err.clear();
+    EXPECT_EQ(run({"Dnl", "x.zip", "2400", "ZMODEM", "rz"}), 0);
+    EXPECT_EQ(fake.err, kBannerText);
+  }
+  EXPECT_EQ(read_file(log_path), "");
+}
+
+TEST_F(XferclokRun, MissingTimlogWaitsForAKey) {
+  fake.environment.clear();
+  EXPECT_EQ(run({"Dnl", "x.zip", "2400", "ZMODEM", "rz"}), 1);
+  EXPECT_EQ(fake.err, kBannerText + "Set Environment Variable TIMLOG\n");
+  EXPECT_EQ(fake.key_waits, 1);
+  EXPECT_TRUE(fake.commands.empty());
+}
+
+TEST_F(XferclokRun, UnopenableLogIsReportedWithTheSystemError) {
+  fake.environment["TIMLOG"] = scratch.path() + "/no-such-dir/LOG";
+  EXPECT_EQ(run({"Dnl", "x.zip", "2400", "ZMODEM", "rz"}), 1);
+  EXPECT_EQ(fake.err, kBannerText + "Cannot Open " + scratch.path() + "/no-such-dir/LOG: " +
+                          std::strerror(ENOENT) + "\n");
+  EXPECT_EQ(fake.key_waits, 1);
+  EXPECT_TRUE(fake.commands.empty());
+}
+
+TEST_F(XferclokRun, InterpreterThatCannotStartIsASystemCallError) {
+  fake.command_outcome = {false, EAGAIN};
+  EXPECT_EQ(run({"Dnl", "x.zip", "2400", "ZMODEM", "rz"}), 1);
+  EXPECT_EQ(fake.out, "syscall=[rz]\n");
+  EXPECT_EQ(fake.err, kBannerText + "System Call Error: " + std::strerror(EAGAIN) + "\n");
+  EXPECT_EQ(read_file(log_path), "");
+}
+
+TEST_F(XferclokRun, FileThatCannotBeExaminedCountsZeroBytesWithAWarning) {
+  fake.size = {false, 0, ENOENT};
+  EXPECT_EQ(run({"Dnl", "gone.zip", "2400", "ZMODEM", "rz"}), 0);
+  EXPECT_EQ(fake.err.substr(kBannerText.size()),
+            std::string("Cannot Examine gone.zip: ") + std::strerror(ENOENT) + "\n" +
+                " 7/04/89 14:05:  Dnl GONE.ZIP           0 ( 0:10:00)     0.0% ZMODEM  \r\n");
+  EXPECT_EQ(read_file(log_path), " 7/04/89 14:05:  Dnl GONE.ZIP           0 ( 0:10:00)     0.0% ZMODEM  \r\n");
+}
+
+TEST_F(XferclokRun, YearIsTakenModuloHundred) {
+  struct Case {
+    int year;
+    const char* shown;
+  };
+  for (const Case& c : {Case{2000, " 0"}, Case{2005, " 5"}, Case{1999, "99"}, Case{2026, "26"}}) {
+    fake.calendar.year = c.year;
+    fake.clock_readings = {1000, 1600};
+    ASSERT_EQ(run({"Dnl", "x.zip", "2400", "ZMODEM", "rz"}), 0);
+  }
+  std::istringstream log(read_file(log_path));
+  std::string line;
+  for (const char* shown : {" 0", " 5", "99", "26"}) {
+    ASSERT_TRUE(std::getline(log, line));
+    EXPECT_EQ(line.substr(6, 2), shown);
+    EXPECT_EQ(line.substr(8), " 14:05:  Dnl X.ZIP         123456 ( 0:10:00)    85.4% ZMODEM  \r");
+  }
+}
+
+TEST_F(XferclokRun, WideSizesAndLongNamesReadBackAsTallexReadsThem) {
+  struct Case {
+    std::int64_t size;
+    std::int64_t elapsed;
+    const char* pathname;
+    const char* file;
+  };
+  const Case cases[] = {
+      {12345678, 3725, "/srv/files/a-rather-long-file-name.zip", "A-RATHER-LON "},
+      {123456789, 36061, "c:\\dl\\x.zip", "C \\DL\\X.ZIP  "},  // ":" blanked
+      {123456789, 3725, "x.zip", "X.ZIP        "},
+  };
+  for (const Case& c : cases) {
+    fake.clock_readings = {1000, 1000 + c.elapsed};
+    fake.size.bytes = c.size;
+    ASSERT_EQ(unlink(log_path.c_str()) == 0 || errno == ENOENT, true);
+    ASSERT_EQ(run({"Upl", c.pathname, "9600", "ZModem-90 (Long Name)", "sz"}), 0);
+    const TallexTransfer read = tallex_read(read_file(log_path));
+    EXPECT_EQ(read.keyword, "Upl ");
+    EXPECT_EQ(read.file, c.file);
+    EXPECT_EQ(read.bytes, c.size);
+    EXPECT_EQ(read.hours * 3600 + read.minutes * 60 + read.seconds, c.elapsed);
+    EXPECT_EQ(read.protocol, "ZMODEM-90  LO");  // 13 columns, "(" blanked
+  }
+}
+
+}  // namespace
