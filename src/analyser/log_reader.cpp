@@ -4,10 +4,6 @@
 
 #include "stats/log_line.h"
 
-namespace {
-constexpr std::size_t kBlockBytes = 256 * 1024;
-}
-
 void LogReader::attach(std::FILE* file) {
   file_ = file;
   if (buffer_.empty()) buffer_.resize(kBlockBytes);

@@ -10,6 +10,8 @@
 
 class LogReader {
  public:
+  static constexpr std::size_t kBlockBytes = 256 * 1024;
+
   // Starts reading `file` from its current position; the block buffer is
   // allocated on the first call and kept.
   void attach(std::FILE* file);

@@ -56,9 +56,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tallex: %s\n", e.what());
     return 1;
   }
-  if (!backend) {
+  if (!backend && batch) {
     std::fprintf(stderr, "tallex: cannot write the screen trace %s\n", port.trace_path.c_str());
     return 2;
+  }
+  if (!backend) {
+    std::fprintf(stderr, "tallex: cannot use this terminal (--batch runs without one)\n");
+    return 1;
   }
 
   console::Console con(*backend, clock, *speaker, printer);
