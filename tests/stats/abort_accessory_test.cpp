@@ -1,0 +1,78 @@
+// Aborted transfers and accessory runs.
+#include <gtest/gtest.h>
+
+#include "stats/stats.h"
+#include "stats_rig.h"
+
+namespace {
+
+using stats_test::log_line;
+using stats_test::Rig;
+
+TEST(OnAbort, ReadsTheReasonAfterItsTagAndCountsProtocolAndService) {
+  const struct {
+    LogLine line;
+    bool comand, dos;
+    Direction dir;
+    int kind, reason, direction;
+    const char* text;
+  } cases[] = {
+      {log_line({{0, "03/15/91 14:05:59Upl BIG.ZIP"}, {34, "DOS error"}, {47, "5"}, {62, "ZMODEM"}}), false, true,
+       Direction::Upload, 1, 5, 1, "Access Denied"},
+      {log_line({{0, "03/15/91 14:05:59Dnl BIG.ZIP"}, {34, "COM-AND error"}, {51, "27"}, {62, "ZMODEM"}}), true,
+       false, Direction::Download, 0, 27, 0, "Carrier Has Been Dropped"},
+      {log_line({{0, "03/15/91 14:05:59Dnl BIG.ZIP"}, {34, "COM-AND error"}, {62, "ZMODEM"}}), true, false,
+       Direction::Download, 0, 0, 0, "Unknown"},
+  };
+  for (const auto& c : cases) {
+    Rig r;
+    StatisticsStore& st = r.s.store;
+    st.conn.current_service = 1;
+    on_abort(r.s, c.line, c.comand, c.dos, c.dir, 11);
+    const AbortRecord& a = st.aborts[0];
+    EXPECT_STREQ(a.date, "03/15/91");
+    EXPECT_STREQ(a.time, "14:05");
+    EXPECT_STREQ(a.filename, "BIG.ZIP      ");
+    EXPECT_EQ(a.service, 1);
+    EXPECT_EQ(a.protocol, 11);
+    EXPECT_EQ(a.direction, c.direction);
+    EXPECT_EQ(a.reason_kind, c.kind);
+    EXPECT_EQ(a.reason, c.reason);
+    EXPECT_STREQ(reason_text(a.reason_kind, a.reason), c.text);
+
+    EXPECT_EQ(st.totals.abort_count, 1);
+    EXPECT_EQ(st.protocols[11].aborts, 1);
+    EXPECT_EQ(st.services[1].aborts, 1);
+    EXPECT_EQ(st.totals.transfer_count, 0);
+    EXPECT_EQ(st.protocols[11].transfers, 0);
+    EXPECT_EQ(st.totals.total_bytes, 0);
+    EXPECT_EQ(r.text(21, 25, 3), "  1");
+    EXPECT_EQ(r.attr(21, 25), 7);
+    EXPECT_EQ(r.text(ProtocolRows[11], 25, 3), "  1");
+    EXPECT_EQ(r.attr(ProtocolRows[11], 25), 6);
+  }
+}
+
+TEST(OnAccessory, StoresTheCurrentServiceAndTheNameColumns) {
+  Rig r;
+  StatisticsStore& st = r.s.store;
+  st.conn.current_service = 2;  // the third service
+  on_accessory(r.s, log_line({{0, "03/15/91 14:05:59ACCESSORY"}, {28, "Editor"}, {53, "NOTES.TXT"}}));
+  const AccessoryRecord& a = st.accessories[0];
+  EXPECT_STREQ(a.date, "03/15/91");
+  EXPECT_STREQ(a.time, "14:05");
+  EXPECT_EQ(a.service, 2);
+  EXPECT_STREQ(a.name, "Editor                  ");
+  EXPECT_STREQ(a.filename, "NOTES.TXT");
+  EXPECT_EQ(st.totals.accessory_count, 1);
+  EXPECT_EQ(r.text(4, 20, 3), "  1");
+  EXPECT_EQ(r.attr(4, 20), 4);
+
+  // This line ends at column 40: the name stops at column 39, no file name.
+  on_accessory(r.s, log_line({{0, "03/15/91 14:05:59ACCESSORY"}, {28, "Phone Bookx"}}));
+  EXPECT_STREQ(st.accessories[1].name, "Phone Bookx");
+  EXPECT_STREQ(st.accessories[1].filename, "");
+  EXPECT_EQ(r.text(4, 20, 3), "  2");
+}
+
+}  // namespace
