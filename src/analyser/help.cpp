@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <thread>
 
 #include "analyser/tallex.h"
@@ -32,6 +33,13 @@ constexpr const char* kHelpLines[20] = {
     "'tallex --help' lists the options of the Linux port.                ",
     "                                                                    ",
 };
+
+constexpr bool all_help_lines_padded() {
+  for (const char* line : kHelpLines)
+    if (std::char_traits<char>::length(line) != 68) return false;
+  return true;
+}
+static_assert(all_help_lines_padded());
 
 // PC timer channel 2 and system control port B.
 constexpr std::uint16_t kTimerCommand = 0x43;
