@@ -111,9 +111,9 @@ std::string format_timing_line(const TimingFields& f) {
 
   // ":" MM ":" SS ")" follow the hours; what is left up to column 61 holds
   // the blanks, the efficiency, "%" and the blank before the protocol. The
-  // blanks before the efficiency go first, the one after "%" last. Only an
-  // efficiency of 10 characters or more still pushes the protocol along;
-  // TALLEX does not read the efficiency, and bytes and time stay readable.
+  // blanks before the efficiency go first, the one after "%" last. Only a
+  // wider efficiency still pushes the protocol along; TALLEX does not read
+  // the efficiency, and bytes and time stay readable.
   const std::size_t close_paren = hours_end + 7;
   const std::size_t room = kProtocolColumn - 1 - close_paren;
   const std::size_t needed = efficiency_text.size() + 1;

@@ -43,5 +43,6 @@ std::string format_plain_timing_line(const TimingFields& f);
 // one right. Where bytes and time cannot both be laid out so (a size of 10
 // digits or more, 9 size digits with 3 hour digits, 4 hour digits) the plain
 // line is written. An efficiency too wide for the room before column 62
-// (10 characters or more) moves the protocol to the right.
+// (over 9 characters, over 8 when the time has moved right) moves the
+// protocol to the right.
 std::string format_timing_line(const TimingFields& f);

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# XFERCLOK times a real command and appends its line to the TIMLOG file; TALLEX
+# then reads that line inside a connection and counts the transfer.
+set -euo pipefail
+build=$(cd "$1" && pwd)
+xferclok=$build/xferclok
+[ -x "$xferclok" ] || { echo "xferclok not built"; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+export TZ=UTC
+fail() { echo "FAIL: $*"; exit 1; }
+
+# Without TIMLOG and without a terminal on stdin: the message, no wait.
+status=0
+env -u TIMLOG timeout 10 "$xferclok" Dnl x.zip 2400 ZMODEM true </dev/null >out.txt 2>err.txt || status=$?
+[ "$status" = 1 ] || fail "TIMLOG unset: exit status $status"
+grep -qx "Set Environment Variable TIMLOG" err.txt || fail "TIMLOG unset: no message"
+
+# A real run: 1200 bytes at 9600 bit/s through a command that crosses at
+# least one second boundary.
+head -c 1200 /dev/zero >payload.zip
+export TIMLOG=$work/timing.log
+printf 'earlier line\r\n' >"$TIMLOG"
+stamp() { printf '%2d/%02d/%2d %02d:%02d:' "$(date +%-m)" "$(date +%-d)" "$((10#$(date +%y)))" \
+  "$((10#$(date +%H)))" "$((10#$(date +%M)))"; }
+before=$(stamp)
+"$xferclok" Dnl payload.zip 9600 zmodem "sleep 1.2" </dev/null >out.txt 2>err.txt || fail "run: exit status $?"
+after=$(stamp)
+
+[ "$(cat out.txt)" = "syscall=[sleep 1.2]" ] || fail "trace line: $(cat out.txt)"
+[ "$(head -n 1 "$TIMLOG")" = $'earlier line\r' ] || fail "earlier log content changed"
+[ "$(wc -l <"$TIMLOG")" = 2 ] || fail "expected one appended line"
+line=$(tail -n 1 "$TIMLOG")
+[[ $line == *$'  \r' ]] || fail "line does not end in two blanks and CR LF"
+elapsed=${line:50:1}
+case $elapsed in
+  1) efficiency="125.0" ;;  # 1200 bytes/s of 960 characters/s
+  2) efficiency=" 62.5" ;;
+  *) fail "elapsed time in: $line" ;;
+esac
+tail_part="  Dnl PAYLOAD.ZIP     1200 ( 0:00:0$elapsed)   $efficiency% ZMODEM  "$'\r'
+[ "$line" = "$before$tail_part" ] || [ "$line" = "$after$tail_part" ] || fail "line: '$line'"
+head -n 1 err.txt | grep -qx "XFERCLOK - Protocol Timer V1.0" || fail "banner"
+[ "$(tail -n 1 err.txt)" = "$line" ] || fail "no copy of the line on stderr"
+
+# The same line read by TALLEX inside a connection.
+if [ ! -x "$build/tallex" ]; then
+  echo "xferclok ok; tallex not built yet: report check skipped"
+  exit 0
+fi
+date8=${line:0:8}
+{
+  printf '%s 14:00:00 COM-AND loaded\r\n' "$date8"
+  printf '%s 14:00:05 CONNECT: %-20s  9600 COM1 5551234\r\n' "$date8" "TEST BBS"
+  printf '%s\n' "$line"
+  printf '%s 14:30:00 DISCONNECT (00:30:00)\r\n' "$date8"
+  printf '%s 14:31:00 COM-AND exited\r\n' "$date8"
+} >COM-AND.LOG
+mkdir reports
+timeout 60 "$build/tallex" --batch -I COM-AND.LOG -O reports </dev/null >tallex.out 2>&1 || fail "tallex: exit status $?"
+month=$((10#${date8:0:2}))
+report=reports/$(printf 'STATS.%02d%s' "$month" "${date8:7:1}")
+[ -f "$report" ] || fail "no report $report: $(ls reports)"
+tr -d '\r' <"$report" >report.txt
+row=$(grep -E "^$date8 [0-9]{2}:[0-9]{2} Dnl PAYLOAD\.ZIP  " report.txt) || fail "no transfer row in the report"
+# Bytes, service 1, the protocol slot, the seconds and the CPS, as the report lays them out.
+cps=$((1200 / elapsed))
+pattern="Dnl PAYLOAD\.ZIP     1,200   1   ([0-9]{2})  $(printf '%6s %6d ' "$elapsed" "$cps")"
+[[ $row =~ $pattern ]] || fail "transfer row: '$row'"
+slot=${BASH_REMATCH[1]}
+grep -qx "$slot    = ZMODEM" report.txt || fail "protocol $slot is not ZMODEM in the legend"
+echo "xferclok and tallex round trip ok"
