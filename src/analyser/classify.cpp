@@ -13,10 +13,31 @@ const ConnectString kConnectStrings[14] = {
 
 namespace {
 
-constexpr const char* kKeywords[] = {
-    "COM-AND loaded", "COM-AND exited", "CONNECT: ", "DISCONNECT", "CARRIER dropped",
-    "Upl ",           "Dnl ",           "ACCESSORY", "* BBS script loaded",
+struct Keyword {
+  const char* text;
+  std::size_t length;
 };
+
+// In EventKind order.
+constexpr Keyword kKeywords[] = {
+    {"COM-AND loaded", 14}, {"COM-AND exited", 14}, {"CONNECT: ", 9}, {"DISCONNECT", 10},
+    {"CARRIER dropped", 15}, {"Upl ", 4},          {"Dnl ", 4},      {"ACCESSORY", 9},
+    {"* BBS script loaded", 19},
+};
+
+constexpr std::size_t kConnectLength = 8;  // "CONNECT "
+
+// What sanitising makes of each byte.
+struct SanitiseTable {
+  char to[256];
+  constexpr SanitiseTable() : to() {
+    for (int i = 0; i < 256; ++i) to[i] = static_cast<char>(i);
+    for (unsigned char c : {'%', '(', ')', ',', '/', ':', ';'}) to[c] = ' ';
+    to[static_cast<unsigned char>('\n')] = '\0';
+    to[static_cast<unsigned char>('\r')] = '\0';
+  }
+};
+constexpr SanitiseTable kSanitise;
 
 // Tab stops by column / 8 + 1; a tab from column 128 on reaches no stop.
 constexpr int kTabStops[18] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 72, 80, 88, 96, 104, 112, 120, 128, 0};
@@ -101,12 +122,16 @@ void show_status(Tallex& t, const char* text) {
 }  // namespace
 
 int connect_result_row(const LogLine& line) {
+  // The message has 115 columns after it, more than any text here.
   const char* message = line.text + kMessageColumn;
+  if (message[0] == 'U') return std::memcmp(message, "UNKNOWN", 7) == 0 ? 0 : -1;
+  if (message[0] != 'C' || std::memcmp(message, "CONNECT ", kConnectLength) != 0) return -1;
   int best = -1;
   std::size_t best_length = 0;
-  for (int i = 0; i < 13; ++i) {
-    const std::size_t n = std::strlen(kConnectStrings[i].text);
-    if (n > best_length && std::strncmp(message, kConnectStrings[i].text, n) == 0) {
+  for (int i = 1; i < 13; ++i) {
+    const char* text = kConnectStrings[i].text;
+    const std::size_t n = std::strlen(text);
+    if (n > best_length && std::memcmp(message + kConnectLength, text + kConnectLength, n - kConnectLength) == 0) {
       best = i;
       best_length = n;
     }
@@ -116,12 +141,22 @@ int connect_result_row(const LogLine& line) {
 
 EventKind event_kind_of(const LogLine& line) {
   const char* message = line.text + kMessageColumn;
-  for (int i = 0; i < 9; ++i)
-    if (begins(message, kKeywords[i])) return static_cast<EventKind>(i);
+  for (int i = 0; i < 9; ++i) {
+    const Keyword& k = kKeywords[i];
+    if (message[0] == k.text[0] && std::memcmp(message, k.text, k.length) == 0) return static_cast<EventKind>(i);
+  }
   return EventKind::Other;
 }
 
 int expand_tabs_count(const char* raw, LogLine& line) {
+  // Most lines have no tab: copy them whole.
+  const auto* end = static_cast<const char*>(std::memchr(raw, '\0', kLineColumns));
+  const std::size_t length = end ? static_cast<std::size_t>(end - raw) : kLineColumns;
+  if (!std::memchr(raw, '\t', length)) {
+    std::memcpy(line.text, raw, length);
+    line.text[kLineColumns] = '\0';
+    return static_cast<int>(length);
+  }
   int col = 0;
   for (int i = 0; i < kLineColumns && raw[i] != '\0'; ++i) {
     if (raw[i] == '\t') {
@@ -140,22 +175,15 @@ int expand_tabs_count(const char* raw, LogLine& line) {
 void expand_tabs(const char* raw, LogLine& line) { expand_tabs_count(raw, line); }
 
 void sanitise_line(LogLine& line, int columns) {
-  for (int i = 0; i < columns; ++i) {
-    char& c = line.text[i];
-    switch (c) {
-      case '%': case '(': case ')': case ',': case '/': case ':': case ';': c = ' '; break;
-      case '\n': case '\r': c = '\0'; break;
-      default: break;
-    }
-  }
+  for (int i = 0; i < columns; ++i) line.text[i] = kSanitise.to[static_cast<unsigned char>(line.text[i])];
 }
 
 void classify_line(Tallex& t) {
   DriverState& d = t.driver;
   ClassifierState& c = t.classifier;
   Stats& s = t.stats;
-  std::size_t raw_length = 0;
-  while (raw_length < kLineColumns && d.raw[raw_length] != '\0') ++raw_length;
+  const auto* raw_end = static_cast<const char*>(std::memchr(d.raw, '\0', sizeof d.raw));
+  const std::size_t raw_length = raw_end ? static_cast<std::size_t>(raw_end - d.raw) : sizeof d.raw;
   const int columns = expand_tabs_count(d.raw, c.line);
 
   if (!kbd_key_waiting(t.win)) clock_tick(t.win);

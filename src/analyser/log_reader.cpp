@@ -1,5 +1,6 @@
 #include "analyser/log_reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "stats/log_line.h"
@@ -19,6 +20,7 @@ bool LogReader::fill() {
     pos_ = 0;
     end_ = left;
   }
+  if (end_ == buffer_.size()) return true;  // full already
   const std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
   if (got == 0) {
     at_end_ = true;  // end of file, or a read error: either way the log ends here
@@ -30,6 +32,26 @@ bool LogReader::fill() {
 }
 
 bool LogReader::next(char* out) {
+  // Most lines end within the next 132 bytes: find the line feed at once.
+  if (end_ - pos_ < kReadChars + 1) fill();
+  const std::size_t window = std::min<std::size_t>(end_ - pos_, kReadChars + 1);
+  const char* start = buffer_.data() + pos_;
+  if (const auto* lf = static_cast<const char*>(std::memchr(start, '\n', window))) {
+    std::size_t length = static_cast<std::size_t>(lf - start) + 1;  // raw bytes, LF included
+    const bool crlf = length >= 2 && lf[-1] == '\r';
+    const std::size_t chars = crlf ? length - 1 : length;
+    if (chars <= static_cast<std::size_t>(kReadChars)) {
+      pos_ += length;
+      // A NUL ends the text; it can only stand before the CR LF.
+      const auto* nul = static_cast<const char*>(std::memchr(start, '\0', length));
+      const std::size_t text = nul ? static_cast<std::size_t>(nul - start) : chars;
+      std::memcpy(out, start, text);
+      if (!nul && crlf) out[chars - 1] = '\n';
+      out[text] = '\0';
+      return true;
+    }
+  }
+  // A long line, the last one without a line feed, or the end of the input.
   int taken = 0;
   int stored = 0;
   bool text_ended = false;
