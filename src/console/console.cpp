@@ -33,7 +33,8 @@ std::tm SystemClock::local(std::int64_t t) {
 void SystemClock::wait_next_second() {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
-  timespec rest{0, 1000000000L - ts.tv_nsec};
+  // Exactly on a boundary the rest is a whole second, which tv_nsec cannot hold.
+  timespec rest = ts.tv_nsec == 0 ? timespec{1, 0} : timespec{0, 1000000000L - ts.tv_nsec};
   nanosleep(&rest, nullptr);  // a signal may cut it short; callers loop
 }
 

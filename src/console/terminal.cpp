@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <stdexcept>
+#include <string>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -23,6 +25,7 @@
 #define NCURSES_NOMACROS 1
 #define NCURSES_WIDECHAR 1
 #include <ncursesw/curses.h>
+#include <ncursesw/term.h>
 
 namespace console {
 namespace {
@@ -168,6 +171,10 @@ bool TerminalBackend::open(int input_fd, int output_fd, const char* terminal_typ
     in_ = stdin;
   }
   if (!out_ || !in_) return false;
+  // Probe the type first: a failing newterm leaks the library's memory.
+  int probe_error = 0;
+  if (setupterm(terminal_type, output_fd, &probe_error) != OK) return false;
+  del_curterm(set_curterm(nullptr));
   screen_ = newterm(terminal_type, out_, in_);
   if (!screen_) return false;
   set_term(screen_);
@@ -431,7 +438,11 @@ void TerminalBackend::close_session(bool restore_screen) {
 
 std::unique_ptr<Backend> make_backend(int input_fd, int output_fd, const char* terminal_type, bool own_streams) {
   auto backend = std::make_unique<TerminalBackend>();
-  if (!backend->open(input_fd, output_fd, terminal_type, own_streams)) return nullptr;
+  if (!backend->open(input_fd, output_fd, terminal_type, own_streams)) {
+    const char* type = terminal_type ? terminal_type : std::getenv("TERM");
+    if (!type || !*type) throw std::runtime_error("cannot set up the terminal: TERM is not set");
+    throw std::runtime_error(std::string("cannot set up the terminal of type \"") + type + "\"");
+  }
   return backend;
 }
 

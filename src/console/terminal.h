@@ -11,9 +11,9 @@ namespace console {
 // Whether standard input and output both are a terminal.
 bool stdio_is_terminal();
 
-// The back end on standard input and output, or nullptr when the terminal
-// cannot be set up (unknown TERM, say). The terminal is restored by
-// shutdown, and by the destructor when shutdown was never reached.
+// The back end on standard input and output; throws std::runtime_error when
+// the terminal cannot be set up (unknown TERM, say). The terminal is restored
+// by shutdown, and by the destructor when shutdown was never reached.
 std::unique_ptr<Backend> make_terminal_backend();
 // The same on other descriptors and a named terminal type (for tests on a pty).
 std::unique_ptr<Backend> make_terminal_backend(int input_fd, int output_fd, const char* terminal_type);

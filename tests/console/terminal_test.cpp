@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <mutex>
+#include <stdexcept>
 #include <pty.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -249,6 +250,7 @@ TEST_F(TerminalOnPty, ShutdownLeavesTheAlternateScreenOrABlankOne) {
 }
 
 TEST_F(TerminalOnPty, StartModeFollowsColoursAndNoColor) {
+  EXPECT_THROW(console::make_terminal_backend(slave_, slave_, "no-such-terminal-type"), std::runtime_error);
   EXPECT_EQ(open_console().video.mode, 3);
   setenv("NO_COLOR", "1", 1);
   EXPECT_EQ(open_console().video.mode, 7);
@@ -257,7 +259,6 @@ TEST_F(TerminalOnPty, StartModeFollowsColoursAndNoColor) {
   setenv("MONO", "", 1);  // monochrome looks, but the display stays a colour one
   EXPECT_EQ(open_console().video.mode, 3);
   unsetenv("MONO");
-  EXPECT_EQ(console::make_terminal_backend(slave_, slave_, "no-such-terminal-type"), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# The terminal back end on a real terminal (tmux): keys in, screen out, and
+# the terminal handed back as it was found.
+set -euo pipefail
+build=$1
+demo="$build/test-programs/screen_demo"
+command -v tmux >/dev/null || { echo "tmux not installed: skipped"; exit 0; }
+[ -x "$demo" ] || { echo "screen_demo not built"; exit 1; }
+
+export LC_ALL=C.UTF-8
+socket="tallex-keys-$$"
+work=$(mktemp -d)
+tm() { tmux -u -L "$socket" -f /dev/null "$@"; }
+cleanup() { tm kill-server 2>/dev/null || true; rm -rf "$work"; }
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  echo "---- screen ----"
+  tm capture-pane -p -t demo || true
+  exit 1
+}
+screen() { tm capture-pane -p -t demo; }
+row() { screen | sed -n "$(($1 + 1))p"; }
+cells() {  # row column count: the characters there (columns from 0)
+  local line
+  line=$(row "$1")
+  printf '%s' "${line:$2:$3}"
+}
+wait_for() {  # pattern [seconds]
+  local tries=$(( ${2:-5} * 10 ))
+  for ((i = 0; i < tries; i++)); do
+    screen | grep -q -- "$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+wait_gone() {
+  for ((i = 0; i < 50; i++)); do
+    screen | grep -q -- "$1" || return 0
+    sleep 0.1
+  done
+  return 1
+}
+# Starts the demo from a fresh shell prompt after a marker line.
+run_demo() {  # arguments for screen_demo
+  tm send-keys -t demo "clear; echo BEFORE-MARK; s0=\$(stty -g); TIMEFORMAT='CPU %U %S'; time $demo $*; echo EXIT=\$?; [ \"\$s0\" = \"\$(stty -g)\" ] && echo STTY-SAME" Enter
+  wait_for "Type keys; Esc ends." || fail "the demo did not draw its window"
+}
+
+tm new-session -d -s demo -x 80 -y 25 "bash --norc --noprofile"
+tm set-option -t demo remain-on-exit on
+sleep 0.3
+
+# --- 1. frame, glyphs, colours, clock and keys ---------------------------
+run_demo
+[ "$(cells 2 5 4)" = "╔══ " ] || fail "no double-line frame at the top left"
+row 2 | grep -q "═ Screen demo ═" || fail "no title on the frame"
+[ "$(cells 11 5 1)" = "╚" ] && [ "$(cells 11 54 1)" = "╝" ] || fail "no double-line frame at the bottom"
+row 10 | grep -q "█▓▒░ ↑↓ éß" || fail "CP437 glyphs not drawn as Unicode"
+tm capture-pane -e -p -t demo | sed -n 3p | grep -q $'\e\\[[0-9;]*44' || fail "the window is not on a blue background"
+
+clock_pattern='^ {70}[0-2][0-9]:[0-5][0-9]:[0-5][0-9]$'
+first=$(row 24)
+[[ $first =~ $clock_pattern ]] || fail "no clock at row 24 column 70: '$first'"
+sleep 2.2
+second=$(row 24)
+[[ $second =~ $clock_pattern ]] && [ "$first" != "$second" ] || fail "the clock does not run ('$first' then '$second')"
+
+tm send-keys -t demo F1 F2 F3 F4 F5 F6 F7 F8 F9 F10
+wait_for "Keys: 13B 13C 13D 13E 13F 140 141 142 143 144" || fail "function keys"
+tm send-keys -t demo Home End PgUp PgDn Up Down Left Right
+wait_for "147 14F 149 151 148 150 14B 14D" || fail "cursor keys"
+tm send-keys -t demo a Z Enter
+tm send-keys -t demo -l 'é'
+wait_for "61 5A D 82" || fail "ordinary keys, Enter and UTF-8 input"
+tm send-keys -t demo Escape
+wait_for "EXIT=0" || fail "Esc did not end the demo"
+screen | grep -q "BEFORE-MARK" || fail "the screen from before was not restored"
+screen | grep -q "STTY-SAME" || fail "the terminal modes were not restored"
+screen | grep -q "╔" && fail "the demo's screen is left behind"
+cpu=$(screen | grep "^CPU " | tail -1)
+awk -v line="$cpu" 'BEGIN { split(line, f, " "); exit !(f[2] + f[3] < 0.5) }' || fail "waiting for keys used the CPU: $cpu"
+
+# --- 2. -V leaves a blank screen --------------------------------------------
+run_demo -V
+tm send-keys -t demo x Escape
+wait_for "EXIT=0" || fail "Esc did not end the demo (-V)"
+screen | grep -q "BEFORE-MARK" && fail "-V restored the old screen"
+row 0 | grep -q "^screen_demo ended: 78 *$" || fail "-V did not leave a blank screen with the cursor at the top"
+screen | grep -q "STTY-SAME" || fail "the terminal modes were not restored (-V)"
+
+# --- 3. Ctrl-C ends the program through its exit path --------------------------
+run_demo
+tm send-keys -t demo C-c
+wait_for "EXIT=3" || fail "Ctrl-C did not reach the interrupt handler"
+screen | grep -q "BEFORE-MARK" || fail "the screen was not restored after Ctrl-C"
+screen | grep -q "STTY-SAME" || fail "the terminal modes were not restored after Ctrl-C"
+
+# --- 4. a small terminal shows a notice; growing back repaints ---------------
+run_demo
+tm resize-window -t demo -x 60 -y 20
+wait_for "TALLEX needs a terminal of at least 80 x 25;" || fail "no notice on a 60 x 20 terminal"
+wait_for "this one is 60 x 20" || fail "the notice does not give the size"
+tm send-keys -t demo q
+tm resize-window -t demo -x 80 -y 25
+wait_for "Keys: 71" || fail "no full repaint after growing back (or the key typed meanwhile was lost)"
+[ "$(cells 2 5 1)" = "╔" ] || fail "the frame is missing after the repaint"
+tm send-keys -t demo Escape
+wait_for "EXIT=0" || fail "Esc did not end the demo after the resize"
+
+# --- 5. monochrome looks with MONO and on a 256-colour terminal type -----------
+tm send-keys -t demo "export MONO=" Enter
+run_demo
+tm capture-pane -e -p -t demo | sed -n 3p | grep -q $'\e\\[[0-9;]*44' && fail "MONO still shows colours"
+tm send-keys -t demo Escape
+wait_for "EXIT=0" || fail "Esc did not end the demo (MONO)"
+tm send-keys -t demo "unset MONO; export TERM=tmux-256color" Enter
+run_demo
+tm capture-pane -e -p -t demo | sed -n 3p | grep -q $'\e\\[[0-9;]*44' || fail "no colours on tmux-256color"
+tm send-keys -t demo F1 Escape
+wait_for "EXIT=0" || fail "Esc did not end the demo (tmux-256color)"
+screen | grep -q "screen_demo ended: 13B" || fail "F1 on tmux-256color"
+
+echo "terminal keys ok"
