@@ -1,0 +1,82 @@
+// The built tallex program: its own options, exit statuses and batch choice.
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "log_lines.h"
+#include "run_harness.h"
+
+namespace {
+
+namespace L = tallex_test;
+
+struct Outcome {
+  int status;
+  std::string out;
+};
+
+// Runs the program in `dir` with stdin from /dev/null and stdout a pipe
+// (so batch mode is chosen even without --batch); stderr joins stdout.
+Outcome run_program(const std::filesystem::path& dir, const std::string& args) {
+  const std::string command =
+      "cd '" + dir.string() + "' && exec '" TALLEX_BINARY_DIR "/tallex' " + args + " </dev/null 2>&1";
+  Outcome o{-1, {}};
+  std::FILE* p = popen(command.c_str(), "r");
+  if (!p) return o;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) o.out.append(buffer, n);
+  const int raw = pclose(p);
+  o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return o;
+}
+
+class Program : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(TALLEX_BINARY_DIR "/tallex")) GTEST_SKIP() << "tallex is not built";
+    const std::string date = "03/02/91";
+    scratch.write("COM-AND.LOG", L::loaded(date) + L::connect(date, "BOARD") + L::transfer(date, "Dnl") +
+                                     L::disconnect(date) + L::loaded("04/01/91"));
+  }
+  tallex_test::TallexRun scratch;  // only for its directory
+};
+
+TEST_F(Program, OptionsAndExitStatuses) {
+  const struct {
+    const char* args;
+    int status;
+    const char* output;  // expected within the output
+  } cases[] = {
+      {"--version", 0, "TALLEX 2.6\n"},
+      {"--help", 0, "-s mono - sets to monochrome screen output"},
+      {"--help -h", 0, "--trace-screens"},
+      {"--keys 'F1 Bogus'", 2, "Bogus"},
+      {"--batch --keys", 2, "--keys"},
+      {"--batch -i missing.log", 1, "missing.log"},
+      {"-O nowhere", 1, "nowhere/STATS.031"},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = run_program(scratch.dir, c.args);
+    EXPECT_EQ(o.status, c.status) << c.args << "\n" << o.out;
+    EXPECT_NE(o.out.find(c.output), std::string::npos) << c.args << "\n" << o.out;
+  }
+  EXPECT_EQ(run_program(scratch.dir, "--version").out, "TALLEX 2.6\n");
+  EXPECT_FALSE(scratch.exists("STATS.031"));
+}
+
+TEST_F(Program, WithoutATerminalTheWholeLogIsRead) {
+  const Outcome o = run_program(scratch.dir, "--keys 'F2 Esc' --trace-screens trace.txt -o .");
+  EXPECT_EQ(o.status, 0) << o.out;
+  EXPECT_EQ(o.out, "");
+  EXPECT_TRUE(scratch.exists("STATS.031"));
+  EXPECT_TRUE(scratch.exists("STATS.041"));
+  const std::string trace = scratch.read("trace.txt");
+  EXPECT_NE(trace.find("Mar Completed"), std::string::npos);
+  EXPECT_NE(trace.find("\n----\n"), std::string::npos);
+}
+
+}  // namespace
