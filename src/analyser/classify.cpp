@@ -154,6 +154,7 @@ int expand_tabs_count(const char* raw, LogLine& line) {
   const std::size_t length = end ? static_cast<std::size_t>(end - raw) : kLineColumns;
   if (!std::memchr(raw, '\t', length)) {
     std::memcpy(line.text, raw, length);
+    line.text[length] = '\0';  // already zero in the driver's buffer; safe for any other
     line.text[kLineColumns] = '\0';
     return static_cast<int>(length);
   }
@@ -168,6 +169,7 @@ int expand_tabs_count(const char* raw, LogLine& line) {
       line.text[col++] = raw[i];
     }
   }
+  line.text[col] = '\0';
   line.text[kLineColumns] = '\0';
   return col;
 }
