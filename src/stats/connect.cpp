@@ -36,16 +36,16 @@ void take_dial_number(const LogLine& line, char (&out)[30]) {
     return;
   }
   const int start = found + 5;
-  int end = len;
-  if (start >= end) {
+  if (start >= len) {
     out[0] = '\0';
     return;
   }
-  while (end > start + 1 && line.text[end - 1] == ' ') --end;
   // A number longer than the field keeps its first 29 characters; the cut
-  // comes before the lookup, so such numbers meet under their first 29.
-  int n = end - start;
-  if (n > kNumberChars) n = kNumberChars;
+  // comes before the lookup, so such numbers meet under their first 29. It
+  // also comes before the trailing blanks go, so no stored number ends in one.
+  int end = len - start > kNumberChars ? start + kNumberChars : len;
+  while (end > start + 1 && line.text[end - 1] == ' ') --end;
+  const int n = end - start;
   std::memcpy(out, line.text + start, static_cast<std::size_t>(n));
   out[n] = '\0';
 }

@@ -80,6 +80,9 @@ TEST(OnConnect, TakesTheDialNumberAfterTheLastCom) {
       {connect_line("CompuServe", "  2400", "modem 1"), "Bad Number"},
       {log_line("COM1 555"), "Bad Number"},  // column 0 is not searched
       {connect_line("CompuServe", "  2400", ("COM1 " + long_number).c_str()), "99999999999999999999999999999"},
+      // The cut to 29 comes first, so a blank that the cut leaves at the end goes too.
+      {connect_line("CompuServe", "  2400", ("COM1 " + std::string(28, '8') + "  X").c_str()),
+       "8888888888888888888888888888"},
   };
   for (const auto& c : cases) {
     Rig r;
