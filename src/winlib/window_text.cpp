@@ -76,7 +76,10 @@ void layout_wrap(Layout& l, const char* text, int start) {
       // A word runs across the line end: find the blank before it.
       int j = i;
       while (j > 0 && text[j] != ' ') --j;
-      if (text[j] != ' ') {  // the whole text so far is one word
+      if (text[j] != ' ') {
+        // The whole text so far is one word: the walk back has blanked every
+        // cell it passed, then the text is laid plainly over them.
+        for (int k = i, q = p; k >= 0; --k, --q) l.blank(q);
         layout_plain(l, text);
         return;
       }

@@ -69,6 +69,7 @@ TEST(WinText, WordWrap) {
       {"blank on the line end is dropped", 4, "abcd efgh", {"abcd", "efgh", "...."}},
       {"long word broken at the line end", 5, "x abcdefghijkl mn", {"x    ", "abcde", "fghij", "kl mn", "....."}},
       {"a text of one word is laid plainly", 4, "abcdefg", {"abcd", "efg.", "...."}},
+      {"one word after a line break: cells walked back stay blank", 5, "ab\ncdefgh", {"ab\ncd", "efgh ", " ...."}},
       {"line feed at a line start", 5, "ab\n\ncd", {"ab   ", "cd...", "....."}},
       {"carriage return and line feed", 5, "ab\r\ncd", {"ab   ", "cd...", "....."}},
       {"text beyond the interior is not shown", 3, "ab cd ef gh", {"ab ", "cd "}},
