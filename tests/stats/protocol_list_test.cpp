@@ -34,6 +34,8 @@ TEST(LoadProtocolList, LineFormsOfTheFile) {
       {"empty_name.cfg", "2 Nothing:\n4: NEXT\n", {{1, "", 3}, {2, "NEXT", 5}}},
       {"no_lf.cfg", "1: XMODEM\n4: ZMODEM", {{1, "XMODEM", 2}, {2, "ZMODEM", 5}}},
       {"crlf.cfg", "3: JMODEM\r\n", {{1, "JMODEM", 4}}},
+      // Only a ";" in the first column makes a comment.
+      {"semicolon.cfg", " ;1: NOT\n2 a;b: SEMI\n", {{1, "SEMI", 3}}},
       {"big_number.cfg", "16: BIG\n15: LAST\n", {{1, "BIG", kBuiltinProtocolColours[1]}, {2, "LAST", 0}}},
       {"long_name.cfg", "5: ABCDEFGHIJKLMNOPQ\n", {{1, "ABCDEFGHIJKLM", 6}}},
       {"no_colon.cfg", "6 NOCOLON\n0: ZERO\n-3: NEG\nabc: X\n 7 a: b: NEXT \n", {{1, "NEXT ", 8}}},

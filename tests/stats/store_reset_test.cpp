@@ -77,6 +77,29 @@ TEST(StoreReset, BlanksEveryCounterCellIncludingTheCalls) {
   }
 }
 
+TEST(StoreReset, BlanksExactlyTheCounterColumns) {
+  Rig r;
+  const std::string filler(79, 'X');
+  for (int row = 0; row <= 22; ++row) r.s.show(filler.c_str(), 0x1F, static_cast<std::int16_t>(row), 0);
+  store_reset(r.s);
+  // Where each row is blanked; the wide figures keep their leading columns
+  // (37-39, 50-52, 59-60), which only a long value reaches.
+  const auto blanked = [](int row, int col) {
+    const auto in = [col](int from, int width) { return col >= from && col < from + width; };
+    if (row < 2 || row > 21) return false;
+    if (in(20, 3) || (row == 2 && in(34, 3))) return true;
+    return row >= 7 && (in(25, 3) || in(40, 9) || in(53, 6) || in(61, 4) || in(66, 5));
+  };
+  for (int row = 0; row <= 22; ++row) {
+    std::string want;
+    for (int col = 0; col < 79; ++col) want += blanked(row, col) ? ' ' : 'X';
+    EXPECT_EQ(r.text(row, 0, 79), want) << "row " << row;
+    for (int col = 0; col < 79; ++col) {
+      ASSERT_EQ(r.attr(row, col), blanked(row, col) ? 3 : 0x1F) << row << "," << col;
+    }
+  }
+}
+
 TEST(StoreReset, EmptiesSlotsFromTheFileAndBlanksTheirNames) {
   Rig r;
   r.s.protocols.protocols_from_file = 1;

@@ -75,7 +75,13 @@ TEST(IdentifyProtocol, FilterPassesOnlyNamesThatBeginIt) {
   std::strcpy(r.s.opts.protocol_filter, "ZMODEM");
   EXPECT_EQ(identify_protocol(r.s, transfer_line("Dnl ", "100", "(00:00:01)", "ZMODEM       ")), 11);
   EXPECT_EQ(identify_protocol(r.s, transfer_line("Dnl ", "100", "(00:00:01)", "JMODEM")), 0);
+  // The filter must begin with the line's name, not the other way round:
+  // a longer name is turned away although the stored ZMODEM would take it.
+  EXPECT_EQ(identify_protocol(r.s, transfer_line("Dnl ", "100", "(00:00:01)", "ZMODEM-90")), 0);
   EXPECT_STREQ(r.s.protocols.names[12], "");
+  // A shorter one passes, and as no stored name begins it, it is registered.
+  EXPECT_EQ(identify_protocol(r.s, transfer_line("Dnl ", "100", "(00:00:01)", "ZMOD")), 12);
+  EXPECT_STREQ(r.s.protocols.names[12], "ZMOD");
 }
 
 TEST(IdentifyProtocol, BlankProtocolColumnsLandInTheFirstEmptySlotWithoutFillingIt) {
