@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# bench/run.sh BUILD_DIR [ROUNDS]
+# Times a batch run of TALLEX over a generated log of a million lines (ten
+# years, fewer than 700 transfers a month) against `wc -l` and a mawk script
+# that sums bytes and seconds per protocol from the same columns, and
+# measures the peak memory of TALLEX on 10,000 and 1,000,000 lines.
+# Targets: TALLEX within 5x of wc -l, faster than mawk, the same peak memory
+# (within 10 %) for both sizes, and under 16 MB.
+set -euo pipefail
+build=$(cd "${1:?usage: bench/run.sh BUILD_DIR [ROUNDS]}" && pwd)
+rounds=${2:-5}
+here=$(cd "$(dirname "$0")" && pwd)
+for program in tallex loggen; do
+  [ -x "$build/$program" ] || { echo "bench: $build/$program is not built" >&2; exit 1; }
+done
+command -v mawk >/dev/null || { echo "bench: mawk is not installed" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export LC_ALL=C
+
+generate() {  # LINES FILE
+  "$build/loggen" --seed 42 --lines "$1" --start-year 1989 --years 10 --transfer-share 0.2 >"$2"
+}
+generate 1000000 "$work/big.log"
+generate 10000 "$work/small.log"
+
+cat >"$work/per_protocol.awk" <<'AWK'
+# Bytes and seconds per protocol from the transfer lines' fixed columns.
+{
+  kind = substr($0, 18, 4)
+  if (kind != "Upl " && kind != "Dnl ") next
+  protocol = substr($0, 63, 13)
+  sub(/ +$/, "", protocol)
+  bytes[protocol] += substr($0, 35) + 0
+  seconds[protocol] += substr($0, 44, 2) * 3600 + substr($0, 47, 2) * 60 + substr($0, 50, 2)
+}
+END { for (p in bytes) printf "%-13s %14d %12d\n", p, bytes[p], seconds[p] }
+AWK
+
+# Wall-clock seconds of one run of the command, its output discarded.
+seconds_of() {
+  local start end
+  start=$(date +%s%N)
+  "$@" >/dev/null 2>&1 </dev/null
+  end=$(date +%s%N)
+  echo $(((end - start) / 1000))  # microseconds
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+run_tallex() {  # LOG
+  rm -rf "$work/out" && mkdir "$work/out"
+  (cd "$work" && "$build/tallex" --batch -I "$1" -O "$work/out")
+}
+run_wc() { wc -l "$1"; }
+run_mawk() { mawk -f "$work/per_protocol.awk" "$1"; }
+
+declare -A samples
+for ((round = 1; round <= rounds; round++)); do
+  for tool in tallex wc mawk; do
+    samples[$tool]+="$(seconds_of "run_$tool" "$work/big.log") "
+  done
+done
+reports=$(find "$work/out" -name 'STATS.*' | wc -l)
+
+declare -A med
+for tool in tallex wc mawk; do
+  med[$tool]=$(tr ' ' '\n' <<<"${samples[$tool]}" | grep . | median)
+done
+
+# Peak memory: /usr/bin/time -v where it exists, else a small getrusage wrapper.
+if [ -x /usr/bin/time ] && /usr/bin/time -v true >/dev/null 2>&1; then
+  measure=(/usr/bin/time -v)
+else
+  "${CXX:-c++}" -O2 -o "$work/peak_rss" "$here/peak_rss.cpp"
+  measure=("$work/peak_rss")
+fi
+peak_kb() {  # LOG
+  rm -rf "$work/out" && mkdir "$work/out"
+  (cd "$work" && "${measure[@]}" "$build/tallex" --batch -I "$1" -O "$work/out" 2>&1 >/dev/null </dev/null) |
+    awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }'
+}
+small_kb=$(peak_kb "$work/small.log")
+big_kb=$(peak_kb "$work/big.log")
+
+transfers=$(mawk 'substr($0, 18, 4) == "Upl " || substr($0, 18, 4) == "Dnl "' "$work/big.log" | wc -l)
+echo "log: 1,000,000 lines over ten years, $transfers transfer lines, $reports monthly reports written"
+echo "median of $rounds rounds (seconds):"
+for tool in tallex wc mawk; do
+  awk -v t="$tool" -v us="${med[$tool]}" 'BEGIN { printf "  %-7s %8.3f\n", t, us / 1e6 }'
+done
+awk -v a="${med[tallex]}" -v w="${med[wc]}" -v m="${med[mawk]}" -v s="$small_kb" -v b="$big_kb" 'BEGIN {
+  rw = a / w; rm = a / m; grow = (b - s) / s * 100
+  printf "tallex / wc   %6.2f   (target: within 5x)        %s\n", rw, rw <= 5 ? "met" : "MISSED"
+  printf "tallex / mawk %6.2f   (target: below 1)          %s\n", rm, rm < 1 ? "met" : "MISSED"
+  printf "peak memory: %d kB on 10,000 lines, %d kB on 1,000,000 lines (%+.1f %%)\n", s, b, grow
+  printf "  same within 10 %%: %s; under 16 MB: %s\n", (grow <= 10 && grow >= -10) ? "met" : "MISSED",
+         (b < 16384 && s < 16384) ? "met" : "MISSED"
+}'
