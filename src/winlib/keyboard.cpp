@@ -45,6 +45,7 @@ std::int16_t delay_seconds(WinLib& w, std::int16_t n) {
     w.con.check_interrupt();
     if (w.con.clock().now() >= deadline) return 0;
     clock_tick(w);
+    w.con.present(true);  // a notice shown during the delay must be seen
     w.con.clock().wait_next_second();
   }
 }
