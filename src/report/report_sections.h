@@ -1,0 +1,38 @@
+// The sections of the monthly report, in the order report_write writes them.
+// Each returns false as soon as a write to the file failed.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+
+#include "stats/stats.h"
+
+// Dial services: one row per service with connections (nothing when the
+// list is empty).
+bool write_service_section(const Stats& s, std::FILE* file);
+// File transfers with the protocol legend (nothing when the list is empty).
+bool write_transfer_section(const Stats& s, std::FILE* file);
+// Transfer aborts without their closing empty line, which comes after the flush.
+bool write_abort_section(const Stats& s, std::FILE* file);
+// Accessories used (nothing when the list is empty).
+bool write_accessory_section(const Stats& s, std::FILE* file);
+// Dial numbers (nothing when the list is empty).
+bool write_number_section(const Stats& s, std::FILE* file);
+// The connect-rate table, always.
+bool write_rate_section(const Stats& s, std::FILE* file);
+
+// A duration in seconds as hours, minutes and seconds, truncated toward zero.
+struct Duration {
+  long long hours, minutes, seconds;
+};
+Duration split_duration(std::int64_t total_seconds);
+
+// A count as a percentage of the month's calls; 0.0 when there were none.
+float rate_percentage(std::int32_t count, std::int32_t call_count);
+
+// "Www Mmm DD HH:MM:SS YYYY" of a broken-down local time, in English.
+struct StampText {
+  char text[48];
+};
+StampText stamp_text(const std::tm& local);

@@ -1,0 +1,34 @@
+// The report's second line: program, version, and the local date and time.
+#include <cstdio>
+#include <ctime>
+
+#include "console/console.h"
+#include "report/report.h"
+#include "report/report_sections.h"
+
+namespace {
+
+constexpr const char* kWeekdays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+constexpr const char* kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// English names on every system: the user's locale does not change the report.
+const char* name_of(const char* const* names, int count, int index) {
+  return index >= 0 && index < count ? names[index] : "???";
+}
+
+}  // namespace
+
+StampText stamp_text(const std::tm& local) {
+  StampText out{};
+  std::snprintf(out.text, sizeof out.text, "%s %s %02d %02d:%02d:%02d %04lld", name_of(kWeekdays, 7, local.tm_wday),
+                name_of(kMonths, 12, local.tm_mon), local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                static_cast<long long>(local.tm_year) + 1900);
+  return out;
+}
+
+bool report_stamp(Stats& s, std::FILE* file) {
+  console::Clock& clock = s.win.con.clock();
+  const StampText when = stamp_text(clock.local(clock.now()));
+  return console::dos_printf(file, "\n%s %s ", "TALLEX", "2.6") && console::dos_printf(file, "%s\n", when.text);
+}
