@@ -44,18 +44,27 @@ tail_part="  Dnl PAYLOAD.ZIP     1200 ( 0:00:0$elapsed)   $efficiency% ZMODEM  "
 head -n 1 err.txt | grep -qx "XFERCLOK - Protocol Timer V1.0" || fail "banner"
 [ "$(tail -n 1 err.txt)" = "$line" ] || fail "no copy of the line on stderr"
 
-# The same line read by TALLEX inside a connection.
+# A 9-digit size (a sparse file), a long file name and a long protocol name;
+# a rate to match keeps the efficiency narrow.
+truncate -s 123456789 "$work/a-rather-long-name-for-a-file.bin"
+"$xferclok" Upl "$work/a-rather-long-name-for-a-file.bin" 1000000000 hslink-turbo-extended "sleep 1.2" \
+  </dev/null >out.txt 2>err.txt || fail "second run: exit status $?"
+wide=$(tail -n 1 "$TIMLOG")
+[[ ${wide:17:35} =~ ^"Upl A-RATHER-LON 123456789(0:00:0"[12]")"$ ]] || fail "wide line: '$wide'"
+[ "${wide:62}" = $'HSLINK-TURBO-EXTENDE  \r' ] || fail "protocol not at column 62: '$wide'"
+
+# Both lines read by TALLEX inside a connection.
 if [ ! -x "$build/tallex" ]; then
   echo "xferclok ok; tallex not built yet: report check skipped"
   exit 0
 fi
 date8=${line:0:8}
 {
-  printf '%s 14:00:00 COM-AND loaded\r\n' "$date8"
-  printf '%s 14:00:05 CONNECT: %-20s  9600 COM1 5551234\r\n' "$date8" "TEST BBS"
-  printf '%s\n' "$line"
-  printf '%s 14:30:00 DISCONNECT (00:30:00)\r\n' "$date8"
-  printf '%s 14:31:00 COM-AND exited\r\n' "$date8"
+  printf '%s 14:00:  COM-AND loaded\r\n' "$date8"
+  printf '%s 14:00:  CONNECT: %-20s  9600 COM1 5551234\r\n' "$date8" "TEST BBS"
+  printf '%s\n' "$line" "$wide"
+  printf '%s 14:30:  DISCONNECT (00:30:00)\r\n' "$date8"
+  printf '%s 14:31:  COM-AND exited\r\n' "$date8"
 } >COM-AND.LOG
 mkdir reports
 timeout 60 "$build/tallex" --batch -I COM-AND.LOG -O reports </dev/null >tallex.out 2>&1 || fail "tallex: exit status $?"
@@ -70,4 +79,9 @@ pattern="Dnl PAYLOAD\.ZIP     1,200   1   ([0-9]{2})  $(printf '%6s %6d ' "$elap
 [[ $row =~ $pattern ]] || fail "transfer row: '$row'"
 slot=${BASH_REMATCH[1]}
 grep -qx "$slot    = ZMODEM" report.txt || fail "protocol $slot is not ZMODEM in the legend"
+wide_elapsed=${wide:50:1}
+row=$(grep -E "^$date8 [0-9]{2}:[0-9]{2} Upl A-RATHER-LON " report.txt) || fail "no row for the wide line"
+pattern="Upl A-RATHER-LON  123,456,789   1   ([0-9]{2})  $(printf '%6s %6d ' "$wide_elapsed" $((123456789 / wide_elapsed)))"
+[[ $row =~ $pattern ]] || fail "wide transfer row: '$row'"
+grep -qx "${BASH_REMATCH[1]}    = HSLINK-TURBO-" report.txt || fail "long protocol name not in the legend"
 echo "xferclok and tallex round trip ok"
