@@ -148,10 +148,16 @@ EventKind event_kind_of(const LogLine& line) {
   return EventKind::Other;
 }
 
-int expand_tabs_count(const char* raw, LogLine& line) {
-  // Most lines have no tab: copy them whole.
+namespace {
+
+// The text length of a raw line (at most 132 characters are taken).
+std::size_t raw_text_length(const char* raw) {
   const auto* end = static_cast<const char*>(std::memchr(raw, '\0', kLineColumns));
-  const std::size_t length = end ? static_cast<std::size_t>(end - raw) : kLineColumns;
+  return end ? static_cast<std::size_t>(end - raw) : kLineColumns;
+}
+
+int expand_known_length(const char* raw, std::size_t length, LogLine& line) {
+  // Most lines have no tab: copy them whole.
   if (!std::memchr(raw, '\t', length)) {
     std::memcpy(line.text, raw, length);
     line.text[length] = '\0';  // already zero in the driver's buffer; safe for any other
@@ -159,7 +165,7 @@ int expand_tabs_count(const char* raw, LogLine& line) {
     return static_cast<int>(length);
   }
   int col = 0;
-  for (int i = 0; i < kLineColumns && raw[i] != '\0'; ++i) {
+  for (std::size_t i = 0; i < length; ++i) {
     if (raw[i] == '\t') {
       if (col < 128) {
         const int stop = kTabStops[col / 8 + 1];
@@ -174,6 +180,10 @@ int expand_tabs_count(const char* raw, LogLine& line) {
   return col;
 }
 
+}  // namespace
+
+int expand_tabs_count(const char* raw, LogLine& line) { return expand_known_length(raw, raw_text_length(raw), line); }
+
 void expand_tabs(const char* raw, LogLine& line) { expand_tabs_count(raw, line); }
 
 void sanitise_line(LogLine& line, int columns) {
@@ -184,9 +194,8 @@ void classify_line(Tallex& t) {
   DriverState& d = t.driver;
   ClassifierState& c = t.classifier;
   Stats& s = t.stats;
-  const auto* raw_end = static_cast<const char*>(std::memchr(d.raw, '\0', sizeof d.raw));
-  const std::size_t raw_length = raw_end ? static_cast<std::size_t>(raw_end - d.raw) : sizeof d.raw;
-  const int columns = expand_tabs_count(d.raw, c.line);
+  const std::size_t raw_length = raw_text_length(d.raw);
+  const int columns = expand_known_length(d.raw, raw_length, c.line);
 
   if (!kbd_key_waiting(t.win)) clock_tick(t.win);
   show_status(t, kStatusClear);
