@@ -109,6 +109,17 @@ TEST(ListRows, ServiceAverageEfficiency) {
   }
 }
 
+TEST(ListRows, NumberWithoutAKnownServiceShowsNoName) {
+  for (const std::int32_t first_service : {-1, kMaxServices}) {
+    Rig r("Esc");
+    fill_month(r.s);
+    r.s.store.numbers[0].first_service = first_service;
+    list_view(r.v, 5, 1);
+    const std::string con = first_service < 0 ? "  0" : std::to_string(kMaxServices + 1);
+    EXPECT_EQ(row_text(r, 1, r.at_key(0)), con + "    4    1   1: 2: 5 555-1212") << first_service;
+  }
+}
+
 TEST(ListRows, LongestDosReasonRunsOverTheFrame) {
   Rig r("Esc");
   fill_month(r.s);
