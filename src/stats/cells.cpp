@@ -1,13 +1,11 @@
 #include "stats/cells.h"
 
-#include <cinttypes>
-#include <cstdio>
 #include <limits>
 
+#include "stats/fast_format.h"
+
 void show_count(const Stats& s, std::int32_t value, std::int16_t colour, std::int16_t row, std::int16_t col) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%3" PRId32, value);
-  s.show(text, s.attr(colour), row, col);
+  s.show(int_cell(value, 3).c_str(), s.attr(colour), row, col);
 }
 
 void show_status(const Stats& s, const char* word) {
@@ -17,15 +15,10 @@ void show_status(const Stats& s, const char* word) {
 void show_figures(const Stats& s, std::int64_t bytes, std::int64_t seconds, std::int64_t cps, float efficiency,
                   std::int16_t colour, std::int16_t row) {
   const std::int16_t a = s.attr(colour);
-  char text[64];
-  std::snprintf(text, sizeof text, "%12s", format_thousands(bytes).c_str());
-  s.show(text, a, row, kBytesCol);
-  std::snprintf(text, sizeof text, "%9s", format_thousands(seconds).c_str());
-  s.show(text, a, row, kSecondsCol);
-  std::snprintf(text, sizeof text, "%6" PRId64, cps);
-  s.show(text, a, row, kCpsCol);
-  std::snprintf(text, sizeof text, "%5.1f", static_cast<double>(efficiency));
-  s.show(text, a, row, kEfficiencyCol);
+  s.show(text_cell(format_thousands(bytes).c_str(), 12).c_str(), a, row, kBytesCol);
+  s.show(text_cell(format_thousands(seconds).c_str(), 9).c_str(), a, row, kSecondsCol);
+  s.show(int_cell(cps, 6).c_str(), a, row, kCpsCol);
+  s.show(tenths_cell(static_cast<double>(efficiency), 5).c_str(), a, row, kEfficiencyCol);
 }
 
 void count_up(std::int32_t& count) {

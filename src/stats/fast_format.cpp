@@ -1,0 +1,110 @@
+#include "stats/fast_format.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// "00" to "99": two digits per division.
+struct DigitPairs {
+  char text[200];
+  constexpr DigitPairs() : text() {
+    for (int i = 0; i < 100; ++i) {
+      text[2 * i] = static_cast<char>('0' + i / 10);
+      text[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+  }
+};
+constexpr DigitPairs kDigitPairs;
+
+int clamp_width(int width) { return width < 0 ? 0 : width > kMaxCellWidth ? kMaxCellWidth : width; }
+
+// Blanks in front of the `n` characters at `body`, then those characters.
+CellText right_aligned(const char* body, std::size_t n, int width) {
+  CellText out;
+  if (n > sizeof out.text - 1) n = sizeof out.text - 1;
+  const std::size_t w = static_cast<std::size_t>(clamp_width(width));
+  std::size_t pad = w > n ? w - n : 0;
+  if (pad + n > sizeof out.text - 1) pad = sizeof out.text - 1 - n;
+  std::memset(out.text, ' ', pad);
+  std::memcpy(out.text + pad, body, n);
+  out.length = pad + n;
+  out.text[out.length] = '\0';
+  return out;
+}
+
+// |value| * 10 rounded to an integer, ties to even, from the exact binary
+// value. Only for finite values below 2^53 / 10.
+std::uint64_t tenths_of(double magnitude) {
+  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  const auto biased = static_cast<int>(bits >> 52 & 0x7FF);
+  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+  // magnitude = mantissa * 2^exponent exactly.
+  const std::uint64_t mantissa = biased == 0 ? fraction : fraction | std::uint64_t{1} << 52;
+  const int exponent = (biased == 0 ? 1 : biased) - 1075;
+  if (exponent >= 0) return (mantissa << exponent) * 10;  // a whole number (kept below 2^53 by the caller)
+  const std::uint64_t scaled = mantissa * 10;             // below 2^57
+  const int shift = -exponent;
+  // With 2^(shift-1) above `scaled` the value is below one twentieth: rounds to 0.
+  if (shift >= 58) return 0;
+  std::uint64_t quotient = scaled >> shift;
+  const std::uint64_t rest = scaled & ((std::uint64_t{1} << shift) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+  if (rest > half || (rest == half && (quotient & 1) != 0)) ++quotient;
+  return quotient;
+}
+
+// Exact integer arithmetic holds below this; printf takes the rest.
+constexpr double kTenthsLimit = 1e15;
+
+}  // namespace
+
+char* put_digits_before(char* end, std::uint64_t magnitude) {
+  while (magnitude >= 100) {
+    const auto pair = static_cast<std::size_t>(magnitude % 100) * 2;
+    magnitude /= 100;
+    end -= 2;
+    std::memcpy(end, kDigitPairs.text + pair, 2);
+  }
+  if (magnitude >= 10) {
+    end -= 2;
+    std::memcpy(end, kDigitPairs.text + magnitude * 2, 2);
+  } else {
+    *--end = static_cast<char>('0' + magnitude);
+  }
+  return end;
+}
+
+CellText int_cell(std::int64_t value, int width) {
+  char digits[24];
+  char* const end = digits + sizeof digits;
+  // Unsigned negation: the magnitude of the lowest value too.
+  const std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  char* start = put_digits_before(end, magnitude);
+  if (value < 0) *--start = '-';
+  return right_aligned(start, static_cast<std::size_t>(end - start), width);
+}
+
+CellText text_cell(const char* text, int width) { return right_aligned(text, std::strlen(text), width); }
+
+CellText tenths_cell(double value, int width) {
+  if (!std::isfinite(value) || std::fabs(value) >= kTenthsLimit) {
+    CellText out;
+    const int n = std::snprintf(out.text, sizeof out.text, "%*.1f", clamp_width(width), value);
+    out.length = n < 0 ? 0 : static_cast<std::size_t>(n) < sizeof out.text ? static_cast<std::size_t>(n)
+                                                                             : sizeof out.text - 1;
+    out.text[out.length] = '\0';
+    return out;
+  }
+  const std::uint64_t tenths = tenths_of(std::fabs(value));
+  char digits[24];
+  char* const end = digits + sizeof digits;
+  char* start = end;
+  *--start = static_cast<char>('0' + tenths % 10);
+  *--start = '.';
+  start = put_digits_before(start, tenths / 10);
+  if (std::signbit(value)) *--start = '-';
+  return right_aligned(start, static_cast<std::size_t>(end - start), width);
+}

@@ -1,0 +1,29 @@
+// Number texts for the counter cells, byte for byte what printf makes of
+// them, without its format parsing and locale: these run for every log line.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// A cell's text: at most 63 characters, cut where a 64-byte snprintf buffer
+// would cut it (only "%.1f" of a double beyond 1e60 comes that long).
+struct CellText {
+  char text[64];
+  std::size_t length;  // without the terminating NUL
+  const char* c_str() const { return text; }
+};
+
+// Widths above this are taken as this one, so every text fits.
+inline constexpr int kMaxCellWidth = 40;
+
+// "%*lld": right-aligned in `width` columns; a wider number is never cut.
+CellText int_cell(std::int64_t value, int width);
+// "%*s": right-aligned in `width` columns; a longer text is kept whole (up to 63 characters).
+CellText text_cell(const char* text, int width);
+// "%*.1f" in the default rounding mode: the exact binary value rounded to
+// tenths, ties to even; "-0.0" for negative values that round to zero.
+CellText tenths_cell(double value, int width);
+
+// Writes the decimal digits of `magnitude` to end in front of `end` and
+// returns where they start.
+char* put_digits_before(char* end, std::uint64_t magnitude);
