@@ -69,6 +69,6 @@ void open_report_file(Tallex& t);
 void help_screen(Tallex& t);
 void idle_display(Tallex& t);
 
-// Runs TALLEX with the spec-style switches in `args` (the program name not
+// Runs TALLEX with the DOS-style switches in `args` (the program name not
 // included; the port's long options already removed). Returns the exit status.
 int tallex_run(Tallex& t, const std::vector<std::string>& args);
