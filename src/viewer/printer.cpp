@@ -11,6 +11,11 @@ void print_screen_to_printer(Viewer& v) {
     msg_box(v.win, text.c_str());
     return;
   }
-  print_screen(v.win, stream, PrintTarget::Printer);
+  const bool printed = print_screen(v.win, stream, PrintTarget::Printer);
   printer.close(stream);
+  if (!printed) {
+    // The copy did not reach the printer: say so rather than nothing.
+    const std::string text = " Cannot Write Printer [" + printer.name() + "] ";
+    msg_box(v.win, text.c_str());
+  }
 }

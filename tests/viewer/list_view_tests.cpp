@@ -245,6 +245,15 @@ TEST(ListKeys, F8WithoutPrinterSaysSo) {
   EXPECT_EQ(r.be.beeps, 0);  // the Enter went to the message box
 }
 
+TEST(ListKeys, F8OnAFullPrinterSaysSo) {
+  Rig r("F8 Enter Esc", "/dev/full");
+  list_view(r.v, 4, 0);
+  const std::string message = " Cannot Write Printer [/dev/full] ";
+  EXPECT_EQ(r.text(4, 40 - static_cast<int>(message.size() + 2) / 2 + 1, static_cast<int>(message.size()), r.at_key(1)),
+            message);
+  EXPECT_EQ(r.be.beeps, 0);
+}
+
 TEST(ListWindowMode, PagingBoxInsteadOfTheBottomLine) {
   for (const int count : {12, 13}) {
     Rig r("Esc");
