@@ -100,9 +100,11 @@ int run_xferclok(const std::vector<std::string>& args, const TimerSystem& sys) {
   const CalendarTime when = sys.local_time(end);
 
   const FileSizeLookup size = sys.file_size(pathname);
-  if (!size.known) report_error(sys, "Cannot Examine " + pathname, size.error_number);
 
+  // A run within one second writes nothing more, not even the warning below:
+  // no line uses the size then.
   if (elapsed > 0) {
+    if (!size.known) report_error(sys, "Cannot Examine " + pathname, size.error_number);
     TimingFields fields;
     fields.month = when.month;
     fields.day = when.day;

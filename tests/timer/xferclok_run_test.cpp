@@ -181,11 +181,15 @@ TEST_F(XferclokRun, RateWithoutDigitsIsZeroAndGivesNoEfficiency) {
 }
 
 TEST_F(XferclokRun, CommandWithinOneSecondLogsNothing) {
-  for (std::int64_t end : {1000, 999}) {
-    fake.clock_readings = {1000, end};
-    fake.err.clear();
-    EXPECT_EQ(run({"Dnl", "x.zip", "2400", "ZMODEM", "rz"}), 0);
-    EXPECT_EQ(fake.err, kBannerText);
+  // Not even the warning about a file that is missing: its size is not used.
+  for (bool file_there : {true, false}) {
+    for (std::int64_t end : {1000, 999}) {
+      fake.clock_readings = {1000, end};
+      fake.size = file_there ? FileSizeLookup{true, 123456, 0} : FileSizeLookup{false, 0, ENOENT};
+      fake.err.clear();
+      EXPECT_EQ(run({"Dnl", "x.zip", "2400", "ZMODEM", "rz"}), 0);
+      EXPECT_EQ(fake.err, kBannerText) << (file_there ? "file there" : "file missing");
+    }
   }
   EXPECT_EQ(read_file(log_path), "");
 }
