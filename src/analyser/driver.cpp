@@ -35,6 +35,7 @@ void open_input(Tallex& t) {
 void read_log(Tallex& t) {
   DriverState& d = t.driver;
   d.reader.attach(d.input);
+  d.reader.on_interrupted_read([&t] { t.con.check_interrupt(); });
   while (d.reader.next(d.raw)) {
     // The headless back end always has a key waiting; see a Ctrl-C or a
     // signal promptly all the same.

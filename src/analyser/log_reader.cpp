@@ -1,6 +1,7 @@
 #include "analyser/log_reader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "stats/log_line.h"
@@ -21,10 +22,19 @@ bool LogReader::fill() {
     end_ = left;
   }
   if (end_ == buffer_.size()) return true;  // full already
-  const std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
-  if (got == 0) {
-    at_end_ = true;  // end of file, or a read error: either way the log ends here
-    return false;
+  std::size_t got = 0;
+  for (;;) {
+    errno = 0;
+    got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
+    const bool interrupted = std::ferror(file_) && errno == EINTR;
+    if (interrupted) std::clearerr(file_);
+    if (got > 0) break;
+    if (!interrupted) {
+      at_end_ = true;  // end of file, or a read error: either way the log ends here
+      return false;
+    }
+    // A signal is no end of the log.
+    if (on_interrupted_) on_interrupted_();
   }
   end_ += got;
   ++blocks_;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 class LogReader {
@@ -22,6 +23,9 @@ class LogReader {
   bool next(char* out);
   // Blocks read so far; lets a caller do cheap work once per block.
   std::size_t blocks_read() const { return blocks_; }
+  // Called when a signal cut a read short (a pipe that waits for more, say),
+  // before the read is tried again; it may leave by an exception.
+  void on_interrupted_read(std::function<void()> callback) { on_interrupted_ = std::move(callback); }
 
  private:
   // Keeps the unread bytes, reads more behind them; false when nothing came.
@@ -33,4 +37,5 @@ class LogReader {
   std::size_t end_ = 0;
   std::size_t blocks_ = 0;
   bool at_end_ = false;
+  std::function<void()> on_interrupted_;
 };

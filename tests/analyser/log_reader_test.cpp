@@ -1,9 +1,14 @@
 #include "analyser/log_reader.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/time.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -55,6 +60,48 @@ TEST(LogReader, CrLfAcrossABlockBoundary) {
   EXPECT_EQ(got[got.size() - 2], std::string(n % 131, 'a') + "\n");
   EXPECT_EQ(got.back(), "last\n");
   for (const std::string& p : got) ASSERT_EQ(p.find('\r'), std::string::npos);
+}
+
+extern "C" void ignore_alarm(int) {}
+
+TEST(LogReader, ASignalDuringAReadIsNoEndOfTheLog) {
+  // A pipe whose writer is slow, and a timer signal that cuts the waiting
+  // read short (no SA_RESTART, as the interrupt handling installs them).
+  struct sigaction sa {}, old {};
+  sa.sa_handler = ignore_alarm;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGALRM, &sa, &old);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  sigset_t alarm_only, previous;
+  sigemptyset(&alarm_only);
+  sigaddset(&alarm_only, SIGALRM);
+  pthread_sigmask(SIG_BLOCK, &alarm_only, &previous);  // the writer never takes the signal
+  std::thread writer([fd = fds[1]] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const char text[] = "first\r\nsecond\r\n";
+    (void)!write(fd, text, sizeof text - 1);
+    close(fd);
+  });
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  itimerval timer{};
+  timer.it_value.tv_usec = 50000;
+  setitimer(ITIMER_REAL, &timer, nullptr);
+
+  std::FILE* f = fdopen(fds[0], "rb");
+  std::setvbuf(f, nullptr, _IONBF, 0);
+  LogReader reader;
+  int interruptions = 0;
+  reader.on_interrupted_read([&interruptions] { ++interruptions; });
+  reader.attach(f);
+  std::vector<std::string> got;
+  char raw[133] = {};
+  while (reader.next(raw)) got.emplace_back(raw);
+  writer.join();
+  std::fclose(f);
+  sigaction(SIGALRM, &old, nullptr);
+  EXPECT_EQ(got, (Pieces{"first\n", "second\n"}));
+  EXPECT_GE(interruptions, 1);
 }
 
 }  // namespace
