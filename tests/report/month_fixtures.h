@@ -129,7 +129,8 @@ inline void fill_full_month(Stats& s) {
   add_transfer(st, "03/02/91", "10:40", "UPLOAD.ARC   ", 1, 1234567, 5715, 0, 4, 2400, 90.0f);
   add_transfer(st, "03/05/91", "22:03", "FAST.GIF     ", 0, 4000000, 100, 4, 13, 115200, 347.2f);
   add_transfer(st, "03/05/91", "22:05", "README.TXT   ", 0, 1024, 2, 4, 13, 9600, 53.4f);
-  set_text(s.protocols.names[13], "HS Link");  // a name learned from the log
+  set_text(s.protocols.names[13], "HS Link");  // names learned from the log
+  set_text(s.protocols.names[15], "SEAlink");
   st.transfers[0].errors = 3;
 
   add_abort(st, "03/02/91", "10:55", "REJECT.TXT   ", 1, 0, 2, 1, 5);

@@ -101,8 +101,22 @@ TEST(ReportGolden, FullMonthFollowsTheCarrierLossCopies) {
   EXPECT_TRUE(has_line(lines, "03/02/91 10:20   1 Directory of Files       *.ZIP        "));
   EXPECT_TRUE(has_line(lines, "03/09/91 08:00    Editor                   NOTES.TXT    "));
   EXPECT_TRUE(has_line(lines, "13    = HS Link"));
+  EXPECT_TRUE(has_line(lines, "15    = SEAlink"));
   EXPECT_FALSE(has_line(lines, "12    = "));
+  EXPECT_EQ(text.find("00    = "), std::string::npos) << "slot 0 is not in the legend";
   EXPECT_TRUE(has_line(lines, "  3 UNISON IBMSIG          1    1   0:12:34 555-0000"));
+}
+
+TEST(ReportRows, TimeServiceIsKnownByItsFirstNineteenCharacters) {
+  Rig r;
+  StatisticsStore& st = r.s.store;
+  add_service(st, "USNAVAL OBSERVATORS ", 1, 3725);  // differs only past the 18 shown
+  add_service(st, "USNAVAL OBSERVATORY2", 1, 3725);
+  add_service(st, "USNAVAL OBSERVATORY", 1, 3725);  // a name cut short by its line
+  const auto lines = lines_of(r.report());
+  EXPECT_TRUE(has_line(lines, "  1 USNAVAL OBSERVATOR   1   0   0          0   0          0   0   0.0   1: 2: 5"));
+  EXPECT_TRUE(has_line(lines, "  2 USNAVAL OBSERVATOR   1   0   0          0   0          0   0   0.0 "));
+  EXPECT_TRUE(has_line(lines, "  3 USNAVAL OBSERVATOR   1   0   0          0   0          0   0   0.0 "));
 }
 
 TEST(ReportStamp, WritesProgramVersionAndEnglishDateTime) {
@@ -126,12 +140,13 @@ TEST(ReportStamp, WritesProgramVersionAndEnglishDateTime) {
 TEST(ReportScreenCopy, StatusLineIsClearedBeforeTheCopy) {
   Rig r;
   draw_screen(r);
-  r.s.show("stays", 3, 1, 45);
+  // Window column 40 is the first one past the 39 cleared cells.
+  r.s.show("stays", 3, 1, 40);
   const auto lines = lines_of(r.report());
   // Line 0 is the empty line, 1 the stamp, 2 the title row, 3 the status row.
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(lines[2], "                   Processing Input For Mar");
-  EXPECT_EQ(lines[3], std::string(44, ' ') + "stays");
+  EXPECT_EQ(lines[3], std::string(39, ' ') + "stays");
   EXPECT_EQ(r.screen(2, 2, 39), std::string(39, ' '));
   EXPECT_EQ(r.con.video.attr(2, 2), 7);
   EXPECT_EQ(r.con.video.attr(2, 40), 7);
