@@ -102,7 +102,9 @@ bool wait_for_key_on(int fd) {
   termios saved{};
   if (!::isatty(fd) || tcgetattr(fd, &saved) != 0) return false;
   termios raw = saved;
-  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  // ISIG off too: Ctrl-C or Ctrl-Z pressed here is the key, and never ends or
+  // stops the program with echo still off.
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG));
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   tcsetattr(fd, TCSANOW, &raw);

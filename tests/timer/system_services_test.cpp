@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 #include "timer/log_file.h"
@@ -122,6 +123,22 @@ TEST(WaitForKey, OnATerminalReadsOneKeyAndRestoresTheModes) {
   char rest[4] = {};
   EXPECT_EQ(read(slave, rest, sizeof rest), 1);
   EXPECT_EQ(rest[0], 'y');
+  tcsetattr(slave, TCSANOW, &before);
+
+  // Ctrl-C is a key like any other: as a signal it would end the program
+  // with echo still off. It is typed once the wait has set its modes, since
+  // the terminal interprets input as it arrives.
+  bool waited = false;
+  std::thread waiter([&] { waited = wait_for_key_on(slave); });
+  termios during{};
+  while (tcgetattr(slave, &during) == 0 && (during.c_lflag & ECHO)) std::this_thread::yield();
+  ASSERT_EQ(write(master, "\x03z", 2), 2);
+  waiter.join();
+  EXPECT_TRUE(waited);
+  raw.c_cc[VTIME] = 10;  // the rest may take a moment to come through
+  tcsetattr(slave, TCSANOW, &raw);
+  EXPECT_EQ(read(slave, rest, sizeof rest), 1);
+  EXPECT_EQ(rest[0], 'z');
   close(slave);
   close(master);
 }
