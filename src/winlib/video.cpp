@@ -1,4 +1,7 @@
 // Screen cells and the BIOS video services, on the console's video state.
+#include <string.h>  // strnlen
+
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -9,6 +12,41 @@ namespace {
 bool on_screen(const WinLib& w, int row, int col) { return row >= 0 && row < w.rows && col >= 0 && col < w.cols; }
 
 std::size_t cell_offset(int row, int col) { return static_cast<std::size_t>((row * console::kCols + col) * 2); }
+
+// Each of the four bytes moved to the low byte of its own 16-bit lane.
+std::uint64_t spread_four(std::uint32_t four) {
+  std::uint64_t x = four;
+  x = (x | x << 16) & 0x0000FFFF0000FFFFull;
+  return (x | x << 8) & 0x00FF00FF00FF00FFull;
+}
+
+// Four characters and the attribute lanes `attrs` into four cells.
+void put_four(std::uint8_t* cells, const char* text, std::uint64_t attrs) {
+  std::uint32_t four;
+  std::memcpy(&four, text, sizeof four);
+  const std::uint64_t laid = spread_four(four) | attrs;
+  std::memcpy(cells, &laid, sizeof laid);
+}
+
+// `n` characters and their attribute into consecutive cells. The processing
+// screen writes a few short texts for every log line, so where the byte
+// order allows it they go four at a time; a last group that would run past
+// the text is laid over the end of the one before instead.
+void put_cells(std::uint8_t* cells, const char* text, std::size_t n, std::uint8_t attr) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (n >= 4) {
+      const std::uint64_t attrs = std::uint64_t{attr} * 0x0100010001000100ull;
+      std::size_t i = 0;
+      for (; i + 4 <= n; i += 4) put_four(cells + 2 * i, text + i, attrs);
+      if (i < n) put_four(cells + 2 * (n - 4), text + n - 4, attrs);
+      return;
+    }
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    cells[2 * i] = static_cast<std::uint8_t>(text[i]);
+    cells[2 * i + 1] = attr;
+  }
+}
 
 }  // namespace
 
@@ -77,11 +115,9 @@ std::int16_t buf_put_string(std::uint8_t* cells, const char* text, std::int16_t 
                             std::int16_t col) {
   if (row < 0 || row >= console::kRows || col < 0 || col >= console::kCols) return 0;
   if (text == nullptr) return 1;
-  const auto a = static_cast<std::uint8_t>(attr);
-  for (std::size_t at = cell_offset(row, col); *text != '\0' && at < console::kVideoBytes; at += 2, ++text) {
-    cells[at] = static_cast<std::uint8_t>(*text);
-    cells[at + 1] = a;
-  }
+  const std::size_t at = cell_offset(row, col);
+  const std::size_t room = (console::kVideoBytes - at) / 2;  // cells up to the last one
+  put_cells(cells + at, text, ::strnlen(text, room), static_cast<std::uint8_t>(attr));
   return 1;
 }
 
