@@ -163,7 +163,15 @@ TEST_F(XferclokRun, ArgumentErrorsStopTheRun) {
     EXPECT_TRUE(fake.commands.empty());
     EXPECT_EQ(fake.key_waits, 0);
   }
+  // The log is opened before the direction is checked, so it now exists.
+  EXPECT_EQ(access(log_path.c_str(), F_OK), 0);
   EXPECT_EQ(read_file(log_path), "");
+}
+
+TEST_F(XferclokRun, ArgumentsBeyondTheFifthAreIgnored) {
+  EXPECT_EQ(run({"Upl", "a.zip", "2400", "ZMODEM", "sz a.zip", "extra", "Dnl"}), 0);
+  EXPECT_EQ(fake.commands, std::vector<std::string>{"sz a.zip"});
+  EXPECT_EQ(read_file(log_path), " 7/04/89 14:05:  Upl A.ZIP         123456 ( 0:10:00)    85.4% ZMODEM  \r\n");
 }
 
 TEST_F(XferclokRun, UnlistedRateIsReportedAndStillUsed) {
