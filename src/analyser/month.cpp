@@ -1,5 +1,6 @@
 #include "analyser/month.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,8 +23,14 @@ void set_month(Tallex& t, int month, const char* year) {
 void write_title(Tallex& t, std::int16_t attr) {
   const int month = t.driver.current_month;
   if (month < 1 || month > 12) return;
+  // Shown again for every connect line: put together without printf.
+  static constexpr char kPrefix[] = "Processing Input For ";
+  constexpr std::size_t kPrefixLength = sizeof kPrefix - 1;
   char title[40];
-  std::snprintf(title, sizeof title, "Processing Input For %s", MonthNames[month]);
+  std::memcpy(title, kPrefix, kPrefixLength);
+  const std::size_t n = std::min(std::strlen(MonthNames[month]), sizeof title - 1 - kPrefixLength);
+  std::memcpy(title + kPrefixLength, MonthNames[month], n);
+  title[kPrefixLength + n] = '\0';
   t.stats.show(title, attr, 0, 20);
 }
 
