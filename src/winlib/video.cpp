@@ -1,9 +1,12 @@
 // Screen cells and the BIOS video services, on the console's video state.
 #include <string.h>  // strnlen
 
-#include <bit>
 #include <cstdlib>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "winlib/winlib.h"
 
@@ -13,35 +16,39 @@ bool on_screen(const WinLib& w, int row, int col) { return row >= 0 && row < w.r
 
 std::size_t cell_offset(int row, int col) { return static_cast<std::size_t>((row * console::kCols + col) * 2); }
 
-// Each of the four bytes moved to the low byte of its own 16-bit lane.
-std::uint64_t spread_four(std::uint32_t four) {
-  std::uint64_t x = four;
-  x = (x | x << 16) & 0x0000FFFF0000FFFFull;
-  return (x | x << 8) & 0x00FF00FF00FF00FFull;
+#if defined(__SSE2__)
+// Eight characters, each paired with the attribute, into eight cells.
+void put_eight(std::uint8_t* cells, const char* text, __m128i attrs) {
+  const __m128i chars = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(cells), _mm_unpacklo_epi8(chars, attrs));
 }
 
-// Four characters and the attribute lanes `attrs` into four cells.
-void put_four(std::uint8_t* cells, const char* text, std::uint64_t attrs) {
-  std::uint32_t four;
-  std::memcpy(&four, text, sizeof four);
-  const std::uint64_t laid = spread_four(four) | attrs;
-  std::memcpy(cells, &laid, sizeof laid);
+void put_sixteen(std::uint8_t* cells, const char* text, __m128i attrs) {
+  const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(cells), _mm_unpacklo_epi8(chars, attrs));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + 16), _mm_unpackhi_epi8(chars, attrs));
 }
+#endif
 
 // `n` characters and their attribute into consecutive cells. The processing
-// screen writes a few short texts for every log line, so where the byte
-// order allows it they go four at a time; a last group that would run past
-// the text is laid over the end of the one before instead.
+// screen writes a few short texts for every log line (a 44-blank clear among
+// them), so where the processor has it they go sixteen or eight at a time; a
+// last group that would run past the text is laid over the end of the one
+// before instead.
 void put_cells(std::uint8_t* cells, const char* text, std::size_t n, std::uint8_t attr) {
-  if constexpr (std::endian::native == std::endian::little) {
-    if (n >= 4) {
-      const std::uint64_t attrs = std::uint64_t{attr} * 0x0100010001000100ull;
-      std::size_t i = 0;
-      for (; i + 4 <= n; i += 4) put_four(cells + 2 * i, text + i, attrs);
-      if (i < n) put_four(cells + 2 * (n - 4), text + n - 4, attrs);
-      return;
+#if defined(__SSE2__)
+  if (n >= 8) {
+    const __m128i attrs = _mm_set1_epi8(static_cast<char>(attr));
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) put_sixteen(cells + 2 * i, text + i, attrs);
+    if (i + 8 <= n) {
+      put_eight(cells + 2 * i, text + i, attrs);
+      i += 8;
     }
+    if (i < n) put_eight(cells + 2 * (n - 8), text + n - 8, attrs);
+    return;
   }
+#endif
   for (std::size_t i = 0; i < n; ++i) {
     cells[2 * i] = static_cast<std::uint8_t>(text[i]);
     cells[2 * i + 1] = attr;
