@@ -15,8 +15,9 @@ namespace {
   char text[200];
   std::snprintf(text, sizeof text, format, path);
   if (t.batch) std::fprintf(stderr, "tallex: %s %s\n", why, path);
-  msg_box(t.win, text);
+  // Set before the box: a Ctrl-C while it waits leaves through driver_exit.
   t.driver.exit_status = 1;
+  msg_box(t.win, text);
   driver_exit(t);
 }
 

@@ -94,12 +94,13 @@ void open_report_file(Tallex& t) {
   char text[200];
   std::snprintf(text, sizeof text, " Cannot Open Output Path [%s] ", path);
   if (t.batch) std::fprintf(stderr, "tallex: cannot open report %s: %s\n", path, std::strerror(error));
+  // Set before the box: a Ctrl-C while it waits leaves through driver_exit.
+  d.exit_status = 1;
   msg_box(t.win, text);
   if (d.input) {
     std::fclose(d.input);
     d.input = nullptr;
   }
-  d.exit_status = 1;
   driver_exit(t);
 }
 
