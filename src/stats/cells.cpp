@@ -15,8 +15,8 @@ void show_status(const Stats& s, const char* word) {
 void show_figures(const Stats& s, std::int64_t bytes, std::int64_t seconds, std::int64_t cps, float efficiency,
                   std::int16_t colour, std::int16_t row) {
   const std::int16_t a = s.attr(colour);
-  s.show(text_cell(format_thousands(bytes).c_str(), 12).c_str(), a, row, kBytesCol);
-  s.show(text_cell(format_thousands(seconds).c_str(), 9).c_str(), a, row, kSecondsCol);
+  s.show(thousands_cell(bytes, 12).c_str(), a, row, kBytesCol);
+  s.show(thousands_cell(seconds, 9).c_str(), a, row, kSecondsCol);
   s.show(int_cell(cps, 6).c_str(), a, row, kCpsCol);
   s.show(tenths_cell(static_cast<double>(efficiency), 5).c_str(), a, row, kEfficiencyCol);
 }

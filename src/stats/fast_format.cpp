@@ -77,6 +77,27 @@ char* put_digits_before(char* end, std::uint64_t magnitude) {
   return end;
 }
 
+char* put_thousands_before(char* end, std::int64_t value) {
+  if (value < 1000) {
+    // Plain decimal, every negative value included.
+    const std::uint64_t magnitude =
+        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    char* start = put_digits_before(end, magnitude);
+    if (value < 0) *--start = '-';
+    return start;
+  }
+  auto magnitude = static_cast<std::uint64_t>(value);
+  while (magnitude >= 1000) {
+    const auto group = static_cast<std::size_t>(magnitude % 1000);
+    magnitude /= 1000;
+    end -= 4;
+    end[0] = ',';
+    end[1] = static_cast<char>('0' + group / 100);
+    std::memcpy(end + 2, kDigitPairs.text + group % 100 * 2, 2);
+  }
+  return put_digits_before(end, magnitude);
+}
+
 CellText int_cell(std::int64_t value, int width) {
   char digits[24];
   char* const end = digits + sizeof digits;
@@ -84,6 +105,13 @@ CellText int_cell(std::int64_t value, int width) {
   const std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
   char* start = put_digits_before(end, magnitude);
   if (value < 0) *--start = '-';
+  return right_aligned(start, static_cast<std::size_t>(end - start), width);
+}
+
+CellText thousands_cell(std::int64_t value, int width) {
+  char digits[32];
+  char* const end = digits + sizeof digits;
+  const char* start = put_thousands_before(end, value);
   return right_aligned(start, static_cast<std::size_t>(end - start), width);
 }
 

@@ -24,6 +24,12 @@ CellText text_cell(const char* text, int width);
 // tenths, ties to even; "-0.0" for negative values that round to zero.
 CellText tenths_cell(double value, int width);
 
-// Writes the decimal digits of `magnitude` to end in front of `end` and
-// returns where they start.
+// The thousands text of format_thousands right-aligned in `width` columns,
+// as "%*s" of it.
+CellText thousands_cell(std::int64_t value, int width);
+
+// Write the decimal digits of `magnitude` (plain), or the thousands text of
+// `value` (at most 26 characters), to end in front of `end` and return where
+// they start.
 char* put_digits_before(char* end, std::uint64_t magnitude);
+char* put_thousands_before(char* end, std::int64_t value);

@@ -165,15 +165,29 @@ std::string grouped_reference(std::int64_t value) {
   return out;
 }
 
-TEST(FormatThousands, MatchesGroupedPrintfDigits) {
-  std::int64_t values[] = {std::numeric_limits<std::int64_t>::min(), -1, 0, 999, 1000, 9999, 10000, 999999, 1000000};
-  for (std::int64_t v : values) EXPECT_EQ(format_thousands(v).c_str(), grouped_reference(v)) << v;
+std::string padded(const std::string& text, int width) {
+  char out[64];
+  std::snprintf(out, sizeof out, "%*s", width, text.c_str());
+  return out;
+}
+
+TEST(FormatThousands, MatchesGroupedPrintfDigitsAlsoRightAligned) {
+  const std::int64_t values[] = {std::numeric_limits<std::int64_t>::min(), -1, 0, 999, 1000, 9999, 10000, 100100,
+                                 999999, 1000000, 1001001, std::numeric_limits<std::int64_t>::max()};
+  for (std::int64_t v : values) {
+    EXPECT_EQ(format_thousands(v).c_str(), grouped_reference(v)) << v;
+    for (int width : {0, 9, 12, 30}) EXPECT_EQ(thousands_cell(v, width).c_str(), padded(grouped_reference(v), width));
+  }
   EXPECT_STREQ(format_thousands(std::numeric_limits<std::int64_t>::min()).c_str(), "-9223372036854775808");
   std::mt19937_64 rng(5);
   for (int i = 0; i < 200000; ++i) {
     const std::uint64_t bits = rng();
     const auto v = static_cast<std::int64_t>(bits >> (bits % 64));
     ASSERT_EQ(format_thousands(v).c_str(), grouped_reference(v)) << v;
+    const int width = static_cast<int>(bits % 14);
+    const CellText cell = thousands_cell(v, width);
+    ASSERT_EQ(cell.c_str(), padded(grouped_reference(v), width)) << v << " width " << width;
+    ASSERT_EQ(cell.length, std::strlen(cell.c_str()));
   }
 }
 
