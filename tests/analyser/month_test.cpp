@@ -159,6 +159,37 @@ TEST(Driver, InputProblemsEndWithStatusOne) {
   }
 }
 
+TEST(Driver, CtrlCOnAnErrorBoxStillEndsWithStatusOne) {
+  {
+    // The request is first seen while the box about the missing log waits.
+    TallexRun run;
+    console::request_interrupt();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run.run({"-i", "nothing.log"}), 1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(console::interrupt_pending());
+  }
+  {
+    TallexRun run;
+    run.prepare();
+    run.t->con.set_interrupt_handler([&run] { driver_exit(*run.t); });
+    std::snprintf(run.t->stats.opts.output_dir, sizeof run.t->stats.opts.output_dir, "%s/missing", run.dir.c_str());
+    run.t->driver.current_month = 3;
+    std::snprintf(run.t->driver.year_digits, sizeof run.t->driver.year_digits, "91");
+    console::request_interrupt();
+    testing::internal::CaptureStderr();
+    int status = -1;
+    try {
+      open_report_file(*run.t);
+    } catch (const console::ProgramExit& e) {
+      status = e.status;
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1);
+    EXPECT_FALSE(console::interrupt_pending());
+  }
+}
+
 TEST(Driver, HelpSwitchEndsWithoutOpeningAnything) {
   const struct {
     std::vector<std::string> args;
