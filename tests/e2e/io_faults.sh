@@ -1,0 +1,274 @@
+#!/usr/bin/env bash
+# Input and report file faults through the batch program: an input that is
+# missing or a directory, a missing report directory, a report that cannot be
+# opened in the middle of the run, reports that cannot be written (a full
+# device, a file size limit, a symlink to /dev/full) and an input that is
+# deleted while it is read.
+#   bash io_faults.sh BUILD_DIR SOURCE_DIR
+set -uo pipefail
+build=$(cd "${1:?BUILD_DIR}" && pwd)
+tallex="$build/tallex"
+loggen="$build/loggen"
+for program in "$tallex" "$loggen"; do
+  [ -x "$program" ] || { echo "io_faults: $program not built"; exit 1; }
+done
+# A sanitizer report must not pass for the documented exit status 1.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}exitcode=86"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}halt_on_error=1:exitcode=87"
+export LC_ALL=C
+
+work=$(mktemp -d)
+mounted=""
+pids=()
+cleanup() {
+  local pid
+  for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null; done
+  [ -z "$mounted" ] || umount "$mounted" 2>/dev/null
+  chmod -R u+w "$work" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+case_name=setup
+fail() {
+  echo "FAIL [$case_name]: $*"
+  failures=$((failures + 1))
+}
+
+# ------------------------------------------------------------ helpers
+
+# The report names of DIR in the order of their months (STATS.MMY; the
+# log's years end in different digits).
+reports_in_order() {
+  local f
+  for f in "$1"/STATS.*; do
+    [ -e "$f" ] || [ -L "$f" ] || continue
+    f=${f##*/}
+    echo "${f:8:1}${f:6:2} $f"
+  done | sort | cut -d' ' -f2
+}
+
+count_reports() {
+  local files=("$1"/STATS.*)
+  [ -e "${files[0]}" ] && echo ${#files[@]} || echo 0
+}
+
+# The report with the date and time of its stamp masked (the same length, so
+# that a cut report is still a prefix of its masked whole).
+unstamped() {
+  sed -E $'s/^TALLEX 2\\.6 [A-Z][a-z]{2} [A-Z][a-z]{2} [0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}\r$/TALLEX 2.6 Www Mmm dd hh:mm:ss yyyy\r/' "$1"
+}
+
+same_report() { cmp -s <(unstamped "$1") <(unstamped "$2"); }
+
+# A cut report: shorter than the whole one and the start of it.
+cut_report() {
+  local size
+  size=$(stat -c %s "$1")
+  [ "$size" -lt "$(stat -c %s "$2")" ] && cmp -s -n "$size" <(unstamped "$1") <(unstamped "$2")
+}
+
+# run OUT ARGS...: the batch program in the work directory with a screen
+# trace; sets status. (Paths in message boxes are kept short, so that the
+# box does not break them over two lines.)
+run() {
+  local out=$1
+  shift
+  (cd "$work" && exec timeout 300 "$tallex" --batch --trace-screens "$out.trace" "$@" </dev/null >"$out.stdout" 2>"$out.stderr")
+  status=$?
+}
+
+expect_status() {  # expected, output prefix
+  [ "$status" = "$1" ] || { fail "exit status $status, expected $1"; sed -n 1,10p "$2.stderr"; }
+}
+
+# The names that stderr says could not be written, in month order.
+write_failures() {
+  sed -n 's|^tallex: cannot write report .*/\(STATS\.[0-9]*\): .*|\1|p' "$1" |
+    while read -r name; do echo "${name:8:1}${name:6:2} $name"; done | sort | cut -d' ' -f2
+}
+
+log="$work/COM-AND.LOG"
+"$loggen" --seed 11 --lines 300000 --years 3 >"$log" || { echo "loggen failed"; exit 1; }
+ref="$work/reference"
+mkdir -p "$ref"
+run "$ref" -I "$log" -O "$ref"
+[ "$status" = 0 ] || { echo "the reference run failed ($status)"; cat "$ref.stderr"; exit 1; }
+mapfile -t months < <(reports_in_order "$ref")
+[ "${#months[@]}" -ge 12 ] || { echo "reference run: only ${#months[@]} reports"; exit 1; }
+
+# ------------------------------------------------------------ the run cannot start
+
+mkdir -p "$work/logs"
+# NAME|INPUT|OUTPUT DIRECTORY|MESSAGE (paths relative to the work directory)
+start_cases=(
+  "input_missing|none.log|o1| Cannot Access Input File [none.log] "
+  "input_directory|logs|o2| Cannot Open Input Path [logs] "
+  "output_missing|COM-AND.LOG|nowhere| Cannot Open Output Path [nowhere/${months[0]}] "
+)
+for entry in "${start_cases[@]}"; do
+  IFS='|' read -r case_name input output message <<<"$entry"
+  [ "$case_name" = output_missing ] || mkdir -p "$work/$output"
+  run "$work/$case_name" -I "$input" -O "$output"
+  expect_status 1 "$work/$case_name"
+  grep -qF -- "$message" "$work/$case_name.trace" || fail "no message box \"$message\""
+  path=${message#*[}
+  grep -qF -- "${path%]*}" "$work/$case_name.stderr" || fail "stderr does not name ${path%]*}: $(cat "$work/$case_name.stderr")"
+  if [ "$case_name" = output_missing ]; then
+    [ ! -e "$work/$output" ] || fail "the missing directory was made"
+  else
+    [ -z "$(ls -A "$work/$output")" ] || fail "files written: $(ls "$work/$output")"
+  fi
+  [ "$(count_reports "$work")" = 0 ] || fail "a report went to the current directory"
+done
+
+# ------------------------------------------------------------ a report cannot be opened
+
+# The run into DIR (relative to the work directory) ends at the second month
+# with the message, the first report as it would be, and no other report
+# (LEFT: the names left in the directory).
+check_open_failure() {
+  local dir=$1 left=$2 out="$work/$1"
+  expect_status 1 "$out"
+  grep -qF -- " Cannot Open Output Path [$dir/${months[1]}] " "$out.trace" ||
+    fail "no message box \" Cannot Open Output Path [$dir/${months[1]}] \""
+  grep -qF -- "$dir/${months[1]}" "$out.stderr" || fail "stderr does not name $dir/${months[1]}"
+  same_report "$out/${months[0]}" "$ref/${months[0]}" || fail "${months[0]} differs from the reference run"
+  [ "$(reports_in_order "$out" | tr '\n' ' ')" = "$left" ] || fail "reports left: $(reports_in_order "$out" | tr '\n' ' ')"
+  echo "[$case_name] stopped at ${months[1]}"
+}
+
+# A directory stands where the second month's report goes.
+case_name=report_path_is_directory
+mkdir -p "$work/o3/${months[1]}"
+run "$work/o3" -I COM-AND.LOG -O o3
+check_open_failure o3 "${months[0]} ${months[1]} "
+
+# The report directory becomes read-only once the first report is open (root
+# writes there all the same). The log comes through a pipe that holds the
+# second month back until then.
+case_name=directory_made_read_only
+if [ "$(id -u)" = 0 ]; then
+  echo "[$case_name] skipped: root writes in a read-only directory"
+else
+  out="$work/o4"
+  mkdir -p "$out"
+  mkfifo "$work/pipe"
+  first_month_bytes=$(grep -a -b -m1 "^${months[1]:6:2}/" "$log" | cut -d: -f1)
+  {
+    head -c "$first_month_bytes" "$log"
+    for _ in $(seq 1 1200); do [ -e "$out/${months[0]}" ] && break; sleep 0.05; done
+    chmod a-w "$out"
+    tail -c +$((first_month_bytes + 1)) "$log"
+  } >"$work/pipe" 2>/dev/null &
+  pids+=("$!")
+  run "$out" -I pipe -O o4
+  chmod u+w "$out"
+  check_open_failure o4 "${months[0]} "
+fi
+
+# ------------------------------------------------------------ a report cannot be written
+
+# After the run into OUT, whose reports FAILED (month order, space separated)
+# could not be written: every month has its file, the others equal the
+# reference, the failed ones hold the start of theirs (unless they lead to a
+# device), stderr names exactly them, and the exit status is 1.
+check_write_failures() {
+  local out=$1 failed=$2 name
+  expect_status 1 "$out"
+  [ "$(write_failures "$out.stderr" | tr '\n' ' ')" = "$failed" ] ||
+    fail "stderr names \"$(write_failures "$out.stderr" | tr '\n' ' ')\", expected \"$failed\": $(head -c 600 "$out.stderr")"
+  [ "$(reports_in_order "$out" | tr '\n' ' ')" = "${months[*]} " ] || fail "reports: $(reports_in_order "$out" | tr '\n' ' ')"
+  for name in "${months[@]}"; do
+    if [[ " $failed" == *" $name "* ]]; then
+      [ -L "$out/$name" ] || cut_report "$out/$name" "$ref/$name" || fail "$name is not the start of its report"
+    else
+      same_report "$out/$name" "$ref/$name" || fail "$name differs from the reference run"
+    fi
+  done
+  echo "[$case_name] not written: $failed"
+}
+
+# The second month's report leads to /dev/full.
+case_name=report_on_full_device_file
+out="$work/$case_name"
+mkdir -p "$out"
+ln -s /dev/full "$out/${months[1]}"
+run "$out" -I "$log" -O "$out"
+check_write_failures "$out" "${months[1]} "
+grep -q "^tallex: cannot write report $out/${months[1]}: No space left on device$" "$out.stderr" ||
+  fail "stderr does not give the cause: $(cat "$out.stderr")"
+
+# A file size limit that some reports pass: the others end at the limit.
+case_name=file_size_limit
+out="$work/$case_name"
+mkdir -p "$out"
+limit_kib=$(stat -c %s "$ref"/STATS.* | sort -n | awk '{ size[NR] = $1 } END { print int(size[int(NR / 2)] / 1024) }')
+too_big=$(for name in "${months[@]}"; do [ "$(stat -c %s "$ref/$name")" -gt $((limit_kib * 1024)) ] && echo "$name"; done | tr '\n' ' ')
+# (No screen trace here: the limit would cut it as well.)
+(trap '' XFSZ; ulimit -f "$limit_kib"; exec timeout 300 "$tallex" --batch -I "$log" -O "$out" </dev/null >/dev/null 2>"$out.stderr")
+status=$?
+check_write_failures "$out" "$too_big"
+for name in $too_big; do
+  [ "$(stat -c %s "$out/$name")" = $((limit_kib * 1024)) ] || fail "$name was cut at $(stat -c %s "$out/$name") bytes, not at the limit"
+done
+grep -q ": File too large$" "$out.stderr" || fail "stderr does not give the cause: $(head -c 300 "$out.stderr")"
+
+# A small file system that fills up during the third report: that one keeps
+# what fitted, the later ones stay empty, and the run still reads to the end.
+case_name=device_fills_up
+out="$work/$case_name"
+mkdir -p "$out"
+pages() { echo $((($(stat -c %s "$1") + 4095) / 4096)); }
+size=$((($(pages "$ref/${months[0]}") + $(pages "$ref/${months[1]}") + 1) * 4096))
+if mount -t tmpfs -o "size=$size" tmpfs "$out" 2>/dev/null; then
+  mounted="$out"
+  run "$out" -I "$log" -O "$out"
+  check_write_failures "$out" "$(printf '%s ' "${months[@]:2}")"
+  [ -s "$out/${months[2]}" ] || fail "${months[2]} lost what fitted on the device"
+  grep -q ": No space left on device$" "$out.stderr" || fail "stderr does not give the cause: $(head -c 300 "$out.stderr")"
+  umount "$out" && mounted=""
+else
+  echo "[$case_name] skipped: cannot mount a tmpfs here"
+fi
+
+# ------------------------------------------------------------ the input goes away
+
+# The log is deleted while it is read (the program is held still meanwhile,
+# so that this falls in the middle of the run): the open file is still read
+# to its end, and every report is as usual.
+case_name=input_deleted
+out="$work/$case_name"
+mkdir -p "$out"
+cp "$log" "$work/doomed.log"
+"$tallex" --batch -I "$work/doomed.log" -O "$out" </dev/null >/dev/null 2>"$out.stderr" &
+pid=$!
+pids+=("$pid")
+for _ in $(seq 1 6000); do
+  [ "$(count_reports "$out")" -ge 2 ] && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.005
+done
+if kill -STOP "$pid" 2>/dev/null; then
+  written=$(count_reports "$out")
+  rm "$work/doomed.log"
+  kill -CONT "$pid"
+  [ "$written" -lt "${#months[@]}" ] || fail "the log was deleted after the run had read it"
+  echo "[$case_name] deleted with $written of ${#months[@]} reports begun"
+else
+  fail "the run ended before the log was deleted"
+fi
+wait "$pid"
+status=$?
+expect_status 0 "$out"
+[ "$(reports_in_order "$out" | tr '\n' ' ')" = "${months[*]} " ] || fail "reports: $(reports_in_order "$out" | tr '\n' ' ')"
+for name in "${months[@]}"; do
+  same_report "$out/$name" "$ref/$name" || fail "$name differs from the reference run"
+done
+
+if [ "$failures" -gt 0 ]; then
+  echo "io_faults: $failures failure(s)"
+  exit 1
+fi
+echo "io_faults: ok"
