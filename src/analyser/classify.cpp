@@ -129,9 +129,12 @@ int connect_result_row(const LogLine& line) {
   int best = -1;
   std::size_t best_length = 0;
   for (int i = 1; i < 13; ++i) {
-    const char* text = kConnectStrings[i].text;
-    const std::size_t n = std::strlen(text);
-    if (n > best_length && std::memcmp(message + kConnectLength, text + kConnectLength, n - kConnectLength) == 0) {
+    // One walk along the rate digits: the text matches when its end is reached.
+    const char* text = kConnectStrings[i].text + kConnectLength;
+    const char* at = message + kConnectLength;
+    while (*text != '\0' && *text == *at) ++text, ++at;
+    const auto n = static_cast<std::size_t>(at - message);
+    if (*text == '\0' && n > best_length) {
       best = i;
       best_length = n;
     }
