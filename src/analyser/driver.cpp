@@ -44,6 +44,15 @@ void read_log(Tallex& t) {
     classify_line(t);
     if (d.stop_reading || d.exit_requested == MenuResult::Terminate) break;
   }
+  if (d.reader.read_failed()) {
+    // What was read is kept and reported; the user learns the log was cut short.
+    d.exit_status = 1;
+    const char* path = t.stats.opts.input_path;
+    if (t.batch) std::fprintf(stderr, "tallex: cannot read input file %s: %s\n", path, std::strerror(d.reader.read_error()));
+    char text[200];
+    std::snprintf(text, sizeof text, " Cannot Read Input File [%s] ", path);
+    msg_box(t.win, text);
+  }
 }
 
 [[noreturn]] void run(Tallex& t, const std::vector<std::string>& args) {

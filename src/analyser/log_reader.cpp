@@ -11,6 +11,7 @@ void LogReader::attach(std::FILE* file) {
   if (buffer_.empty()) buffer_.resize(kBlockBytes);
   pos_ = end_ = 0;
   at_end_ = file == nullptr;
+  read_error_ = 0;
 }
 
 bool LogReader::fill() {
@@ -30,7 +31,10 @@ bool LogReader::fill() {
     if (interrupted) std::clearerr(file_);
     if (got > 0) break;
     if (!interrupted) {
-      at_end_ = true;  // end of file, or a read error: either way the log ends here
+      // End of file, or a read error: either way the log ends here, but an
+      // error must not pass for a complete log.
+      if (std::ferror(file_)) read_error_ = errno ? errno : EIO;
+      at_end_ = true;
       return false;
     }
     // A signal is no end of the log.

@@ -21,6 +21,9 @@ class LogReader {
   // piece is consumed, as fgets would). False at end of input (or on a read
   // error) when nothing was read.
   bool next(char* out);
+  // Whether the input ended by a read error rather than at its end, and why.
+  bool read_failed() const { return read_error_ != 0; }
+  int read_error() const { return read_error_; }
   // Blocks read so far; lets a caller do cheap work once per block.
   std::size_t blocks_read() const { return blocks_; }
   // Called when a signal cut a read short (a pipe that waits for more, say),
@@ -37,5 +40,6 @@ class LogReader {
   std::size_t end_ = 0;
   std::size_t blocks_ = 0;
   bool at_end_ = false;
+  int read_error_ = 0;
   std::function<void()> on_interrupted_;
 };

@@ -5,6 +5,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -60,6 +61,25 @@ TEST(LogReader, CrLfAcrossABlockBoundary) {
   EXPECT_EQ(got[got.size() - 2], std::string(n % 131, 'a') + "\n");
   EXPECT_EQ(got.back(), "last\n");
   for (const std::string& p : got) ASSERT_EQ(p.find('\r'), std::string::npos);
+}
+
+TEST(LogReader, AReadErrorIsToldApartFromTheEnd) {
+  // Reading a directory fails at once: the log ends, and says why.
+  std::FILE* dir = std::fopen("/", "rb");
+  ASSERT_NE(dir, nullptr);
+  LogReader reader;
+  reader.attach(dir);
+  char raw[133] = {};
+  EXPECT_FALSE(reader.next(raw));
+  EXPECT_TRUE(reader.read_failed());
+  EXPECT_EQ(reader.read_error(), EISDIR);
+  std::fclose(dir);
+  // A plain end of file is no error.
+  std::FILE* f = std::tmpfile();
+  reader.attach(f);
+  EXPECT_FALSE(reader.next(raw));
+  EXPECT_FALSE(reader.read_failed());
+  std::fclose(f);
 }
 
 extern "C" void ignore_alarm(int) {}
