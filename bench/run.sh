@@ -98,3 +98,31 @@ awk -v a="${med[tallex]}" -v w="${med[wc]}" -v m="${med[mawk]}" -v s="$small_kb"
   printf "  same within 10 %%: %s; under 16 MB: %s\n", (grow <= 10 && grow >= -10) ? "met" : "MISSED",
          (b < 16384 && s < 16384) ? "met" : "MISSED"
 }'
+
+# The same log shown in a real terminal (tmux, 80x25). Esc is typed ahead
+# for every month change, so the run goes through without waiting for a
+# person; the batch run types the same Esc keys by itself.
+if command -v tmux >/dev/null; then
+  export TMUX_TMPDIR="$work"
+  escapes=$(printf 'Escape %.0s' $(seq 1 400))
+  terminal_us() {
+    rm -rf "$work/out" "$work/done" && mkdir "$work/out"
+    local start end
+    start=$(date +%s%N)
+    tmux new-session -d -s bench -x 80 -y 25 -c "$work" \
+      "env TERM=xterm-256color '$build/tallex' -I '$work/big.log' -O '$work/out'; touch '$work/done'; sleep 60"
+    # shellcheck disable=SC2086
+    tmux send-keys -t bench $escapes
+    until [ -e "$work/done" ]; do sleep 0.002; done
+    end=$(date +%s%N)
+    tmux kill-session -t bench
+    echo $(((end - start) / 1000))
+  }
+  term_samples=""
+  for ((round = 1; round <= rounds; round++)); do term_samples+="$(terminal_us) "; done
+  t=$(tr ' ' '\n' <<<"$term_samples" | grep . | median)
+  awk -v t="$t" -v b="${med[tallex]}" 'BEGIN {
+    r = t / b
+    printf "terminal (tmux) %.3f s against batch %.3f s: ratio %.2f (target: at most 1.25)  %s\n", t / 1e6, b / 1e6, r, r <= 1.25 ? "met" : "MISSED"
+  }'
+fi
