@@ -33,35 +33,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-failures=0
-case_name=setup
-fail() {
-  echo "FAIL [$case_name]: $*"
-  failures=$((failures + 1))
-}
-
-# ------------------------------------------------------------ report checks
-
-# The report names of DIR in the order of the months they hold (names are
-# STATS.MMY, and the log's years all end in different digits).
-reports_in_order() {
-  local f
-  for f in "$1"/STATS.*; do
-    [ -e "$f" ] || continue
-    f=${f##*/}
-    echo "${f:8:1}${f:6:2} $f"
-  done | sort | cut -d' ' -f2
-}
-
-count_reports() {
-  local files=("$1"/STATS.*)
-  [ -e "${files[0]}" ] && echo ${#files[@]} || echo 0
-}
-
-# The report with the date and time of its stamp line masked.
-unstamped() {
-  sed -E $'s/^TALLEX 2\\.6 [A-Z][a-z]{2} [A-Z][a-z]{2} [0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}\r$/TALLEX 2.6 <date and time>\r/' "$1"
-}
+source "$(dirname "$0")/report_lib.bash"
 
 # The report without its stamp line and the screen copy below it (which show
 # the clock and whatever window was open when the report was written).
@@ -87,7 +59,7 @@ check_whole() {
     fail "$name has a line that does not end with CR LF"
   fi
   local stamps tables
-  stamps=$(unstamped "$file" | grep -c '^TALLEX 2\.6 <date and time>')
+  stamps=$(unstamped "$file" | grep -c '^TALLEX 2\.6 Www Mmm dd hh:mm:ss yyyy')
   tables=$(grep -c '^Calls %Total Conns %Total Connect Rate' "$file")
   [ "$stamps" = 1 ] || fail "$name has $stamps stamp lines"
   [ "$tables" = 1 ] || fail "$name has $tables connect-rate tables"
