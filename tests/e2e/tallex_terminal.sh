@@ -56,6 +56,11 @@ screen | grep -q '╔' || fail "no double-line frame"
 row24=$(screen | sed -n 25p)
 [[ "${row24:70:8}" =~ ^[0-9]{2}:[0-9]{2}:[0-9]{2}$ ]] || fail "no clock at row 24, column 70: '${row24:70:8}'"
 screen | grep -qF "F1=Dials" || fail "no menu bar"
+# In colour: PC magenta (5) is ANSI 35, PC green (2) ANSI 32, yellow (14) bright 93.
+colours=$(tmux capture-pane -e -p -t "$session")
+grep -qF $'\e[35mDialnames' <<<"$colours" || fail "Dialnames is not magenta"
+grep -qF $'\e[32mDialnumbers' <<<"$colours" || fail "Dialnumbers is not green"
+grep -qF $'\e[93mCalls' <<<"$colours" || fail "Calls is not yellow"
 
 # Each view is known by its header line (the titles also stand elsewhere).
 for k in "F1:Con Service Name   No. FTS" "F2:Date     Time  Dir  Filename" "F3:Dir Con Filename    Prot Reason" \
