@@ -1,0 +1,306 @@
+// Whole-program scenarios: logs run through the driver, the viewer, the
+// report writer and the window library together, with the screens seen at
+// every key read and the files left behind compared against what the user
+// of the DOS program saw.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "log_lines.h"
+#include "run_harness.h"
+
+namespace {
+
+using tallex_test::TallexRun;
+using Screen = console::VideoState;
+
+std::string text(const Screen& s, int row, int col, int len) { return TallexRun::text(s, row, col, len); }
+int attr(const Screen& s, int row, int col) { return TallexRun::attr(s, row, col); }
+int ch(const Screen& s, int row, int col) { return static_cast<unsigned char>(text(s, row, col, 1)[0]); }
+
+// True when every cell of the run has the attribute.
+bool attrs_are(const Screen& s, int row, int col, int len, int a) {
+  for (int i = 0; i < len; ++i)
+    if (attr(s, row, col + i) != a) return false;
+  return true;
+}
+
+std::vector<std::string> lines_of(const std::string& file) {
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  while (at < file.size()) {
+    const std::size_t end = file.find("\r\n", at);
+    if (end == std::string::npos) {
+      out.push_back(file.substr(at));
+      break;
+    }
+    out.push_back(file.substr(at, end - at));
+    at = end + 2;
+  }
+  return out;
+}
+
+// The plain-text copy of rows 0-23 and columns 2-75 of a screen, made the
+// way the program copies it: low control characters as blanks, trailing
+// blanks cut to one, rows starting with a frame character left out.
+std::vector<std::string> screen_copy(const Screen& s) {
+  std::vector<std::string> out;
+  for (int row = 0; row < 24; ++row) {
+    std::string line;
+    for (int col = 2; col <= 75; ++col) {
+      const int c = ch(s, row, col);
+      line.push_back(c < 0x14 ? ' ' : static_cast<char>(c));
+    }
+    while (line.size() > 1 && line.back() == ' ') line.pop_back();
+    if (static_cast<unsigned char>(line[0]) < 0x7F) out.push_back(line);
+  }
+  return out;
+}
+
+// What report_write does to the screen before it copies it: 39 blanks at
+// processing-window row 1, column 1 (screen row 2, column 2).
+Screen with_found_row_cleared(Screen s) {
+  for (int col = 2; col < 2 + 39; ++col) {
+    s.memory[static_cast<std::size_t>((2 * 80 + col) * 2)] = ' ';
+    s.memory[static_cast<std::size_t>((2 * 80 + col) * 2 + 1)] = 7;
+  }
+  return s;
+}
+
+// The screen copy at the head of a report: after the empty line and the stamp.
+std::vector<std::string> report_screen_copy(const std::string& report) {
+  const auto all = lines_of(report);
+  std::vector<std::string> out;
+  for (std::size_t i = 2; i < all.size() && !all[i].empty(); ++i) out.push_back(all[i]);
+  return out;
+}
+
+const std::string kMenuLine =
+    "\xBA"
+    "F1=Dials\xBA"
+    "F2=Files\xBA"
+    "F3=Aborts\xBA"
+    "F4=Accessories\xBA"
+    "F5=Nums\xBA"
+    "F6=Graph\xBA"
+    "F7=Rate\xBA";
+
+// Row 24 as draw_menu_bar leaves it on a colour display.
+void expect_colour_menu_bar(const Screen& s) {
+  EXPECT_EQ(text(s, 24, 0, 69), kMenuLine);
+  struct Highlight {
+    int col;
+    int attr;
+  };
+  for (const Highlight h : {Highlight{1, 0x5F}, {10, 0x2F}, {19, 0x4F}, {29, 0x1F}, {44, 0x3F}, {52, 0x6F}, {61, 0x07}}) {
+    EXPECT_TRUE(attrs_are(s, 24, h.col, 4, h.attr)) << "highlight at " << h.col;
+    EXPECT_EQ(attr(s, 24, h.col + 4), 0x70) << "after highlight at " << h.col;
+  }
+  EXPECT_EQ(attr(s, 24, 0), 0x70);
+  EXPECT_EQ(attr(s, 24, 68), 0x70);
+}
+
+// Jan: a download; Feb: a connection only.
+std::string two_month_log() {
+  using namespace tallex_test;
+  return loaded("01/05/91") + connect("01/05/91", "CIS") + transfer("01/05/91", "Dnl") + disconnect("01/05/91") +
+         loaded("02/01/91") + connect("02/01/91", "GENIE") + disconnect("02/01/91");
+}
+
+// ---------------------------------------------------------------- month change
+
+TEST(MonthChange, NoticeMonthLineAndMenuBarThenTheOldMonthsReport) {
+  TallexRun run("");
+  run.write("COM-AND.LOG", two_month_log());
+  ASSERT_EQ(run.run({}), 0);
+  ASSERT_EQ(run.screens.size(), 2u);  // the menu at the change and the final one
+
+  const Screen& change = run.screens[0];
+  // The notice " ESC to Continue ": rows 3-5, columns 31-49, attribute 14.
+  EXPECT_EQ(text(change, 4, 32, 17), " ESC to Continue ");
+  EXPECT_TRUE(attrs_are(change, 4, 32, 17, 14));
+  EXPECT_EQ(ch(change, 3, 31), 0xC9);
+  EXPECT_EQ(ch(change, 5, 49), 0xBC);
+  EXPECT_EQ(attr(change, 3, 31), 14);
+  // The month line over the title, at processing-window row 0, column 20.
+  EXPECT_EQ(text(change, 1, 21, 36), "Jan Completed" + std::string(23, ' '));
+  EXPECT_TRUE(attrs_are(change, 1, 21, 36, 0x0C));
+  EXPECT_EQ(ch(change, 1, 57), ' ');
+  EXPECT_EQ(attr(change, 1, 57), 3);
+  expect_colour_menu_bar(change);
+
+  // The January report copies the screen as report_write found it: the
+  // notice and the menu gone, the month line still there, "Found" cleared.
+  const auto copy = report_screen_copy(run.read("STATS.011"));
+  ASSERT_GE(copy.size(), 3u);
+  EXPECT_EQ(copy[0], std::string(19, ' ') + "Jan Completed");
+  EXPECT_EQ(copy[1], " ");
+  EXPECT_EQ(copy[2], " Dialnames           1  Calls      1");
+  EXPECT_EQ(copy.size(), 22u);  // rows 1 to 22; the frame rows are left out
+
+  // The final menu names February; its report is the final screen's copy.
+  const Screen& last = run.screens[1];
+  EXPECT_EQ(text(last, 1, 21, 36), "Feb Completed" + std::string(23, ' '));
+  EXPECT_EQ(text(last, 3, 26, 12), "Calls      1");  // no notice left over the counters
+  EXPECT_EQ(report_screen_copy(run.read("STATS.021")), screen_copy(with_found_row_cleared(last)));
+}
+
+// After the change, a message box shows what the change left: row 24 blank
+// in attribute 7 (Esc), the title of the new month in its blinking colour.
+std::string accessories(const std::string& date, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += tallex_test::accessory(date);
+  return s;
+}
+
+TEST(MonthChange, EscLeavesRow24BlankAndTheTitleNamesTheNewMonth) {
+  using namespace tallex_test;
+  TallexRun run("");
+  run.write("COM-AND.LOG", loaded("01/05/91") + connect("01/05/91", "CIS") + loaded("02/01/91") +
+                               accessories("02/01/91", 501));
+  ASSERT_EQ(run.run({}), 0);
+  ASSERT_EQ(run.screens.size(), 3u);  // change menu, " Too Many Accessories ", final menu
+  const Screen& box = run.screens[1];
+  EXPECT_EQ(text(box, 4, 29, 22), " Too Many Accessories ");
+  EXPECT_EQ(text(box, 24, 0, 69), std::string(69, ' '));
+  EXPECT_TRUE(attrs_are(box, 24, 0, 69, 7));
+  EXPECT_EQ(text(box, 1, 21, 36), "Processing Input For Feb" + std::string(12, ' '));
+  EXPECT_TRUE(attrs_are(box, 1, 21, 24, 0x8E));
+  EXPECT_TRUE(attrs_are(box, 1, 45, 12, 0x0C));  // the end of the month line stays
+  EXPECT_TRUE(attrs_are(box, 4, 29, 22, 0x4F));
+}
+
+TEST(MonthChange, TerminateAtTheFirstChangeEndsWithoutTheFinalViewer) {
+  TallexRun run("F10");
+  run.write("COM-AND.LOG", two_month_log());
+  ASSERT_EQ(run.run({}), 0);
+  EXPECT_EQ(run.screens.size(), 1u);
+  EXPECT_EQ(run.files(), (std::vector<std::string>{"COM-AND.LOG", "STATS.011"}));
+  const auto copy = report_screen_copy(run.read("STATS.011"));
+  ASSERT_FALSE(copy.empty());
+  EXPECT_EQ(copy[0], std::string(19, ' ') + "Jan Completed");
+  // The line that changed the month was not recorded, and no February store began.
+  EXPECT_EQ(run.t->stats.store.totals.service_count, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// One month with `services` connections, each to a service of its own, one
+// download on the first.
+std::string services_log(int services) {
+  using namespace tallex_test;
+  std::string log = loaded("03/02/91");
+  for (int i = 0; i < services; ++i) {
+    log += connect("03/02/91", "SERVICE " + std::to_string(i + 1));
+    if (i == 0) log += transfer("03/02/91", "Dnl");
+    log += disconnect("03/02/91");
+  }
+  return log;
+}
+
+// ---------------------------------------------------------------- window mode
+
+TEST(WindowMode, PagingBoxOverTheSelectBoxAndTheChartLeavesTheMenuLine) {
+  TallexRun run("F1 Esc F5 Esc F6 Esc");
+  run.write("COM-AND.LOG", services_log(13));
+  ASSERT_EQ(run.run({"-b"}), 0);
+  ASSERT_EQ(run.screens.size(), 7u);
+
+  const Screen& menu = run.screens[0];
+  EXPECT_EQ(text(menu, 0, 61, 8), " Select ");
+  EXPECT_EQ(text(menu, 1, 55, 22), " F1 Dials    F2 Files ");
+  EXPECT_EQ(text(menu, 4, 55, 22), " F7 Rates (Modem)     ");
+  EXPECT_EQ(text(menu, 5, 59, 13), " Esc to Main ");
+  EXPECT_TRUE(attrs_are(menu, 1, 55, 5, 0x2F));
+  EXPECT_TRUE(attrs_are(menu, 1, 67, 5, 0x5F));
+  EXPECT_TRUE(attrs_are(menu, 3, 67, 5, 0x0F));
+  EXPECT_TRUE(attrs_are(menu, 4, 55, 5, 0x3F));
+  EXPECT_EQ(attr(menu, 4, 60), 0x70);
+  EXPECT_EQ(text(menu, 24, 0, 16), "F10 to Terminate");
+  EXPECT_TRUE(attrs_are(menu, 24, 0, 16, 7));
+
+  // 13 services: the paging box carries the paging texts.
+  const Screen& dials = run.screens[1];
+  EXPECT_EQ(text(dials, 0, 61, 8), " Select ");
+  EXPECT_EQ(text(dials, 1, 55, 18), "PgUp/\x18 - Page Up  ");
+  EXPECT_EQ(text(dials, 2, 55, 19), "Home-Top/End-Bottom");
+  EXPECT_EQ(text(dials, 3, 55, 18), "PgDn/\x19 - Page Down");
+  EXPECT_EQ(text(dials, 4, 59, 13), " Esc to Main ");
+  EXPECT_TRUE(attrs_are(dials, 1, 54, 24, 0x70));
+  EXPECT_EQ(text(dials, 5, 54, 24), std::string(24, '\xCD'));  // no footer on the frame
+  EXPECT_EQ(text(dials, 24, 0, 16), "F10 to Terminate");
+  EXPECT_EQ(text(dials, 8, 4, 14), " Dial Service ");
+
+  // One number: the box without the paging texts.
+  const Screen& numbers = run.screens[3];
+  EXPECT_EQ(text(numbers, 1, 54, 24), std::string(24, ' '));
+  EXPECT_EQ(text(numbers, 3, 54, 24), std::string(24, ' '));
+  EXPECT_EQ(text(numbers, 4, 59, 13), " Esc to Main ");
+
+  // Each view closed back onto the SelectBox as it was.
+  EXPECT_EQ(text(run.screens[2], 0, 0, 80 * 8), text(menu, 0, 0, 80 * 8));
+  EXPECT_EQ(text(run.screens[4], 0, 0, 80 * 8), text(menu, 0, 0, 80 * 8));
+
+  // The chart draws its own line on row 24 and leaves the bar-mode menu line.
+  const Screen& chart = run.screens[5];
+  EXPECT_EQ(text(chart, 4, 4, 21), " Protocol Efficiency ");
+  EXPECT_EQ(text(chart, 24, 0, 69),
+            "\xBA      \xBA    \xBA      \xBA   \xBA        \xBA"
+            "ESC=Main  \xBA          \xBA             \xBA");
+  EXPECT_TRUE(attrs_are(chart, 24, 0, 69, 0x17));
+  expect_colour_menu_bar(run.screens[6]);
+  EXPECT_EQ(text(run.screens[6], 0, 61, 8), " Select ");  // the SelectBox is still open
+}
+
+// ---------------------------------------------------------------- monochrome
+
+TEST(Monochrome, EveryScreenInAttributeSeven) {
+  using namespace tallex_test;
+  TallexRun run("F1 Esc Esc x");
+  run.write("COM-AND.LOG", loaded("01/05/91") + connect("01/05/91", "CIS") + transfer("01/05/91", "Dnl") +
+                               loaded("02/01/91") + accessories("02/01/91", 501));
+  ASSERT_EQ(run.run({"-S", "mono"}), 0);
+  ASSERT_EQ(run.screens.size(), 5u);
+
+  const Screen& change = run.screens[0];
+  EXPECT_EQ(text(change, 0, 3, 12), " TALLEX 2.6 ");
+  EXPECT_TRUE(attrs_are(change, 0, 3, 12, 7));
+  EXPECT_TRUE(attrs_are(change, 1, 21, 36, 7));  // month line
+  EXPECT_TRUE(attrs_are(change, 4, 32, 17, 7));  // notice
+  EXPECT_EQ(text(change, 24, 0, 69), kMenuLine);
+  EXPECT_TRUE(attrs_are(change, 24, 0, 69, 7));
+  for (int row = 2; row < 23; ++row)
+    for (int col = 2; col < 78; ++col)
+      if (!(row >= 3 && row <= 5 && col >= 31 && col <= 49)) {
+        ASSERT_EQ(attr(change, row, col), 7) << row << "," << col;
+      }
+
+  const Screen& dials = run.screens[1];
+  EXPECT_TRUE(attrs_are(dials, 8, 4, 14, 7));    // title
+  EXPECT_TRUE(attrs_are(dials, 9, 2, 76, 7));    // header band
+  EXPECT_TRUE(attrs_are(dials, 10, 2, 76, 7));   // first row
+  EXPECT_TRUE(attrs_are(dials, 24, 0, 69, 7));   // plain bottom line
+  EXPECT_EQ(ch(dials, 24, 0), 0xBA);
+
+  // The title of the new month blinks in 0x87; the box is in 7.
+  const Screen& box = run.screens[3];
+  EXPECT_EQ(text(box, 1, 21, 24), "Processing Input For Feb");
+  EXPECT_TRUE(attrs_are(box, 1, 21, 24, 0x87));
+  EXPECT_TRUE(attrs_are(box, 4, 29, 22, 7));
+}
+
+TEST(Monochrome, ProcessingLabelsBeforeAnyMonth) {
+  TallexRun run("");
+  run.write("COM-AND.LOG", "no dates here\r\n");
+  ASSERT_EQ(run.run({"-s", "MONO"}), 0);
+  ASSERT_EQ(run.screens.size(), 1u);
+  const Screen& s = run.screens[0];
+  EXPECT_EQ(text(s, 1, 21, 36), "Unknown Completed" + std::string(19, ' '));
+  for (int row = 2; row < 23; ++row)
+    for (int col = 1; col < 79; ++col) ASSERT_EQ(attr(s, row, col), 7) << row << "," << col;
+}
+
+}  // namespace
