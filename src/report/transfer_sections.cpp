@@ -1,48 +1,92 @@
 // The File transfers, Transfer aborts and Accessories used sections.
 #include <cstdint>
 
-#include "console/console.h"
 #include "report/report_sections.h"
+#include "report/report_text.h"
 
 namespace {
-
-using console::dos_printf;
-using console::dos_write;
 
 const char* direction_text(std::int32_t direction) { return direction != 0 ? "Upl " : "Dnl "; }
 
 // Services are shown counted from 1.
-long long service_number(std::int32_t index) { return static_cast<long long>(index) + 1; }
+std::int64_t service_number(std::int32_t index) { return std::int64_t{index} + 1; }
 
-bool write_protocol_legend(const ProtocolTable& protocols, std::FILE* file) {
+void write_protocol_legend(const ProtocolTable& protocols, ReportText& out) {
   for (int p = 1; p < kProtocolSlots; ++p) {
-    const char* name = protocols.names[p];
+    const char(&name)[14] = protocols.names[p];
     if (name[0] == '\0') continue;
-    if (!dos_printf(file, "%02d    = %s\n", p, name)) return false;
+    out.cell(zero_padded_cell(p, 2));
+    out.raw("    = ", 6);
+    out.field(name);
+    out.line_end();
   }
-  return true;
 }
 
-bool write_transfer_row(const TransferRecord& t, std::FILE* file) {
-  return dos_printf(file, "%s %s %s%s %7s %3lld   %02d  %6s %6lld %5.1f %5.1f %3d %6lld \n", t.date, t.time,
-                    direction_text(t.direction), t.filename, format_thousands(t.bytes).c_str(),
-                    service_number(t.service), t.protocol, format_thousands(t.seconds).c_str(),
-                    static_cast<long long>(t.cps), static_cast<double>(t.reff), static_cast<double>(t.ceff), t.errors,
-                    static_cast<long long>(t.rate));
+// "%s %s %s%s %7s %3lld   %02d  %6s %6lld %5.1f %5.1f %3d %6lld \n"
+void write_transfer_row(const TransferRecord& t, ReportText& out) {
+  out.field(t.date);
+  out.raw(" ", 1);
+  out.field(t.time);
+  out.raw(" ", 1);
+  out.raw(direction_text(t.direction), 4);
+  out.field(t.filename);
+  out.raw(" ", 1);
+  out.cell(thousands_cell(t.bytes, 7));
+  out.raw(" ", 1);
+  out.cell(int_cell(service_number(t.service), 3));
+  out.raw("   ", 3);
+  out.cell(zero_padded_cell(t.protocol, 2));
+  out.raw("  ", 2);
+  out.cell(thousands_cell(t.seconds, 6));
+  out.raw(" ", 1);
+  out.cell(int_cell(t.cps, 6));
+  out.raw(" ", 1);
+  out.cell(tenths_cell(static_cast<double>(t.reff), 5));
+  out.raw(" ", 1);
+  out.cell(tenths_cell(static_cast<double>(t.ceff), 5));
+  out.raw(" ", 1);
+  out.cell(int_cell(t.errors, 3));
+  out.raw(" ", 1);
+  out.cell(int_cell(t.rate, 6));
+  out.raw(" \r\n", 3);
 }
 
-bool write_abort_row(const AbortRecord& a, std::FILE* file) {
+// "%s %s %s%3lld %s %02d %s\n"
+void write_abort_row(const AbortRecord& a, ReportText& out) {
   // Any kind but 0 reads the DOS error texts.
   const char* reason = reason_text(a.reason_kind != 0 ? 1 : 0, a.reason);
-  return dos_printf(file, "%s %s %s%3lld %s %02d %s\n", a.date, a.time, direction_text(a.direction),
-                    service_number(a.service), a.filename, a.protocol, reason);
+  out.field(a.date);
+  out.raw(" ", 1);
+  out.field(a.time);
+  out.raw(" ", 1);
+  out.raw(direction_text(a.direction), 4);
+  out.cell(int_cell(service_number(a.service), 3));
+  out.raw(" ", 1);
+  out.field(a.filename);
+  out.raw(" ", 1);
+  out.cell(zero_padded_cell(a.protocol, 2));
+  out.raw(" ", 1);
+  out.text(reason);
+  out.line_end();
 }
 
-bool write_accessory_row(const AccessoryRecord& a, std::FILE* file) {
-  if (!dos_printf(file, "%s %s ", a.date, a.time)) return false;
+// "%s %s %3lld %s %s\n", or "   " for the service.
+void write_accessory_row(const AccessoryRecord& a, ReportText& out) {
+  out.field(a.date);
+  out.raw(" ", 1);
+  out.field(a.time);
+  out.raw(" ", 1);
   // A run outside any service leaves the column short by one blank.
-  const bool ok = a.service >= 0 ? dos_printf(file, "%3lld ", service_number(a.service)) : dos_write(file, "   ");
-  return ok && dos_printf(file, "%s %s\n", a.name, a.filename);
+  if (a.service >= 0) {
+    out.cell(int_cell(service_number(a.service), 3));
+    out.raw(" ", 1);
+  } else {
+    out.raw("   ", 3);
+  }
+  out.field(a.name);
+  out.raw(" ", 1);
+  out.field(a.filename);
+  out.line_end();
 }
 
 }  // namespace
@@ -50,63 +94,59 @@ bool write_accessory_row(const AccessoryRecord& a, std::FILE* file) {
 bool write_transfer_section(const Stats& s, std::FILE* file) {
   const std::int32_t count = s.store.totals.transfer_count;
   if (count <= 0) return true;
-  if (!write_protocol_legend(s.protocols, file)) return false;
-  if (!dos_write(file,
-                 "Date     "
-                 "Time  "
-                 "Dir "
-                 "Filename      "
-                 "  Bytes "
-                 "Con "
-                 "Prot "
-                 "   SECS "
-                 "   CPS "
-                 " REFF "
-                 " CEFF "
-                 "ERR "
-                 "  RATE\n")) {
-    return false;
-  }
-  for (int i = 0; i < count && i < kMaxTransfers; ++i) {
-    if (!write_transfer_row(s.store.transfers[static_cast<std::size_t>(i)], file)) return false;
-  }
-  return dos_write(file, "\n");
+  ReportText out(file);
+  write_protocol_legend(s.protocols, out);
+  out.text(
+      "Date     "
+      "Time  "
+      "Dir "
+      "Filename      "
+      "  Bytes "
+      "Con "
+      "Prot "
+      "   SECS "
+      "   CPS "
+      " REFF "
+      " CEFF "
+      "ERR "
+      "  RATE\n");
+  for (int i = 0; i < count && i < kMaxTransfers && out.ok(); ++i)
+    write_transfer_row(s.store.transfers[static_cast<std::size_t>(i)], out);
+  out.line_end();
+  return out.finish();
 }
 
 bool write_abort_section(const Stats& s, std::FILE* file) {
   const std::int32_t count = s.store.totals.abort_count;
   if (count <= 0) return true;
-  if (!dos_write(file,
-                 "Transfer Aborts\n"
-                 "Date     "
-                 "Time  "
-                 "Dir "
-                 "Con "
-                 "Filename    "
-                 "Prot "
-                 "Reason\n")) {
-    return false;
-  }
-  for (int i = 0; i < count && i < kMaxAborts; ++i) {
-    if (!write_abort_row(s.store.aborts[static_cast<std::size_t>(i)], file)) return false;
-  }
-  return true;
+  ReportText out(file);
+  out.text(
+      "Transfer Aborts\n"
+      "Date     "
+      "Time  "
+      "Dir "
+      "Con "
+      "Filename    "
+      "Prot "
+      "Reason\n");
+  for (int i = 0; i < count && i < kMaxAborts && out.ok(); ++i)
+    write_abort_row(s.store.aborts[static_cast<std::size_t>(i)], out);
+  return out.finish();
 }
 
 bool write_accessory_section(const Stats& s, std::FILE* file) {
   const std::int32_t count = s.store.totals.accessory_count;
   if (count <= 0) return true;
-  if (!dos_write(file,
-                 "Accessories Used\n"
-                 "Date     "
-                 "Time  "
-                 "Con "
-                 "Accessory Name           "
-                 "Filename\n")) {
-    return false;
-  }
-  for (int i = 0; i < count && i < kMaxAccessories; ++i) {
-    if (!write_accessory_row(s.store.accessories[static_cast<std::size_t>(i)], file)) return false;
-  }
-  return dos_write(file, "\n");
+  ReportText out(file);
+  out.text(
+      "Accessories Used\n"
+      "Date     "
+      "Time  "
+      "Con "
+      "Accessory Name           "
+      "Filename\n");
+  for (int i = 0; i < count && i < kMaxAccessories && out.ok(); ++i)
+    write_accessory_row(s.store.accessories[static_cast<std::size_t>(i)], out);
+  out.line_end();
+  return out.finish();
 }

@@ -108,6 +108,24 @@ CellText int_cell(std::int64_t value, int width) {
   return right_aligned(start, static_cast<std::size_t>(end - start), width);
 }
 
+CellText zero_padded_cell(std::int64_t value, int width) {
+  char digits[24];
+  char* const end = digits + sizeof digits;
+  const std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  const char* start = put_digits_before(end, magnitude);
+  const auto n = static_cast<std::size_t>(end - start);
+  const std::size_t sign = value < 0 ? 1 : 0;
+  const auto w = static_cast<std::size_t>(clamp_width(width));
+  const std::size_t zeros = w > n + sign ? w - n - sign : 0;
+  CellText out;
+  out.text[0] = '-';
+  std::memset(out.text + sign, '0', zeros);
+  std::memcpy(out.text + sign + zeros, start, n);
+  out.length = sign + zeros + n;
+  out.text[out.length] = '\0';
+  return out;
+}
+
 CellText thousands_cell(std::int64_t value, int width) {
   char digits[32];
   char* const end = digits + sizeof digits;

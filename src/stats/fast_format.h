@@ -18,6 +18,8 @@ inline constexpr int kMaxCellWidth = 40;
 
 // "%*lld": right-aligned in `width` columns; a wider number is never cut.
 CellText int_cell(std::int64_t value, int width);
+// "%0*lld": the sign, then zeros up to `width` columns, then the digits.
+CellText zero_padded_cell(std::int64_t value, int width);
 // "%*s": right-aligned in `width` columns; a longer text is kept whole (up to 63 characters).
 CellText text_cell(const char* text, int width);
 // "%*.1f" in the default rounding mode: the exact binary value rounded to

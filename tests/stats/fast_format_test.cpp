@@ -23,9 +23,9 @@ std::string printf_text(const char* format, int width, double value) {
   return text;
 }
 
-std::string printf_int(std::int64_t value, int width) {
+std::string printf_int(std::int64_t value, int width, const char* format = "%*lld") {
   char text[64];
-  std::snprintf(text, sizeof text, "%*lld", width, static_cast<long long>(value));
+  std::snprintf(text, sizeof text, format, width, static_cast<long long>(value));
   return text;
 }
 
@@ -114,7 +114,7 @@ TEST(TenthsCell, MatchesPrintfOverADeterministicSweep) {
   EXPECT_EQ(check.mismatches, 0);
 }
 
-TEST(IntCell, MatchesPrintfForEveryWidthAndSign) {
+TEST(IntCell, PlainAndZeroPaddedMatchPrintfForEveryWidthAndSign) {
   const std::int64_t values[] = {
       0, 1, -1, 9, 10, 99, 100, -99, -100, 999, 1000, -1000, 99999, 123456, -123456, 2147483647, -2147483648LL,
       std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min(),
@@ -124,6 +124,9 @@ TEST(IntCell, MatchesPrintfForEveryWidthAndSign) {
       const CellText got = int_cell(v, width);
       EXPECT_EQ(got.c_str(), printf_int(v, width)) << v << " width " << width;
       EXPECT_EQ(got.length, printf_int(v, width).size()) << v << " width " << width;
+      const CellText zeros = zero_padded_cell(v, width);
+      EXPECT_EQ(zeros.c_str(), printf_int(v, width, "%0*lld")) << v << " width " << width;
+      EXPECT_EQ(zeros.length, printf_int(v, width, "%0*lld").size()) << v << " width " << width;
     }
   std::mt19937_64 rng(77);
   for (int i = 0; i < 200000; ++i) {
@@ -131,6 +134,7 @@ TEST(IntCell, MatchesPrintfForEveryWidthAndSign) {
     const auto v = static_cast<std::int64_t>(bits >> (bits % 64));  // every magnitude, both signs
     const int width = static_cast<int>(bits % 13);
     ASSERT_EQ(int_cell(v, width).c_str(), printf_int(v, width)) << v << " width " << width;
+    ASSERT_EQ(zero_padded_cell(v, width).c_str(), printf_int(v, width, "%0*lld")) << v << " width " << width;
   }
   // Widths past the cell limit are taken as the limit; nothing runs over.
   EXPECT_EQ(int_cell(5, 1000).length, static_cast<std::size_t>(kMaxCellWidth));
