@@ -304,3 +304,230 @@ TEST(Monochrome, ProcessingLabelsBeforeAnyMonth) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string repeat(const std::string& line, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += line;
+  return s;
+}
+
+// ---------------------------------------------------------------- accumulate
+
+TEST(Accumulate, NoNoticeUntilTheEndOneReportAndTheTitleFollowsTheLog) {
+  using namespace tallex_test;
+  TallexRun run("x");
+  run.write("COM-AND.LOG", loaded("01/05/91") + connect("01/05/91", "CIS") + accessories("01/05/91", 500) +
+                               disconnect("01/05/91") + connect("02/03/91", "GENIE") + disconnect("02/03/91") +
+                               loaded("03/04/91") + connect("03/04/91", "BIX") + accessory("03/04/91"));
+  ASSERT_EQ(run.run({"-a"}), 0);
+  ASSERT_EQ(run.screens.size(), 2u);  // " Too Many Accessories " and the final menu
+  const Screen& box = run.screens[0];
+  EXPECT_EQ(text(box, 4, 29, 22), " Too Many Accessories ");
+  EXPECT_EQ(text(box, 1, 21, 24), "Processing Input For Mar");
+  EXPECT_TRUE(attrs_are(box, 1, 21, 24, 0x8E));
+  EXPECT_EQ(text(box, 2, 3, 5), "Found");  // no report has been written yet
+  EXPECT_EQ(text(run.screens[1], 1, 21, 13), "Mar Completed");
+
+  EXPECT_EQ(run.files(), (std::vector<std::string>{"COM-AND.LOG", "STATS.011"}));
+  const std::string report = run.read("STATS.011");
+  const auto at = [&](const std::string& s) { return report.find(s); };
+  ASSERT_NE(at("  1 CIS "), std::string::npos);
+  EXPECT_LT(at("  1 CIS "), at("  2 GENIE "));
+  EXPECT_LT(at("  2 GENIE "), at("  3 BIX "));
+  EXPECT_EQ(report_screen_copy(report), screen_copy(with_found_row_cleared(run.screens[1])));
+}
+
+// ---------------------------------------------------------------- filters
+
+// Which transfers a filtered run records, as file name and direction.
+std::vector<std::string> recorded_transfers(const std::vector<std::string>& args) {
+  using namespace tallex_test;
+  const std::string d = "04/01/91";
+  TallexRun run("");
+  run.write("COM-AND.LOG", loaded(d) + connect(d, "CIS") + transfer(d, "Upl", "A.ZIP") +
+                               transfer(d, "Dnl", "B.ZIP", 12000, "00:00:50", "KERMIT") + disconnect(d) +
+                               connect(d, "GENIE") + transfer(d, "Upl", "C.ZIP") + disconnect(d) +
+                               event(d, "* BBS script loaded") + connect(d, "CIS") + transfer(d, "Upl", "D.ZIP") +
+                               transfer(d, "Dnl", "E.ZIP") + disconnect(d) + transfer(d, "Dnl", "F.ZIP"));
+  if (run.run(args) != 0) return {"run failed"};
+  std::vector<std::string> out;
+  // The report's transfer rows: date, time, direction, file name.
+  for (const auto& line : lines_of(run.read("STATS.041")))
+    if (line.size() > 30 && line.substr(0, 9) == d + " " && (line.substr(15, 4) == "Upl " || line.substr(15, 4) == "Dnl "))
+      out.push_back(line.substr(15, 3) + " " + line.substr(19, 5));
+  return out;
+}
+
+TEST(Filters, ServiceProtocolAndDirectionWithTheScriptSwap) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> transfers;
+  };
+  const Case cases[] = {
+      {{}, {"Upl A.ZIP", "Dnl B.ZIP", "Upl C.ZIP", "Dnl D.ZIP", "Upl E.ZIP"}},
+      {{"-E", "CIS\"more"}, {"Upl A.ZIP", "Dnl B.ZIP", "Dnl D.ZIP", "Upl E.ZIP"}},
+      {{"-E", "cis"}, {}},
+      {{"-P", "ZMODEM"}, {"Upl A.ZIP", "Upl C.ZIP", "Dnl D.ZIP", "Upl E.ZIP"}},
+      {{"-U"}, {"Upl A.ZIP", "Upl C.ZIP", "Upl E.ZIP"}},
+      {{"-d"}, {"Dnl B.ZIP", "Dnl D.ZIP"}},
+      {{"-E", "GENIE", "-u"}, {"Upl C.ZIP"}},
+  };
+  for (const Case& c : cases) {
+    std::string label;
+    for (const auto& a : c.args) label += a + " ";
+    EXPECT_EQ(recorded_transfers(c.args), c.transfers) << label;
+  }
+}
+
+// ---------------------------------------------------------------- full lists
+
+TEST(FullLists, EveryAbortPastFiveHundredShowsItsBoxAndTakesOneKey) {
+  using namespace tallex_test;
+  const std::string d = "05/06/91";
+  TallexRun run("F1 F2 F3");
+  run.write("COM-AND.LOG", loaded(d) + connect(d, "CIS") + repeat(aborted(d, "Upl"), 502) + transfer(d, "Dnl"));
+  ASSERT_EQ(run.run({}), 0);
+  ASSERT_EQ(run.screens.size(), 5u);  // two boxes, the menu, the abort list, the menu
+  for (int i : {0, 1}) {
+    EXPECT_EQ(text(run.screens[i], 4, 31, 19), "\xBA Too Many Aborts \xBA");
+    EXPECT_TRUE(attrs_are(run.screens[i], 4, 32, 17, 0x4F));
+    EXPECT_EQ(ch(run.screens[i], 3, 31), 0xC9);
+    EXPECT_EQ(ch(run.screens[i], 3, 49), 0xBB);
+  }
+  const Screen& aborts = run.screens[3];  // F3 reached the menu whole
+  EXPECT_EQ(text(aborts, 8, 4, 17), " Transfer Aborts ");
+  EXPECT_EQ(text(aborts, 1, 20, 11), " Protocols ");
+  EXPECT_EQ(text(aborts, 24, 0, 13), "\xBAPgUp/\x18\xBAHome\xBA");
+  EXPECT_EQ(run.t->stats.store.totals.abort_count, 500);
+  EXPECT_EQ(run.t->stats.store.totals.transfer_count, 1);  // the untagged line after them
+  int rows = 0;
+  for (const auto& line : lines_of(run.read("STATS.051")))
+    if (line.find("Other Side Cancelled") != std::string::npos) ++rows;
+  EXPECT_EQ(rows, 500);
+}
+
+TEST(FullLists, SevenHundredTransfersToldOncePerMonthAndReadingGoesOn) {
+  using namespace tallex_test;
+  TallexRun run("a Esc b");
+  run.write("COM-AND.LOG", loaded("06/01/91") + connect("06/01/91", "CIS") + repeat(transfer("06/01/91", "Dnl"), 702) +
+                               connect("07/01/91", "CIS") + repeat(transfer("07/01/91", "Upl"), 701) +
+                               accessory("07/02/91"));
+  ASSERT_EQ(run.run({}), 0);
+  ASSERT_EQ(run.screens.size(), 4u);
+  for (int i : {0, 2}) {
+    EXPECT_EQ(text(run.screens[i], 4, 30, 20), " Too Many Transfers ");
+    EXPECT_TRUE(attrs_are(run.screens[i], 4, 30, 20, 0x4F));
+  }
+  EXPECT_EQ(text(run.screens[1], 1, 21, 13), "Jun Completed");
+  EXPECT_EQ(text(run.screens[3], 1, 21, 13), "Jul Completed");
+  EXPECT_EQ(run.t->stats.store.totals.transfer_count, 700);
+  EXPECT_EQ(run.t->stats.store.totals.accessory_count, 1);  // read after the full list
+  for (const char* name : {"STATS.061", "STATS.071"}) {
+    int rows = 0;
+    for (const auto& line : lines_of(run.read(name)))
+      if (line.find(" FILE.ZIP ") != std::string::npos) ++rows;
+    EXPECT_EQ(rows, 700) << name;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- help
+
+TEST(HelpSwitch, ColourHelpThenTheIdleDisplayMonochromeHelpAlone) {
+  struct Case {
+    std::vector<std::string> args;
+    std::size_t key_reads;
+    int first_row_attr, prompt_attr;
+  };
+  const Case cases[] = {
+      {{"-H"}, 2, 2, 0x83},
+      {{"-h", "-S", "mono"}, 2, 2, 0x83},  // switches after -H are never read
+      {{"-S", "mono", "-H"}, 1, 7, 0x87},
+  };
+  for (const Case& c : cases) {
+    TallexRun run("");
+    run.write("COM-AND.LOG", two_month_log());
+    ASSERT_EQ(run.run(c.args), 0);
+    ASSERT_EQ(run.screens.size(), c.key_reads) << c.args.size();
+    const Screen& help = run.screens[0];
+    EXPECT_EQ(text(help, 0, 3, 12), " TALLEX 2.6 ");
+    EXPECT_EQ(attr(help, 0, 3), c.first_row_attr == 2 ? 14 : 7);
+    // Help row i at screen row i + 1, column 3; attributes 2, 3, ... 7, 2, ...
+    EXPECT_EQ(text(help, 3, 3, 15), "Command Options");
+    EXPECT_EQ(attr(help, 2, 3), c.first_row_attr);
+    EXPECT_EQ(attr(help, 3, 3), c.first_row_attr == 2 ? 3 : 7);
+    EXPECT_EQ(attr(help, 7, 3), 7);
+    EXPECT_EQ(attr(help, 8, 3), c.first_row_attr == 2 ? 2 : 7);
+    EXPECT_EQ(text(help, 21, 3, 68), std::string(68, ' '));
+    EXPECT_EQ(attr(help, 21, 70), c.first_row_attr == 2 ? 3 : 7);
+    EXPECT_EQ(text(help, 22, 3, 19), "Any Key To Continue");
+    EXPECT_TRUE(attrs_are(help, 22, 3, 19, c.prompt_attr));
+    EXPECT_EQ(ch(help, 23, 1), 0xC8);
+    if (c.key_reads == 2) {
+      // One step of the idle display on the cleared screen: cell 41 in attribute 1.
+      const Screen& idle = run.screens[1];
+      EXPECT_EQ(ch(idle, 0, 41), ' ');
+      EXPECT_EQ(attr(idle, 0, 41), 1);
+      EXPECT_EQ(ch(idle, 0, 40), 0);
+      EXPECT_EQ(ch(idle, 1, 1), 0);  // the help window closed back onto the blank screen
+    }
+    EXPECT_FALSE(run.exists("STATS.011"));
+  }
+}
+
+// ---------------------------------------------------------------- menu keys
+
+TEST(MenuKeys, HelpReturnsToTheMenuAfterAWholeKey) {
+  TallexRun run("H F1 Esc");
+  run.write("COM-AND.LOG", two_month_log());
+  ASSERT_EQ(run.run({"-a"}), 0);
+  ASSERT_EQ(run.screens.size(), 3u);
+  EXPECT_EQ(text(run.screens[1], 3, 3, 15), "Command Options");
+  EXPECT_EQ(text(run.screens[2], 0, 0, 2000), text(run.screens[0], 0, 0, 2000));
+  EXPECT_EQ(run.backend.inner.beeps(), 0);
+  EXPECT_TRUE(run.exists("STATS.011"));
+}
+
+TEST(MenuKeys, GraphLetterBeepsAndShowsSelectionHelp) {
+  TallexRun run("G Right g Esc");
+  run.write("COM-AND.LOG", two_month_log());
+  ASSERT_EQ(run.run({"-A"}), 0);
+  ASSERT_EQ(run.screens.size(), 5u);
+  EXPECT_EQ(run.backend.inner.beeps(), 2);
+  const Screen& help = run.screens[1];
+  EXPECT_EQ(text(help, 6, 32, 16), " Selection Help ");
+  EXPECT_EQ(text(help, 7, 23, 34), " --- Keys -- - Display/Actions    ");
+  EXPECT_EQ(text(help, 16, 23, 34), "           H - Command Line Help  ");
+  EXPECT_EQ(text(help, 17, 30, 21), " Any Key To Continue ");
+  EXPECT_TRUE(attrs_are(help, 17, 30, 21, 0xF0));
+  EXPECT_TRUE(attrs_are(help, 7, 23, 34, 0x70));
+  EXPECT_EQ(ch(help, 6, 22), 0xC9);
+  EXPECT_EQ(ch(help, 17, 57), 0xBC);
+  // Right was taken whole: the menu is back as it was.
+  EXPECT_EQ(text(run.screens[2], 0, 0, 2000), text(run.screens[0], 0, 0, 2000));
+}
+
+TEST(MenuKeys, PrintScreenFromTheMenuAndFromAListView) {
+  TallexRun run("F8 F1 F8 Esc");
+  run.write("COM-AND.LOG", two_month_log());
+  ASSERT_EQ(run.run({"-A"}), 0);
+  ASSERT_EQ(run.screens.size(), 5u);
+  // The notices were closed: the screen is as before each copy.
+  EXPECT_EQ(text(run.screens[1], 0, 0, 2000), text(run.screens[0], 0, 0, 2000));
+  EXPECT_EQ(text(run.screens[3], 0, 0, 2000), text(run.screens[2], 0, 0, 2000));
+  std::string expected;
+  for (int i : {0, 2}) {
+    for (const auto& line : screen_copy(run.screens[static_cast<std::size_t>(i)])) expected += line + "\r\n";
+    expected += "\f";
+  }
+  EXPECT_EQ(run.read("printer.prn"), expected);
+  // The list view's copy: its title row is left out, its header row is in.
+  EXPECT_NE(expected.find("\r\nCon Service Name   No. FTS"), std::string::npos);
+}
+
+}  // namespace
