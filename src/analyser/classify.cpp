@@ -1,6 +1,11 @@
 #include "analyser/classify.h"
 
+#include <algorithm>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "analyser/tallex.h"
 
@@ -12,18 +17,6 @@ const ConnectString kConnectStrings[14] = {
 };
 
 namespace {
-
-struct Keyword {
-  const char* text;
-  std::size_t length;
-};
-
-// In EventKind order.
-constexpr Keyword kKeywords[] = {
-    {"COM-AND loaded", 14}, {"COM-AND exited", 14}, {"CONNECT: ", 9}, {"DISCONNECT", 10},
-    {"CARRIER dropped", 15}, {"Upl ", 4},          {"Dnl ", 4},      {"ACCESSORY", 9},
-    {"* BBS script loaded", 19},
-};
 
 constexpr std::size_t kConnectLength = 8;  // "CONNECT "
 
@@ -142,11 +135,43 @@ int connect_result_row(const LogLine& line) {
   return best;
 }
 
+namespace {
+
+// Whether the keyword begins the message; the length is known here, so the
+// comparison is a few loads rather than a library call.
+template <std::size_t N>
+bool starts_with(const char* message, const char (&keyword)[N]) {
+  return std::memcmp(message, keyword, N - 1) == 0;
+}
+
+}  // namespace
+
 EventKind event_kind_of(const LogLine& line) {
+  // The message has 115 columns after it, more than any keyword. Keywords
+  // with the same first letter are tried in EventKind order.
   const char* message = line.text + kMessageColumn;
-  for (int i = 0; i < 9; ++i) {
-    const Keyword& k = kKeywords[i];
-    if (message[0] == k.text[0] && std::memcmp(message, k.text, k.length) == 0) return static_cast<EventKind>(i);
+  switch (message[0]) {
+    case 'C':
+      if (starts_with(message, "COM-AND loaded")) return EventKind::Loaded;
+      if (starts_with(message, "COM-AND exited")) return EventKind::Exited;
+      if (starts_with(message, "CONNECT: ")) return EventKind::Connect;
+      if (starts_with(message, "CARRIER dropped")) return EventKind::CarrierDropped;
+      break;
+    case 'D':
+      if (starts_with(message, "DISCONNECT")) return EventKind::Disconnect;
+      if (starts_with(message, "Dnl ")) return EventKind::Download;
+      break;
+    case 'U':
+      if (starts_with(message, "Upl ")) return EventKind::Upload;
+      break;
+    case 'A':
+      if (starts_with(message, "ACCESSORY")) return EventKind::Accessory;
+      break;
+    case '*':
+      if (starts_with(message, "* BBS script loaded")) return EventKind::ScriptLoaded;
+      break;
+    default:
+      break;
   }
   return EventKind::Other;
 }
@@ -189,9 +214,47 @@ int expand_tabs_count(const char* raw, LogLine& line) { return expand_known_leng
 
 void expand_tabs(const char* raw, LogLine& line) { expand_tabs_count(raw, line); }
 
+namespace {
+
+#if defined(__SSE2__)
+// Sixteen columns at once: punctuation to blanks, line breaks to NUL.
+void sanitise_sixteen(char* text) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+  const auto is = [v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+  const __m128i blank = _mm_or_si128(_mm_or_si128(_mm_or_si128(is('%'), is('(')), _mm_or_si128(is(')'), is(','))),
+                                     _mm_or_si128(_mm_or_si128(is('/'), is(':')), is(';')));
+  const __m128i gone = _mm_or_si128(blank, _mm_or_si128(is('\n'), is('\r')));
+  const __m128i out = _mm_or_si128(_mm_andnot_si128(gone, v), _mm_and_si128(blank, _mm_set1_epi8(' ')));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(text), out);
+}
+#endif
+
+}  // namespace
+
 void sanitise_line(LogLine& line, int columns) {
+  columns = std::min(columns, static_cast<int>(sizeof line.text));
+#if defined(__SSE2__)
+  if (columns >= 16) {
+    const auto n = static_cast<std::size_t>(columns);
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) sanitise_sixteen(line.text + i);
+    // Sanitising a column twice changes nothing, so the last group may
+    // overlap the one before and still stop at the last column.
+    if (i < n) sanitise_sixteen(line.text + n - 16);
+    return;
+  }
+#endif
   for (int i = 0; i < columns; ++i) line.text[i] = kSanitise.to[static_cast<unsigned char>(line.text[i])];
 }
+
+namespace {
+
+// Kinds whose handlers read the line's text: the rest need no sanitising.
+bool reads_text(EventKind kind) {
+  return kind != EventKind::Other && kind != EventKind::Exited && kind != EventKind::ScriptLoaded;
+}
+
+}  // namespace
 
 void classify_line(Tallex& t) {
   DriverState& d = t.driver;
@@ -208,7 +271,7 @@ void classify_line(Tallex& t) {
     on_connect_result(s, row);
   } else {
     const EventKind kind = event_kind_of(c.line);  // on the text before sanitising
-    sanitise_line(c.line, columns);
+    if (reads_text(kind)) sanitise_line(c.line, columns);
     switch (kind) {
       case EventKind::Loaded:
         d.exit_requested = month_rollover(t);

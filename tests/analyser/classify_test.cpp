@@ -89,6 +89,29 @@ TEST(Classifier, SanitisingBlanksPunctuationAndEndsAtLineBreaks) {
   EXPECT_STREQ(line.text + 31, "xyz");  // the bytes after the CR stay as they were
 }
 
+// Every byte value at every column and line length: only the seven marks and
+// the two line breaks change, and nothing past the last column does.
+TEST(Classifier, SanitisingMapsEveryByteAndStopsAtTheLastColumn) {
+  const auto expected = [](unsigned char c) -> char {
+    if (c == '\n' || c == '\r') return '\0';
+    if (std::strchr("%(),/:;", c) != nullptr && c != '\0') return ' ';
+    return static_cast<char>(c);
+  };
+  for (int columns : {0, 1, 15, 16, 17, 31, 32, 33, 100, 131, 132}) {
+    for (int shift = 0; shift < 256; shift += 37) {
+      LogLine line;
+      for (std::size_t i = 0; i < sizeof line.text; ++i) line.text[i] = static_cast<char>((i * 7 + shift) % 256);
+      const LogLine before = line;
+      sanitise_line(line, columns);
+      for (std::size_t i = 0; i < sizeof line.text; ++i) {
+        const auto c = static_cast<unsigned char>(before.text[i]);
+        const char want = static_cast<int>(i) < columns ? expected(c) : before.text[i];
+        ASSERT_EQ(line.text[i], want) << "column " << i << " of " << columns << ", byte " << int{c};
+      }
+    }
+  }
+}
+
 // A run prepared without a log; lines are fed one at a time.
 class Feed : public ::testing::Test {
  protected:
