@@ -531,3 +531,82 @@ TEST(MenuKeys, PrintScreenFromTheMenuAndFromAListView) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- what views leave behind
+
+// At a month change the notice is the top window, so the processing window's
+// image is the one taken when the notice opened, before the month line was
+// written: a view that covers row 1 brings the title back when it closes.
+TEST(MonthChange, ViewsClosingOverTheNoticeBringBackTheTitle) {
+  TallexRun run("F2 Esc H x G y Esc");
+  run.write("COM-AND.LOG", two_month_log());
+  ASSERT_EQ(run.run({}), 0);
+  ASSERT_EQ(run.screens.size(), 8u);  // menu, files, menu, help, menu, selection help, menu, final menu
+  const Screen& before = run.screens[0];
+  const Screen& after_legend = run.screens[2];
+  EXPECT_EQ(text(after_legend, 1, 21, 36), "Processing Input For Jan" + std::string(12, ' '));
+  EXPECT_TRUE(attrs_are(after_legend, 1, 21, 24, 0x8E));
+  EXPECT_TRUE(attrs_are(after_legend, 1, 45, 7, 3));     // the legend's columns
+  EXPECT_TRUE(attrs_are(after_legend, 1, 52, 5, 0x0C));  // the month line beyond them
+  EXPECT_EQ(text(after_legend, 3, 0, 80 * 21), text(before, 3, 0, 80 * 21));
+  expect_colour_menu_bar(after_legend);
+
+  const Screen& after_help = run.screens[4];
+  EXPECT_EQ(text(after_help, 1, 21, 36), "Processing Input For Jan" + std::string(12, ' '));
+  EXPECT_TRUE(attrs_are(after_help, 1, 45, 12, 3));
+  EXPECT_EQ(text(after_help, 4, 32, 17), " ESC to Continue ");
+  expect_colour_menu_bar(after_help);
+  // The Selection Help box covers no part of row 1.
+  EXPECT_EQ(text(run.screens[6], 0, 0, 2000), text(after_help, 0, 0, 2000));
+
+  const auto copy = report_screen_copy(run.read("STATS.011"));
+  ASSERT_FALSE(copy.empty());
+  EXPECT_EQ(copy[0], std::string(19, ' ') + "Processing Input For Jan");
+}
+
+// The rows of a list take 2, 3, ... 7, 2, ... from the first row after the
+// menu key, across pages, and start again at 2 for the next key.
+TEST(ListViews, RowColourRunsAcrossPagesAndRestartsWithEveryKey) {
+  TallexRun run("F1 PgDn Esc F1 Esc");
+  run.write("COM-AND.LOG", services_log(13));
+  ASSERT_EQ(run.run({}), 0);
+  ASSERT_EQ(run.screens.size(), 6u);
+  const Screen& first = run.screens[1];
+  for (int row = 0; row < 12; ++row) EXPECT_EQ(attr(first, 10 + row, 2), 2 + row % 6) << row;
+  const Screen& second = run.screens[2];
+  EXPECT_EQ(text(second, 10, 2, 20), " 13 SERVICE 13      ");
+  EXPECT_EQ(attr(second, 10, 2), 2);  // row 13 of the list continues the cycle: 7 then 2
+  EXPECT_TRUE(attrs_are(second, 11, 2, 76, 2));  // blank rows in the list attribute
+  EXPECT_EQ(attr(run.screens[4], 10, 2), 2);
+  EXPECT_EQ(text(run.screens[4], 10, 2, 20), text(first, 10, 2, 20));
+  // The paging line, white on blue after 69 blanks in 7.
+  EXPECT_EQ(text(first, 24, 0, 69),
+            "\xBAPgUp/\x18\xBAHome\xBAPgDn/\x19\xBA"
+            "End\xBA        \xBA"
+            "ESC=Main  \xBA          \xBA"
+            "F10=Terminate\xBA");
+  EXPECT_TRUE(attrs_are(first, 24, 0, 69, 0x17));
+}
+
+// The bar characters of both charts keep cycling across openings and months.
+TEST(Charts, CyclePositionsOutliveTheMenuAndTheMonth) {
+  TallexRun run("F6 Esc Esc F6 Esc");
+  run.write("COM-AND.LOG", two_month_log() + tallex_test::connect("02/01/91", "GENIE") +
+                               tallex_test::transfer("02/01/91", "Upl"));
+  ASSERT_EQ(run.run({}), 0);
+  ASSERT_EQ(run.screens.size(), 6u);
+  const Screen& jan = run.screens[1];
+  const Screen& feb = run.screens[4];
+  // ZMODEM is slot 11: window row 11 of the chart, screen row 16; the bar from column 23.
+  EXPECT_EQ(text(jan, 16, 2, 21), "        ZMODEM 100.0 ");
+  EXPECT_EQ(text(jan, 16, 23, 51), std::string(50, '\xB1') + " ");
+  EXPECT_EQ(text(jan, 20, 2, 21), "   Overall Avg 100.0 ");
+  EXPECT_EQ(text(jan, 20, 23, 50), std::string(50, '\xDB'));
+  EXPECT_EQ(attr(jan, 20, 23), 7);
+  EXPECT_EQ(text(feb, 16, 23, 50), std::string(50, '\xB2'));
+  EXPECT_EQ(text(feb, 20, 23, 50), std::string(50, '\xB0'));
+}
+
+}  // namespace
