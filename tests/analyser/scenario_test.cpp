@@ -610,3 +610,28 @@ TEST(Charts, CyclePositionsOutliveTheMenuAndTheMonth) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MonthChange, WhichKeysEndTheProgramAtTheChange) {
+  struct Case {
+    const char* keys;
+    bool terminates;
+  };
+  const Case cases[] = {
+      {"X", true},          {"x", true},         {"F1 F10", true},      {"F2 F10", true},
+      {"F7 F10", true},     {"q", false},        {"F6 F10 Esc Esc", false},
+      {"F3 Q Esc", false},
+  };
+  for (const Case& c : cases) {
+    TallexRun run(c.keys);
+    run.write("COM-AND.LOG", two_month_log());
+    ASSERT_EQ(run.run({}), 0) << c.keys;
+    EXPECT_EQ(run.exists("STATS.021"), !c.terminates) << c.keys;
+    EXPECT_NE(run.read("STATS.011").find("  1 CIS "), std::string::npos) << c.keys;
+    // After Terminate the viewer is not shown again for February.
+    EXPECT_EQ(run.screens_showing("Feb Completed"), c.terminates ? 0 : 1) << c.keys;
+  }
+}
+
+}  // namespace
