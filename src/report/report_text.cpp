@@ -12,24 +12,13 @@ void ReportText::spill() {
   used_ = 0;
 }
 
-void ReportText::raw(const char* s, std::size_t n) {
-  if (failed_) return;
+void ReportText::raw_in_parts(const char* s, std::size_t n) {
   while (n > 0) {
     if (used_ == sizeof buffer_) spill();
-    if (failed_) return;
     const std::size_t take = n < sizeof buffer_ - used_ ? n : sizeof buffer_ - used_;
     std::memcpy(buffer_ + used_, s, take);
     used_ += take;
     s += take;
-    n -= take;
-  }
-}
-
-void ReportText::blanks(std::size_t n) {
-  static constexpr char kBlanks[] = "                                ";
-  while (n > 0) {
-    const std::size_t take = n < sizeof kBlanks - 1 ? n : sizeof kBlanks - 1;
-    raw(kBlanks, take);
     n -= take;
   }
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "stats/fast_format.h"
 
@@ -19,15 +20,26 @@ class ReportText {
   // Text that may hold line feeds; `n` characters, or up to the NUL.
   void text(const char* s, std::size_t n);
   void text(const char* s);
-  // A NUL-terminated field of at most `size` bytes, as "%s" (or "%.Ns") shows it.
+  // A field of a record, up to its NUL, as "%s" shows it.
   template <std::size_t N>
   void field(const char (&s)[N]) {
-    text(s, bounded_length(s, N));
+    if (2 * N > sizeof buffer_ - used_) return text(s, bounded_length(s, N));
+    // Fields are short: one pass copies and looks for line feeds at once.
+    for (std::size_t i = 0; i < N && s[i] != '\0'; ++i) {
+      if (s[i] == '\n') buffer_[used_++] = '\r';
+      buffer_[used_++] = s[i];
+    }
   }
   // Characters known to hold no line feed.
-  void raw(const char* s, std::size_t n);
+  void raw(const char* s, std::size_t n) {
+    if (n <= sizeof buffer_ - used_) {
+      std::memcpy(buffer_ + used_, s, n);
+      used_ += n;
+      return;
+    }
+    raw_in_parts(s, n);
+  }
   void cell(const CellText& c) { raw(c.text, c.length); }
-  void blanks(std::size_t n);
   void line_end() { raw("\r\n", 2); }
 
   // Whether every write so far succeeded.
@@ -40,6 +52,7 @@ class ReportText {
  private:
   // Writes the gathered bytes out; after a failure nothing more is written.
   void spill();
+  void raw_in_parts(const char* s, std::size_t n);
 
   std::FILE* file_;
   std::size_t used_ = 0;

@@ -203,5 +203,41 @@ TEST(ReportRows, HostileValuesPrintWithoutOverflow) {
   EXPECT_TRUE(has_line(lines, "2147483647  -214748364800.0     0   -0.0   7200 "));
 }
 
+// A full transfer list runs to many times the writer's block; every row
+// must come out as the row's printf format makes it, line feeds inside a
+// field turned into CR LF like the rest.
+TEST(ReportRows, AFullTransferListMatchesItsPrintfRows) {
+  Rig r;
+  StatisticsStore& st = r.s.store;
+  std::uint64_t seed = 12345;
+  const auto next = [&seed] { return seed = seed * 6364136223846793005u + 1442695040888963407u, seed >> 33; };
+  std::string expected;
+  for (int i = 0; i < kMaxTransfers; ++i) {
+    const auto bytes = static_cast<std::int64_t>(next() % 50000000);
+    const auto seconds = static_cast<std::int64_t>(next() % 20000 + 1);
+    const float eff = static_cast<float>(next() % 20000) / 64.0f;
+    const char* name = i == 5 ? "TWO\nLINES" : "FILE.ZIP     ";
+    TransferRecord& t = add_transfer(st, "03/02/91", "10:15", name, i % 2, bytes, seconds, i % 7,
+                                     static_cast<std::int32_t>(next() % 16), 2400 * (i % 5), eff);
+    t.errors = static_cast<std::int32_t>(next() % 1500) - 2;
+    char row[256];
+    std::snprintf(row, sizeof row, "%s %s %s%s %7s %3lld   %02d  %6s %6lld %5.1f %5.1f %3d %6lld \n", t.date, t.time,
+                  t.direction ? "Upl " : "Dnl ", t.filename, format_thousands(t.bytes).c_str(),
+                  static_cast<long long>(t.service) + 1, t.protocol, format_thousands(t.seconds).c_str(),
+                  static_cast<long long>(t.cps), static_cast<double>(t.reff), static_cast<double>(t.ceff), t.errors,
+                  static_cast<long long>(t.rate));
+    for (const char* c = row; *c; ++c) expected += *c == '\n' ? std::string("\r\n") : std::string(1, *c);
+  }
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(write_transfer_section(r.s, file));
+  const std::string text = read_stream(file);
+  std::fclose(file);
+  const std::string heading = "  RATE\r\n";
+  const std::size_t rows = text.find(heading);
+  ASSERT_NE(rows, std::string::npos);
+  EXPECT_EQ(text.substr(rows + heading.size()), expected + "\r\n");
+}
+
 }  // namespace
 }  // namespace report_test
