@@ -108,6 +108,15 @@ Console::Console(Backend& backend, Clock& clock, Speaker& speaker, Printer& prin
   video.mode = backend.start_mode();
 }
 
+void Console::type_key(std::int16_t code) {
+  if (code >= 0x100) {
+    keyboard.push_back(0);
+    keyboard.push_back(static_cast<std::uint8_t>(code - 0x100));
+  } else {
+    keyboard.push_back(static_cast<std::uint8_t>(code));
+  }
+}
+
 bool Console::key_waiting() {
   if (keyboard.empty()) backend_.pump(*this);
   if (interrupt_pending()) check_interrupt();

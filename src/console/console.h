@@ -183,6 +183,9 @@ class Console {
   // The BIOS keyboard buffer: an ordinary key is its character code, an
   // extended key a 0 byte followed by its scan code.
   std::deque<std::uint8_t> keyboard;
+  // Puts a KeyCode into the keyboard buffer as the keyboard would: its
+  // character, or 0 and the scan code for an extended key (0x100 and up).
+  void type_key(std::int16_t code);
 
   Backend& backend() { return backend_; }
   Clock& clock() { return clock_; }

@@ -101,12 +101,7 @@ void HeadlessBackend::pump(Console& con) {
   if (!con.keyboard.empty()) return;
   // Keys are typed ahead one at a time; after the script, Esc forever.
   const std::int16_t code = next_ < keys_.size() ? keys_[next_++] : std::int16_t{0x1B};
-  if (code >= 0x100) {
-    con.keyboard.push_back(0);
-    con.keyboard.push_back(static_cast<std::uint8_t>(code - 0x100));
-  } else {
-    con.keyboard.push_back(static_cast<std::uint8_t>(code));
-  }
+  con.type_key(code);
 }
 
 void HeadlessBackend::before_key_read(const VideoState& video) {

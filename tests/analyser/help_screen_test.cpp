@@ -25,12 +25,7 @@ class HelpBackend final : public console::Backend {
     if (!con.keyboard.empty()) return;
     if (++pumps < hold_) return;
     const std::int16_t code = next_ < keys_.size() ? keys_[next_++] : std::int16_t{0x1B};
-    if (code >= 0x100) {
-      con.keyboard.push_back(0);
-      con.keyboard.push_back(static_cast<std::uint8_t>(code - 0x100));
-    } else {
-      con.keyboard.push_back(static_cast<std::uint8_t>(code));
-    }
+    con.type_key(code);
   }
   void wait(console::Console& con) override { pump(con); }
   void present(const console::VideoState&, bool) override {}
