@@ -184,14 +184,15 @@ std::size_t raw_text_length(const char* raw) {
   return end ? static_cast<std::size_t>(end - raw) : kLineColumns;
 }
 
-int expand_known_length(const char* raw, std::size_t length, LogLine& line) {
-  // Most lines have no tab: copy them whole.
-  if (!std::memchr(raw, '\t', length)) {
-    std::memcpy(line.text, raw, length);
-    line.text[length] = '\0';  // already zero in the driver's buffer; safe for any other
-    line.text[kLineColumns] = '\0';
-    return static_cast<int>(length);
-  }
+// The columns of a line without tabs: copied whole.
+int copy_plain(const char* raw, std::size_t length, LogLine& line) {
+  std::memcpy(line.text, raw, length);
+  line.text[length] = '\0';  // already zero in the driver's buffer; safe for any other
+  line.text[kLineColumns] = '\0';
+  return static_cast<int>(length);
+}
+
+int expand_with_tabs(const char* raw, std::size_t length, LogLine& line) {
   int col = 0;
   for (std::size_t i = 0; i < length; ++i) {
     if (raw[i] == '\t') {
@@ -208,6 +209,43 @@ int expand_known_length(const char* raw, std::size_t length, LogLine& line) {
   return col;
 }
 
+int expand_known_length(const char* raw, std::size_t length, LogLine& line) {
+  // Most lines have no tab.
+  if (!std::memchr(raw, '\t', length)) return copy_plain(raw, length, line);
+  return expand_with_tabs(raw, length, line);
+}
+
+}  // namespace
+
+RawText scan_raw(const char (&raw)[kLineColumns + 1]) {
+#if defined(__SSE2__)
+  const __m128i nul = _mm_setzero_si128();
+  const __m128i tab = _mm_set1_epi8('\t');
+  unsigned tabs = 0;
+  // Eight groups reach column 127; the four columns after them one by one.
+  for (std::size_t i = 0; i + 16 <= 128; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + i));
+    const auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nul)));
+    const auto here = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tab)));
+    if (ends != 0) {
+      const auto at = static_cast<unsigned>(__builtin_ctz(ends));
+      return {i + at, (tabs | (here & ((1u << at) - 1))) != 0};
+    }
+    tabs |= here;
+  }
+  bool has_tab = tabs != 0;
+  std::size_t length = 128;
+  for (; length < kLineColumns && raw[length] != '\0'; ++length)
+    if (raw[length] == '\t') has_tab = true;
+  return {length, has_tab};
+#else
+  const std::size_t length = raw_text_length(raw);
+  return {length, std::memchr(raw, '\t', length) != nullptr};
+#endif
+}
+
+namespace {
+
 }  // namespace
 
 int expand_tabs_count(const char* raw, LogLine& line) { return expand_known_length(raw, raw_text_length(raw), line); }
@@ -218,15 +256,24 @@ namespace {
 
 #if defined(__SSE2__)
 // Sixteen columns at once: punctuation to blanks, line breaks to NUL.
-void sanitise_sixteen(char* text) {
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-  const auto is = [v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-  const __m128i blank = _mm_or_si128(_mm_or_si128(_mm_or_si128(is('%'), is('(')), _mm_or_si128(is(')'), is(','))),
-                                     _mm_or_si128(_mm_or_si128(is('/'), is(':')), is(';')));
-  const __m128i gone = _mm_or_si128(blank, _mm_or_si128(is('\n'), is('\r')));
-  const __m128i out = _mm_or_si128(_mm_andnot_si128(gone, v), _mm_and_si128(blank, _mm_set1_epi8(' ')));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(text), out);
-}
+struct Sanitiser {
+  const __m128i percent = _mm_set1_epi8('%'), open = _mm_set1_epi8('('), close = _mm_set1_epi8(')');
+  const __m128i comma = _mm_set1_epi8(','), slash = _mm_set1_epi8('/'), colon = _mm_set1_epi8(':');
+  const __m128i semicolon = _mm_set1_epi8(';'), lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+  const __m128i blanks = _mm_set1_epi8(' ');
+
+  void sixteen(char* text) const {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    const __m128i blank =
+        _mm_or_si128(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, percent), _mm_cmpeq_epi8(v, open)),
+                                  _mm_or_si128(_mm_cmpeq_epi8(v, close), _mm_cmpeq_epi8(v, comma))),
+                     _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, slash), _mm_cmpeq_epi8(v, colon)),
+                                  _mm_cmpeq_epi8(v, semicolon)));
+    const __m128i gone = _mm_or_si128(blank, _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
+    const __m128i out = _mm_or_si128(_mm_andnot_si128(gone, v), _mm_and_si128(blank, blanks));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(text), out);
+  }
+};
 #endif
 
 }  // namespace
@@ -235,12 +282,13 @@ void sanitise_line(LogLine& line, int columns) {
   columns = std::min(columns, static_cast<int>(sizeof line.text));
 #if defined(__SSE2__)
   if (columns >= 16) {
+    const Sanitiser sanitiser;
     const auto n = static_cast<std::size_t>(columns);
     std::size_t i = 0;
-    for (; i + 16 <= n; i += 16) sanitise_sixteen(line.text + i);
+    for (; i + 16 <= n; i += 16) sanitiser.sixteen(line.text + i);
     // Sanitising a column twice changes nothing, so the last group may
     // overlap the one before and still stop at the last column.
-    if (i < n) sanitise_sixteen(line.text + n - 16);
+    if (i < n) sanitiser.sixteen(line.text + n - 16);
     return;
   }
 #endif
@@ -260,8 +308,10 @@ void classify_line(Tallex& t) {
   DriverState& d = t.driver;
   ClassifierState& c = t.classifier;
   Stats& s = t.stats;
-  const std::size_t raw_length = raw_text_length(d.raw);
-  const int columns = expand_known_length(d.raw, raw_length, c.line);
+  const RawText raw = scan_raw(d.raw);
+  const std::size_t raw_length = raw.length;
+  const int columns =
+      raw.has_tab ? expand_with_tabs(d.raw, raw_length, c.line) : copy_plain(d.raw, raw_length, c.line);
 
   if (!kbd_key_waiting(t.win)) clock_tick(t.win);
   show_status(t, kStatusClear);

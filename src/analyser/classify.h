@@ -1,6 +1,7 @@
 // The tables and steps of the line classifier, for the driver and its tests.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "stats/log_line.h"
@@ -22,6 +23,13 @@ extern const ConnectString kConnectStrings[14];
 int connect_result_row(const LogLine& line);
 // The first event keyword that begins the message; Other when none does.
 EventKind event_kind_of(const LogLine& line);
+// The text length of the driver's raw line (at most 132 characters are
+// taken) and whether a tab stands before its end, found in one pass.
+struct RawText {
+  std::size_t length;
+  bool has_tab;
+};
+RawText scan_raw(const char (&raw)[kLineColumns + 1]);
 // expand_tabs that also tells how many columns it filled.
 int expand_tabs_count(const char* raw, LogLine& line);
 // Blanks the punctuation and ends the text at a line feed or carriage

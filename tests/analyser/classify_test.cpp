@@ -45,6 +45,29 @@ TEST(ExpandTabs, NeverWritesPastColumn131) {
   EXPECT_EQ(line.text[kLineColumns], '\0');
 }
 
+// The one-pass scan of the driver's buffer against a plain reading of it: a
+// NUL or a tab in every column, the two together, and a line of 132 or more
+// characters.
+TEST(ScanRaw, FindsTheEndAndTabsBeforeIt) {
+  const auto check = [](const char (&raw)[kLineColumns + 1]) {
+    const auto* nul = static_cast<const char*>(std::memchr(raw, '\0', kLineColumns));
+    const std::size_t length = nul ? static_cast<std::size_t>(nul - raw) : kLineColumns;
+    const RawText got = scan_raw(raw);
+    EXPECT_EQ(got.length, length);
+    EXPECT_EQ(got.has_tab, std::memchr(raw, '\t', length) != nullptr);
+  };
+  for (std::size_t end = 0; end <= kLineColumns; ++end) {
+    for (std::size_t tab = 0; tab <= kLineColumns; ++tab) {
+      char raw[kLineColumns + 1];
+      std::memset(raw, 'x', sizeof raw);
+      if (tab < kLineColumns) raw[tab] = '\t';
+      raw[end] = '\0';
+      SCOPED_TRACE(testing::Message() << "end " << end << " tab " << tab);
+      check(raw);
+    }
+  }
+}
+
 TEST(Classifier, ConnectResultTakesTheLongestText) {
   const struct {
     const char* message;
