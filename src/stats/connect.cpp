@@ -50,6 +50,16 @@ void take_dial_number(const LogLine& line, char (&out)[30]) {
   out[n] = '\0';
 }
 
+// strncmp(a, b, n) == 0 without the library call: the lists are searched
+// for every connect line and their entries mostly differ in the first letters.
+bool same_text(const char* a, const char* b, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return false;
+    if (a[i] == '\0') return true;
+  }
+  return true;
+}
+
 void count_number(Stats& s) {
   StatisticsStore& st = s.store;
   MonthTotals& t = st.totals;
@@ -62,7 +72,7 @@ void count_number(Stats& s) {
     return;
   }
   int index = 0;
-  while (index < t.number_count && std::strcmp(st.numbers[index].number, c.dial_number) != 0) ++index;
+  while (index < t.number_count && !same_text(st.numbers[index].number, c.dial_number, sizeof c.dial_number)) ++index;
   if (index == t.number_count) {
     std::strcpy(st.numbers[index].number, c.dial_number);
     ++t.number_count;
@@ -78,7 +88,7 @@ void find_service(Stats& s, const LogLine& line) {
   std::memset(c.service_name, 0, sizeof c.service_name);
   copy_field(line, kServiceCol, kServiceChars, c.service_name);
   int index = 0;
-  while (index < t.service_count && std::strncmp(st.services[index].name, c.service_name, kServiceChars) != 0) {
+  while (index < t.service_count && !same_text(st.services[index].name, c.service_name, kServiceChars)) {
     ++index;
   }
   if (index == t.service_count) {

@@ -7,6 +7,13 @@ namespace {
 constexpr int kProtocolCol = 62;
 constexpr int kProtocolChars = 13;
 
+// Whether `prefix` begins `text`, as strncmp over the prefix's length tells it.
+bool begins_with(const char* text, const char* prefix) {
+  for (; *prefix != '\0'; ++text, ++prefix)
+    if (*text != *prefix) return false;
+  return true;
+}
+
 }  // namespace
 
 int identify_protocol(Stats& s, const LogLine& line) {
@@ -29,7 +36,7 @@ int identify_protocol(Stats& s, const LogLine& line) {
       return slot;
     }
     // A stored name matches every line name that it begins.
-    if (std::strncmp(name, p.names[slot], std::strlen(p.names[slot])) == 0) return slot;
+    if (begins_with(name, p.names[slot])) return slot;
   }
   return 0;
 }
