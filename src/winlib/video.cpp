@@ -1,6 +1,7 @@
 // Screen cells and the BIOS video services, on the console's video state.
 #include <string.h>  // strnlen
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -131,6 +132,15 @@ std::int16_t buf_put_string(std::uint8_t* cells, const char* text, std::int16_t 
 std::int16_t vid_put_string(WinLib& w, const char* text, std::int16_t attr, std::int16_t row, std::int16_t col) {
   if (!on_screen(w, row, col)) return 0;
   return buf_put_string(w.con.video.memory.data(), text, attr, row, col);
+}
+
+std::int16_t vid_put_string(WinLib& w, std::string_view text, std::int16_t attr, std::int16_t row,
+                            std::int16_t col) {
+  if (!on_screen(w, row, col) || row >= console::kRows || col >= console::kCols) return 0;
+  const std::size_t at = cell_offset(row, col);
+  const std::size_t room = (console::kVideoBytes - at) / 2;  // cells up to the last one
+  put_cells(w.con.video.memory.data() + at, text.data(), std::min(text.size(), room), static_cast<std::uint8_t>(attr));
+  return 1;
 }
 
 std::int16_t vid_overlay_string(WinLib& w, const char* text, std::int16_t attr, std::int16_t row, std::int16_t col) {

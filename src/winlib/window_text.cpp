@@ -110,6 +110,14 @@ std::int16_t win_print(WinLib& w, WindowHandle h, const char* text, std::int16_t
   return win_print_at(w, w.descriptors[static_cast<std::size_t>(h)], text, attr, row, col);
 }
 
+std::int16_t win_print(WinLib& w, WindowHandle h, std::string_view text, std::int16_t attr, std::int16_t row,
+                       std::int16_t col) {
+  if (h < 0 || h >= kHandles || (w.open_mask >> h & 1u) == 0) return 0;
+  const WindowDescriptor& d = w.descriptors[static_cast<std::size_t>(h)];
+  vid_put_string(w, text, attr, static_cast<std::int16_t>(d.top + row + 1), static_cast<std::int16_t>(d.left + col + 1));
+  return 1;
+}
+
 std::int16_t win_print_at(WinLib& w, const WindowDescriptor& d, const char* text, std::int16_t attr,
                           std::int16_t row, std::int16_t col) {
   vid_put_string(w, text, attr, static_cast<std::int16_t>(d.top + row + 1), static_cast<std::int16_t>(d.left + col + 1));

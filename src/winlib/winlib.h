@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "console/console.h"
 
@@ -123,6 +124,10 @@ std::int16_t vid_attr_at(WinLib& w, std::int16_t row, std::int16_t col);
 // 0 and nothing written when (row, col) is off the screen; else writes the
 // text, continuing on the next row, never beyond the last cell, and returns 1.
 std::int16_t vid_put_string(WinLib& w, const char* text, std::int16_t attr, std::int16_t row, std::int16_t col);
+// The same for a text whose length is known (it holds no NUL), so it is not
+// measured again.
+std::int16_t vid_put_string(WinLib& w, std::string_view text, std::int16_t attr, std::int16_t row,
+                            std::int16_t col);
 // Every cell of the inclusive rectangle (cells off the screen are skipped).
 void vid_fill(WinLib& w, std::int16_t top, std::int16_t bottom, std::int16_t left, std::int16_t right,
               std::uint8_t ch, std::uint8_t attr);
@@ -179,6 +184,9 @@ int format_message(char* out, std::size_t out_size, const char* format, int a = 
 
 // ---- Window text and message boxes ---------------------------------------
 std::int16_t win_print(WinLib& w, WindowHandle h, const char* text, std::int16_t attr, std::int16_t row,
+                       std::int16_t col);
+// The same for a text of known length without a NUL.
+std::int16_t win_print(WinLib& w, WindowHandle h, std::string_view text, std::int16_t attr, std::int16_t row,
                        std::int16_t col);
 std::int16_t win_text(WinLib& w, WindowHandle h, int flags, std::int16_t attr, std::int16_t row, std::int16_t col,
                       const char* text);

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <string_view>
 
 #include "machine.h"
 
@@ -48,6 +50,23 @@ TEST(VidPutString, EndsAtTheLastCellWhateverTheLength) {
     EXPECT_EQ(m.row(console::kRows - 1, col, col + static_cast<int>(shown) - 1), text.substr(0, shown)) << n;
     EXPECT_EQ(m.attr(console::kRows - 1, console::kCols - 1), n >= 9 ? 0x1F : 0x07) << n;
   }
+}
+
+// A text of known length lands exactly as one that is measured, the last
+// cell of the screen and cells off it included.
+TEST(VidPutString, KnownLengthWritesWhatTheMeasuredTextWrites) {
+  for (std::size_t n = 0; n <= 41; ++n)
+    for (const auto& [row, col] : {std::pair{7, 0}, std::pair{7, 60}, std::pair{console::kRows - 1, console::kCols - 9},
+                                   std::pair{console::kRows, 0}, std::pair{0, console::kCols}, std::pair{-1, 3}}) {
+      const std::string text = distinct_text(n);
+      Machine measured, known;
+      measured.pattern();
+      known.pattern();
+      const auto r = static_cast<std::int16_t>(row), c = static_cast<std::int16_t>(col);
+      ASSERT_EQ(vid_put_string(known.w, std::string_view(text), 0x9E, r, c),
+                vid_put_string(measured.w, text.c_str(), 0x9E, r, c));
+      ASSERT_EQ(known.con.video.memory, measured.con.video.memory) << "length " << n << " at " << row << "," << col;
+    }
 }
 
 }  // namespace
