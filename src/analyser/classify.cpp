@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -37,7 +38,7 @@ constexpr int kTabStops[18] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 72, 80, 88, 96,
 
 constexpr int kStatusRow = 1;
 constexpr int kStatusColumn = 20;
-constexpr const char* kStatusClear = "                                            ";  // 44 blanks
+constexpr std::string_view kStatusClear = "                                            ";  // 44 blanks
 
 bool begins(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
@@ -108,7 +109,7 @@ void on_transfer_line(Tallex& t, EventKind kind) {
   on_transfer(s, line, slot, dir);
 }
 
-void show_status(Tallex& t, const char* text) {
+void show_status(Tallex& t, std::string_view text) {
   t.stats.show(text, t.stats.colours.processing, kStatusRow, kStatusColumn);
 }
 

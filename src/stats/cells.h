@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "stats/stats.h"
 
@@ -26,7 +27,7 @@ inline constexpr std::int16_t kAttrTotals = 7;
 // "%3d" of a count, in `colour` (7 on monochrome).
 void show_count(const Stats& s, std::int32_t value, std::int16_t colour, std::int16_t row, std::int16_t col);
 // One of the status words at row 1, column 20, in the processing attribute.
-void show_status(const Stats& s, const char* word);
+void show_status(const Stats& s, std::string_view word);
 // The four figures of a protocol row or of the totals row: bytes and seconds
 // thousands-separated ("%12s", "%9s"), CPS "%6ld" and the efficiency "%5.1f".
 void show_figures(const Stats& s, std::int64_t bytes, std::int64_t seconds, std::int64_t cps, float efficiency,

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 
 #include "stats/log_line.h"
 #include "stats/run_options.h"
@@ -27,6 +28,9 @@ struct Stats {
   std::int16_t attr(std::int16_t colour) const { return mono() ? std::int16_t{7} : colour; }
   // Writes into the processing window at a window-relative cell.
   void show(const char* text, std::int16_t attr, std::int16_t row, std::int16_t col) const {
+    win_print(win, processing_window, text, attr, row, col);
+  }
+  void show(std::string_view text, std::int16_t attr, std::int16_t row, std::int16_t col) const {
     win_print(win, processing_window, text, attr, row, col);
   }
 };
