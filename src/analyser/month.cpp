@@ -1,9 +1,11 @@
 #include "analyser/month.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "analyser/tallex.h"
 #include "report/report.h"
@@ -20,18 +22,35 @@ void set_month(Tallex& t, int month, const char* year) {
   t.viewer.current_month = t.driver.current_month;
 }
 
+// "Processing Input For " and a month's name, for months 1 to 12.
+struct MonthTitle {
+  char text[40];
+  std::size_t length;
+};
+
+std::array<MonthTitle, 13> make_titles() {
+  static constexpr char kPrefix[] = "Processing Input For ";
+  constexpr std::size_t kPrefixLength = sizeof kPrefix - 1;
+  std::array<MonthTitle, 13> titles{};
+  for (int month = 1; month <= 12; ++month) {
+    MonthTitle& title = titles[static_cast<std::size_t>(month)];
+    std::memcpy(title.text, kPrefix, kPrefixLength);
+    const std::size_t n = std::min(std::strlen(MonthNames[month]), sizeof title.text - 1 - kPrefixLength);
+    std::memcpy(title.text + kPrefixLength, MonthNames[month], n);
+    title.length = kPrefixLength + n;
+    title.text[title.length] = '\0';
+  }
+  return titles;
+}
+
 void write_title(Tallex& t, std::int16_t attr) {
   const int month = t.driver.current_month;
   if (month < 1 || month > 12) return;
-  // Shown again for every connect line: put together without printf.
-  static constexpr char kPrefix[] = "Processing Input For ";
-  constexpr std::size_t kPrefixLength = sizeof kPrefix - 1;
-  char title[40];
-  std::memcpy(title, kPrefix, kPrefixLength);
-  const std::size_t n = std::min(std::strlen(MonthNames[month]), sizeof title - 1 - kPrefixLength);
-  std::memcpy(title + kPrefixLength, MonthNames[month], n);
-  title[kPrefixLength + n] = '\0';
-  t.stats.show(title, attr, 0, 20);
+  // Written again for every connect line (something may have covered it), so
+  // the twelve texts are put together once.
+  static const std::array<MonthTitle, 13> titles = make_titles();
+  const MonthTitle& title = titles[static_cast<std::size_t>(month)];
+  t.stats.show(std::string_view(title.text, title.length), attr, 0, 20);
 }
 
 }  // namespace
