@@ -105,12 +105,12 @@ awk -v a="${med[tallex]}" -v w="${med[wc]}" -v m="${med[mawk]}" -v s="$small_kb"
 if command -v tmux >/dev/null; then
   export TMUX_TMPDIR="$work"
   escapes=$(printf 'Escape %.0s' $(seq 1 400))
-  terminal_us() {
+  terminal_us() {  # [command]: the run, or what a session costs without TALLEX
     rm -rf "$work/out" "$work/done" && mkdir "$work/out"
-    local start end
+    local start end command=${1:-"'$build/tallex' -I '$work/big.log' -O '$work/out'"}
     start=$(date +%s%N)
     tmux new-session -d -s bench -x 80 -y 25 -c "$work" \
-      "env TERM=xterm-256color '$build/tallex' -I '$work/big.log' -O '$work/out'; touch '$work/done'; sleep 60"
+      "env TERM=xterm-256color $command; touch '$work/done'; sleep 60"
     # shellcheck disable=SC2086
     tmux send-keys -t bench $escapes
     until [ -e "$work/done" ]; do sleep 0.002; done
@@ -118,9 +118,14 @@ if command -v tmux >/dev/null; then
     tmux kill-session -t bench
     echo $(((end - start) / 1000))
   }
-  term_samples=""
-  for ((round = 1; round <= rounds; round++)); do term_samples+="$(terminal_us) "; done
-  t=$(tr ' ' '\n' <<<"$term_samples" | grep . | median)
+  term_samples="" session_samples=""
+  for ((round = 1; round <= rounds; round++)); do
+    term_samples+="$(terminal_us) "
+    session_samples+="$(terminal_us true) "
+  done
+  # The time of starting and ending a tmux session is not TALLEX's.
+  t=$(awk -v a="$(tr ' ' '\n' <<<"$term_samples" | grep . | median)" \
+          -v b="$(tr ' ' '\n' <<<"$session_samples" | grep . | median)" 'BEGIN { print a - b }')
   awk -v t="$t" -v b="${med[tallex]}" 'BEGIN {
     r = t / b
     printf "terminal (tmux) %.3f s against batch %.3f s: ratio %.2f (target: at most 1.25)  %s\n", t / 1e6, b / 1e6, r, r <= 1.25 ? "met" : "MISSED"
