@@ -7,15 +7,8 @@
 #   bash io_faults.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
 build=$(cd "${1:?BUILD_DIR}" && pwd)
-tallex="$build/tallex"
-loggen="$build/loggen"
-for program in "$tallex" "$loggen"; do
-  [ -x "$program" ] || { echo "io_faults: $program not built"; exit 1; }
-done
-# A sanitizer report must not pass for the documented exit status 1.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}exitcode=86"
-export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}halt_on_error=1:exitcode=87"
-export LC_ALL=C
+source "$(dirname "$0")/report_lib.bash"
+use_programs io_faults "$build"
 
 work=$(mktemp -d)
 mounted=""
@@ -29,7 +22,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-source "$(dirname "$0")/report_lib.bash"
 
 # A cut report: shorter than the whole one and the start of it.
 cut_report() {

@@ -1,5 +1,20 @@
-# Shared by the fault and signal tests: failures counted per case, and the
-# checks on the report files that a run leaves behind. Sourced, never run.
+# Shared by the fault and signal tests: the programs they run, failures
+# counted per case, and the checks on the report files that a run leaves
+# behind. Sourced, never run.
+
+# Sets tallex and loggen from BUILD_DIR and ends the test when one is missing.
+# A sanitizer report must not pass for a documented exit status.
+use_programs() {  # test name, build dir
+  tallex="$2/tallex"
+  loggen="$2/loggen"
+  local program
+  for program in "$tallex" "$loggen"; do
+    [ -x "$program" ] || { echo "$1: $program not built"; exit 1; }
+  done
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}exitcode=86"
+  export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}halt_on_error=1:exitcode=87"
+  export LC_ALL=C
+}
 
 failures=0
 case_name=setup

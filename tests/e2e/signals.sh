@@ -12,15 +12,8 @@
 # build and on a slow sanitizer build alike.
 set -uo pipefail
 build=$(cd "${1:?BUILD_DIR}" && pwd)
-tallex="$build/tallex"
-loggen="$build/loggen"
-for program in "$tallex" "$loggen"; do
-  [ -x "$program" ] || { echo "signals: $program not built"; exit 1; }
-done
-# A sanitizer report must not pass for a documented exit status.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}exitcode=86"
-export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}halt_on_error=1:exitcode=87"
-export LC_ALL=C
+source "$(dirname "$0")/report_lib.bash"
+use_programs signals "$build"
 
 work=$(mktemp -d)
 export TMUX_TMPDIR="$work"  # a private tmux server
@@ -33,7 +26,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-source "$(dirname "$0")/report_lib.bash"
 
 # The report without its stamp line and the screen copy below it (which show
 # the clock and whatever window was open when the report was written).
