@@ -9,10 +9,7 @@ set -uo pipefail
 build=${1:?BUILD_DIR}
 source_dir=${2:?SOURCE_DIR}
 tallex="$build/tallex"
-if [ ! -x "$tallex" ]; then
-  echo "hostile_logs: $tallex not built yet, skipping"
-  exit 0
-fi
+[ -x "$tallex" ] || { echo "hostile_logs: $tallex not built"; exit 1; }
 # A sanitizer report must not pass for the documented exit status 1.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}exitcode=86"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}halt_on_error=1:exitcode=87"

@@ -8,10 +8,7 @@ set -uo pipefail
 build=${1:?BUILD_DIR}
 source_dir=${2:?SOURCE_DIR}
 loggen="$build/loggen"
-if [ ! -x "$loggen" ]; then
-  echo "loggen_log: $loggen not built yet, skipping"
-  exit 0
-fi
+[ -x "$loggen" ] || { echo "loggen_log: $loggen not built"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0

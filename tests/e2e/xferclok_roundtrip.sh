@@ -54,10 +54,7 @@ wide=$(tail -n 1 "$TIMLOG")
 [ "${wide:62}" = $'HSLINK-TURBO-EXTENDE  \r' ] || fail "protocol not at column 62: '$wide'"
 
 # Both lines read by TALLEX inside a connection.
-if [ ! -x "$build/tallex" ]; then
-  echo "xferclok ok; tallex not built yet: report check skipped"
-  exit 0
-fi
+[ -x "$build/tallex" ] || fail "tallex not built"
 date8=${line:0:8}
 {
   printf '%s 14:00:  COM-AND loaded\r\n' "$date8"
