@@ -4,12 +4,6 @@
 #include "report/report_sections.h"
 #include "report/report_text.h"
 
-float rate_percentage(std::int32_t count, std::int32_t call_count) {
-  // A month without calls (the -E filter can empty one) shows 0.0.
-  if (call_count == 0) return 0.0f;
-  return static_cast<float>(static_cast<double>(count) / static_cast<double>(call_count) * 100.0);
-}
-
 // "%5d  %5.1f %5d  %5.1f %6ld \n" per rate.
 bool write_rate_section(const Stats& s, std::FILE* file) {
   ReportText out(file);

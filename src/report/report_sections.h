@@ -28,9 +28,6 @@ struct Duration {
 };
 Duration split_duration(std::int64_t total_seconds);
 
-// A count as a percentage of the month's calls; 0.0 when there were none.
-float rate_percentage(std::int32_t count, std::int32_t call_count);
-
 // "Www Mmm DD HH:MM:SS YYYY" of a broken-down local time, in English.
 struct StampText {
   char text[48];

@@ -30,6 +30,12 @@ float chart_average(float eff_sum, std::int32_t n) {
   return a;
 }
 
+float rate_percentage(std::int32_t count, std::int32_t call_count) {
+  // A month without calls (the -E filter can empty one) shows 0.0.
+  if (call_count == 0) return 0.0f;
+  return static_cast<float>(static_cast<double>(count) / static_cast<double>(call_count) * 100.0);
+}
+
 float add_efficiency(float sum, float efficiency) {
   return static_cast<float>(static_cast<double>(sum) + static_cast<double>(efficiency));
 }

@@ -74,6 +74,8 @@ float protocol_average(float eff_sum, std::int32_t n);
 // The value of an efficiency chart row (protocols and "Overall Avg"): the
 // mean eff_sum / n held as a float, plus 0.5 when n > 1; eff_sum when n <= 1.
 float chart_average(float eff_sum, std::int32_t n);
+// A connect-rate count as a percentage of the month's calls; 0.0 when there were none.
+float rate_percentage(std::int32_t count, std::int32_t call_count);
 // Adds one transfer's efficiency to a float sum.
 float add_efficiency(float sum, float efficiency);
 
