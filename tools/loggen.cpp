@@ -1,17 +1,22 @@
 // loggen: writes a seeded, deterministic COM-AND.LOG to standard output.
 //
 //   loggen --seed N --lines N --start-year YYYY --years N --transfer-share F [--sample]
+//          [--profile normal|heavy]
 //
 // The log runs in time order from January of the start year over the given
 // years; every line ends in CR LF. The same arguments always give the same
 // bytes: the generator has its own PRNG (splitmix64) and uses only integer
 // and plain floating-point arithmetic, never library distributions.
 //
-// Every field stands at the column where TALLEX reads it. Each month stays
-// below the analyser's list limits (700 transfers, 500 aborts, accessories,
+// Every field stands at the column where TALLEX reads it. In the normal profile
+// each month stays below the analyser's list limits (700 transfers, 500 aborts, accessories,
 // services and numbers), so that a whole log is always read to its end.
 // "--sample" makes the bundled demo log: four months across a year end with
 // every kind of line at least once.
+// "--profile heavy" is a busy file area's log instead: three months in four
+// go past the abort and accessory lists (up to 900 aborts, 650 accessories),
+// and every fifth month dials more numbers than the number list holds, so
+// the analyser shows its "Too Many" boxes tens of thousands of times.
 
 #include <cstdint>
 #include <cstdio>
@@ -140,6 +145,10 @@ constexpr int kDosReasonCount = static_cast<int>(sizeof kDosReasons / sizeof kDo
 constexpr int kMaxTransfersPerMonth = 690;
 constexpr int kMaxAbortsPerMonth = 480;
 constexpr int kMaxAccessoriesPerMonth = 480;
+// What a heavy month may reach instead: well past the lists' 500 entries.
+constexpr int kHeavyAbortsPerMonth = 900;
+constexpr int kHeavyAccessoriesPerMonth = 650;
+constexpr int kGeneratedNumbers = 5000;  // numbers a many-numbers month draws from
 
 // ---------------------------------------------------------------- options
 
@@ -151,6 +160,7 @@ struct Options {
   int months = 12;
   double transfer_share = 0.2;
   bool sample = false;
+  bool heavy = false;
 };
 
 // ---------------------------------------------------------------- calendar
@@ -189,6 +199,7 @@ struct PlannedLine {
   int service = 0;
   bool alternate_number = false;
   bool no_number = false;
+  int generated_number = -1;  // >= 0: a dial number of its own, not the service's
   long rate = 0;
   bool rate_as_text = false;
   int result_suffix = 0;  // 0 none, 1 "/ARQ", 2 "/REL"
@@ -377,7 +388,12 @@ void write_line(Writer& w, const PlannedLine& p, const Stamp& s) {
       } else {
         std::snprintf(buf, sizeof buf, "COM%d", sv.port);
         b.put(60, buf);
-        b.put(65, p.alternate_number && kAlternateNumbers[p.service] ? kAlternateNumbers[p.service] : sv.number);
+        if (p.generated_number >= 0) {
+          std::snprintf(buf, sizeof buf, "1-800-555-%04d", p.generated_number);
+          b.put(65, buf);
+        } else {
+          b.put(65, p.alternate_number && kAlternateNumbers[p.service] ? kAlternateNumbers[p.service] : sv.number);
+        }
       }
       break;
     }
@@ -473,6 +489,7 @@ struct ConnectionPlan {
   bool carrier_dropped = false;
   bool alternate_number = false;
   bool no_number = false;
+  int generated_number = -1;
   int transfers = 0;
   int aborts = 0;
   int accessories = 0;
@@ -538,7 +555,25 @@ void scatter(Rng& rng, MonthPlan& m, int count, Accepts accepts, Add add) {
   }
 }
 
-MonthPlan plan_month(Rng& rng, int year, long lines, double share, bool sample, bool last_month) {
+// What a heavy-profile month adds to the plan; all zero in the normal profile.
+struct HeavyMonth {
+  int aborts = 0;       // abort lines in place of the usual few
+  int accessories = 0;  // accessory lines in place of the usual few
+  bool many_numbers = false;
+};
+
+HeavyMonth plan_heavy(Rng& rng, int month_index) {
+  HeavyMonth h;
+  if (month_index % 4 != 3) {
+    h.aborts = rng.between(kHeavyAbortsPerMonth - 200, kHeavyAbortsPerMonth);
+    h.accessories = rng.between(kHeavyAccessoriesPerMonth - 100, kHeavyAccessoriesPerMonth);
+  }
+  h.many_numbers = month_index % 5 == 2;
+  return h;
+}
+
+MonthPlan plan_month(Rng& rng, int year, long lines, double share, bool sample, bool last_month,
+                     const HeavyMonth& heavy) {
   MonthPlan m;
   if (lines <= 0) return m;
   double jitter = 0.8 + 0.4 * rng.unit();
@@ -548,12 +583,14 @@ MonthPlan plan_month(Rng& rng, int year, long lines, double share, bool sample, 
   int aborts = static_cast<int>(transfers * (0.02 + 0.04 * rng.unit()) + 0.5);
   if (sample && aborts < 3) aborts = 3;
   if (aborts > kMaxAbortsPerMonth) aborts = kMaxAbortsPerMonth;
+  if (heavy.aborts > 0) aborts = heavy.aborts;
   // About five lines of connection and session overhead per connection, one more of other lines.
   double per_connection = 5.5;
   int connections = static_cast<int>((static_cast<double>(lines) - transfers - aborts) / per_connection);
   if (connections < 1) connections = 1;
   int accessories = connections / 20 + (sample ? 2 : 0);
   if (accessories > kMaxAccessoriesPerMonth) accessories = kMaxAccessoriesPerMonth;
+  if (heavy.accessories > 0) accessories = heavy.accessories;
 
   for (;;) {
     m.connections.clear();
@@ -570,6 +607,9 @@ MonthPlan plan_month(Rng& rng, int year, long lines, double share, bool sample, 
       m.connections[static_cast<std::size_t>(connections - 2)].script_before = true;
       m.connections[static_cast<std::size_t>(connections - 2)].service = 3;
     }
+    if (heavy.many_numbers)
+      for (ConnectionPlan& c : m.connections)
+        if (!c.no_number) c.generated_number = static_cast<int>(rng.below(kGeneratedNumbers));
     group_sessions(rng, m);
     int used = total_lines(m) + transfers + aborts + accessories;
     if (used <= lines || connections == 1) break;
@@ -663,6 +703,7 @@ void lay_out_connection(Rng& rng, Session& s, const ConnectionPlan& c, int year,
   connect.kind = LineKind::Connect;
   connect.alternate_number = c.alternate_number;
   connect.no_number = c.no_number;
+  connect.generated_number = c.generated_number;
   connect.rate_as_text = rate_text(c.rate) != nullptr && rng.chance(0.5);
   connect.at = t;
   s.lines.push_back(connect);
@@ -769,9 +810,11 @@ void write_month(Writer& w, Rng& rng, int year, int month, const MonthPlan& m, b
 void usage(std::FILE* to) {
   std::fputs(
       "usage: loggen [--seed N] [--lines N] [--start-year YYYY] [--years N]\n"
-      "              [--transfer-share F] [--sample]\n"
+      "              [--transfer-share F] [--sample] [--profile normal|heavy]\n"
       "Writes a generated COM-AND.LOG (CR LF line ends) to standard output.\n"
-      "--sample makes the bundled demo log (four months, every kind of line).\n",
+      "--sample makes the bundled demo log (four months, every kind of line).\n"
+      "--profile heavy fills the abort and accessory lists in most months and\n"
+      "the number list in some (a busy file area's log).\n",
       to);
 }
 
@@ -798,7 +841,12 @@ bool parse_options(int argc, char** argv, Options& o) {
     }
     if (i + 1 >= argc) return false;
     const char* v = argv[++i];
-    if (a == "--seed") {
+    if (a == "--profile") {
+      if (std::strcmp(v, "heavy") == 0)
+        o.heavy = true;
+      else if (std::strcmp(v, "normal") != 0)
+        return false;
+    } else if (a == "--seed") {
       if (!parse_long(v, 0, 0x7FFFFFFFFFFFFFFFL, seed)) return false;
     } else if (a == "--lines") {
       if (!parse_long(v, 0, 1000000000L, lines)) return false;
@@ -847,7 +895,8 @@ int main(int argc, char** argv) {
   int year = o.start_year, month = o.start_month;
   for (int k = 0; k < o.months; ++k) {
     long lines = o.lines / o.months + (k < o.lines % o.months ? 1 : 0);
-    MonthPlan m = plan_month(rng, year, lines, o.transfer_share, o.sample, k == o.months - 1);
+    const HeavyMonth heavy = o.heavy ? plan_heavy(rng, k) : HeavyMonth{};
+    MonthPlan m = plan_month(rng, year, lines, o.transfer_share, o.sample, k == o.months - 1, heavy);
     write_month(w, rng, year, month, m, o.sample);
     if (++month > 12) {
       month = 1;
