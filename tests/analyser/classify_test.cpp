@@ -7,11 +7,11 @@
 
 #include "analyser/tallex.h"
 #include "log_lines.h"
-#include "run_harness.h"
+#include "support/tallex_run.h"
 
 namespace {
 
-using tallex_test::TallexRun;
+using test_support::TallexRun;
 namespace L = tallex_test;
 
 LogLine sanitised(const std::string& text) {
@@ -302,10 +302,10 @@ TEST_F(Feed, FullServiceListPassesConnectLinesSilently) {
 }
 
 TEST_F(Feed, StatusFieldShowsTheLastEvent) {
-  const auto status = [this] { return TallexRun::text(run.con->video, 2, 21, 44); };
+  const auto status = [this] { return TallexRun::text(run.video(), 2, 21, 44); };
   feed(L::loaded("01/05/91"));
   EXPECT_EQ(status(), L::pad("COM-AND loaded", 44));
-  EXPECT_EQ(TallexRun::attr(run.con->video, 2, 21), 3);
+  EXPECT_EQ(TallexRun::attr(run.video(), 2, 21), 3);
   feed(L::event("01/05/91", "something else"));
   EXPECT_EQ(status(), std::string(44, ' '));
   feed(L::event("01/05/91", "COM-AND exited"));

@@ -6,53 +6,21 @@
 #include <vector>
 
 #include "analyser/tallex.h"
-#include "console/headless.h"
+#include "support/machine.h"
 
 namespace {
 
 using Writes = std::vector<console::RecordingSpeaker::Write>;
 
-// Keys typed ahead one at a time (Esc after the script); with `hold` set, the
-// first key arrives only at that keyboard-ready test. Keeps the screen at
-// every key read.
-class HelpBackend final : public console::Backend {
- public:
-  explicit HelpBackend(const std::string& script, int hold = 0) : hold_(hold) {
-    std::string error;
-    keys_ = console::parse_key_script(script, &error).value_or(std::vector<std::int16_t>{});
-  }
-  void pump(console::Console& con) override {
-    if (!con.keyboard.empty()) return;
-    if (++pumps < hold_) return;
-    const std::int16_t code = next_ < keys_.size() ? keys_[next_++] : std::int16_t{0x1B};
-    con.type_key(code);
-  }
-  void wait(console::Console& con) override { pump(con); }
-  void present(const console::VideoState&, bool) override {}
-  void before_key_read(const console::VideoState& video) override { screens.push_back(video); }
-  bool shows_clock() const override { return false; }
-  void beep() override { ++beeps; }
-
-  int pumps = 0;
-  int beeps = 0;
-  std::vector<console::VideoState> screens;
-
- private:
-  std::vector<std::int16_t> keys_;
-  std::size_t next_ = 0;
-  int hold_;
-};
-
-struct HelpRig {
-  explicit HelpRig(const std::string& keys, int hold = 0) : be(keys, hold), con(be, clk, sp, pr), t(con) {
+// The first key arrives only at keyboard-ready test `hold` (0: at once).
+struct HelpRig : test_support::Machine {
+  explicit HelpRig(const std::string& keys, int hold = 0) : Machine(test_support::Setup{.keys = keys, .hold = hold}) {
     vid_init(t.win);
   }
-  std::string text(const console::VideoState& v, int row, int col, int n) const {
-    std::string out;
-    for (int c = col; c < col + n; ++c) out.push_back(static_cast<char>(v.memory[(row * 80 + c) * 2]));
-    return out;
+  static std::string text(const console::VideoState& v, int row, int col, int n) {
+    return test_support::text(v, row, col, n);
   }
-  std::uint8_t attr(const console::VideoState& v, int row, int col) const { return v.memory[(row * 80 + col) * 2 + 1]; }
+  static std::uint8_t attr(const console::VideoState& v, int row, int col) { return test_support::attr(v, row, col); }
   Writes port_42_writes() const {
     Writes out;
     for (const auto& w : sp.writes)
@@ -60,12 +28,7 @@ struct HelpRig {
     return out;
   }
 
-  HelpBackend be;
-  console::FakeClock clk{0};
-  console::RecordingSpeaker sp;
-  console::FilePrinter pr{"help-test.prn"};
-  console::Console con;
-  Tallex t;
+  Tallex t{con};
 };
 
 std::string padded(const char* text) {

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "log_lines.h"
-#include "run_harness.h"
+#include "support/tallex_run.h"
 
 namespace {
 
-using tallex_test::TallexRun;
+using test_support::TallexRun;
 namespace L = tallex_test;
 
 struct Lcg {

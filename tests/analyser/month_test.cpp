@@ -6,11 +6,11 @@
 #include "analyser/month.h"
 #include "analyser/tallex.h"
 #include "log_lines.h"
-#include "run_harness.h"
+#include "support/tallex_run.h"
 
 namespace {
 
-using tallex_test::TallexRun;
+using test_support::TallexRun;
 namespace L = tallex_test;
 
 // One connection of a month, to a service named after the month.

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "log_lines.h"
-#include "run_harness.h"
+#include "support/tallex_run.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ class Program : public ::testing::Test {
     scratch.write("COM-AND.LOG", L::loaded(date) + L::connect(date, "BOARD") + L::transfer(date, "Dnl") +
                                      L::disconnect(date) + L::loaded("04/01/91"));
   }
-  tallex_test::TallexRun scratch;  // only for its directory
+  test_support::TallexRun scratch;  // only for its directory
 };
 
 TEST_F(Program, OptionsAndExitStatuses) {

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "log_lines.h"
-#include "run_harness.h"
+#include "support/tallex_run.h"
 
 namespace {
 
-using tallex_test::TallexRun;
+using test_support::TallexRun;
 using Screen = console::VideoState;
 
 std::string text(const Screen& s, int row, int col, int len) { return TallexRun::text(s, row, col, len); }
@@ -489,7 +489,7 @@ TEST(MenuKeys, HelpReturnsToTheMenuAfterAWholeKey) {
   ASSERT_EQ(run.screens.size(), 3u);
   EXPECT_EQ(text(run.screens[1], 3, 3, 15), "Command Options");
   EXPECT_EQ(text(run.screens[2], 0, 0, 2000), text(run.screens[0], 0, 0, 2000));
-  EXPECT_EQ(run.backend.inner.beeps(), 0);
+  EXPECT_EQ(run.backend.beeps, 0);
   EXPECT_TRUE(run.exists("STATS.011"));
 }
 
@@ -498,7 +498,7 @@ TEST(MenuKeys, GraphLetterBeepsAndShowsSelectionHelp) {
   run.write("COM-AND.LOG", two_month_log());
   ASSERT_EQ(run.run({"-A"}), 0);
   ASSERT_EQ(run.screens.size(), 5u);
-  EXPECT_EQ(run.backend.inner.beeps(), 2);
+  EXPECT_EQ(run.backend.beeps, 2);
   const Screen& help = run.screens[1];
   EXPECT_EQ(text(help, 6, 32, 16), " Selection Help ");
   EXPECT_EQ(text(help, 7, 23, 34), " --- Keys -- - Display/Actions    ");

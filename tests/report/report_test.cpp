@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include "month_fixtures.h"
+#include "support/month_fixture.h"
+#include "support/report_rig.h"
 #include "report/report_sections.h"
 
 namespace report_test {
+using namespace test_support;
+using Rig = ReportRig;
 namespace {
 
 // The lines of a report, CR LF removed; fails the test on a bare LF.

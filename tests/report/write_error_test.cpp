@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include "month_fixtures.h"
+#include "support/month_fixture.h"
+#include "support/report_rig.h"
 
 namespace report_test {
+using namespace test_support;
+using Rig = ReportRig;
 namespace {
 
 struct Sink {

@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "stats/stats.h"
-#include "stats_rig.h"
+#include "support/stats_rig.h"
 
 namespace {
 
-using stats_test::log_line;
-using stats_test::Rig;
+using test_support::log_line;
+using Rig = test_support::StatsRig;
 
 TEST(OnAbort, ReadsTheReasonAfterItsTagAndCountsProtocolAndService) {
   const struct {

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "stats/stats.h"
-#include "stats_rig.h"
+#include "support/stats_rig.h"
 
 namespace {
 
-using stats_test::log_line;
-using stats_test::Rig;
+using test_support::log_line;
+using Rig = test_support::StatsRig;
 
 LogLine connect_line(const char* service, const char* rate, const char* tail = "COM1 555-1212") {
   return log_line({{0, "03/15/91 14:05:00CONNECT: "}, {26, service}, {48, rate}, {56, tail}});

@@ -13,7 +13,7 @@
 #include "stats/cells.h"
 #include "stats/fast_format.h"
 #include "stats/stats.h"
-#include "stats_rig.h"
+#include "support/stats_rig.h"
 
 namespace {
 
@@ -197,7 +197,7 @@ TEST(FormatThousands, MatchesGroupedPrintfDigitsAlsoRightAligned) {
 
 // Figures wider than their cells are written whole, each over the next cell's start.
 TEST(ShowFigures, WideFiguresRunOverTheNextCells) {
-  stats_test::Rig r;
+  test_support::StatsRig r;
   show_figures(r.s, 123456789012345, 12345678901, -123456789, 12345.678f, 7, 10);
   // Laid out in writing order, as the screen takes them.
   std::string line(80, ' ');

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "stats/stats.h"
-#include "stats_rig.h"
+#include "support/stats_rig.h"
 
 namespace {
 
-using stats_test::log_line;
+using test_support::log_line;
 
 TEST(ReadNumber, ReadsAsPercentLdDoes) {
   struct Case {

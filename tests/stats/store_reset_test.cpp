@@ -4,12 +4,12 @@
 #include <string>
 
 #include "stats/stats.h"
-#include "stats_rig.h"
+#include "support/stats_rig.h"
 
 namespace {
 
-using stats_test::log_line;
-using stats_test::Rig;
+using test_support::log_line;
+using Rig = test_support::StatsRig;
 
 void fill_a_month(Rig& r) {
   on_connect(r.s, log_line({{0, "03/15/91 14:05:00CONNECT: "}, {26, "CompuServe"}, {48, "  2400"}, {56, "COM1 5"}}));

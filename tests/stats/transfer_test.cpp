@@ -5,12 +5,12 @@
 #include <string>
 
 #include "stats/stats.h"
-#include "stats_rig.h"
+#include "support/stats_rig.h"
 
 namespace {
 
-using stats_test::log_line;
-using stats_test::Rig;
+using test_support::log_line;
+using Rig = test_support::StatsRig;
 
 LogLine transfer_line(const char* kind, const char* bytes, const char* duration, const char* protocol,
                       const char* errors = "", const char* file = "FILE.ZIP") {

@@ -1,9 +1,13 @@
 // The Connect Rates bars, the Protocol Efficiency chart and the legend.
+#include <cstring>
 #include <limits>
 
-#include "month_fixture.h"
+#include "support/month_fixture.h"
+#include "support/viewer_rig.h"
 
 namespace viewer_test {
+using namespace test_support;
+using Rig = ViewerRig;
 namespace {
 
 constexpr char kLight = '\xB0', kMedium = '\xB1', kFull = '\xDB', kDark = '\xB2';

@@ -1,10 +1,14 @@
 // The list views: titles, headers, row layouts, paging and the bottom line.
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
-#include "month_fixture.h"
+#include "support/month_fixture.h"
+#include "support/viewer_rig.h"
 
 namespace viewer_test {
+using namespace test_support;
+using Rig = ViewerRig;
 namespace {
 
 // Screen cell of the list window's interior row 0, column 0.

@@ -1,7 +1,12 @@
 // The main menu: month line, bar and select box, the key table, Selection Help.
-#include "month_fixture.h"
+#include <cstring>
+
+#include "support/month_fixture.h"
+#include "support/viewer_rig.h"
 
 namespace viewer_test {
+using namespace test_support;
+using Rig = ViewerRig;
 namespace {
 
 const std::string kMenuLine = "\xBA" "F1=Dials\xBA" "F2=Files\xBA" "F3=Aborts\xBA" "F4=Accessories\xBA" "F5=Nums\xBA"

@@ -1,60 +1,27 @@
 // The plain-text copy of the screen for the printer and the report head.
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "console/console.h"
-#include "console/headless.h"
+#include "support/window_machine.h"
 #include "viewer/viewer.h"
-#include "winlib/winlib.h"
 
 namespace {
 
-using Cells = std::array<std::uint8_t, console::kVideoBytes>;
+using test_support::Cells;
+using test_support::shows;
 
-// A stopped clock that keeps the screen at every wait, so a test can see the
-// notices that are up while print_screen pauses.
-class PeekingClock final : public console::Clock {
- public:
-  std::int64_t now() override { return t; }
-  std::tm local(std::int64_t when) override {
-    const std::time_t tt = static_cast<std::time_t>(when);
-    std::tm out{};
-    gmtime_r(&tt, &out);
-    return out;
-  }
-  void wait_next_second() override {
-    if (video) seen.push_back(video->memory);
-    ++t;
-  }
-  std::int64_t t = 1000;
-  const console::VideoState* video = nullptr;
-  std::vector<Cells> seen;
-};
-
-struct Rig {
-  console::HeadlessBackend be;
-  PeekingClock clk;
-  console::RecordingSpeaker sp;
-  console::FilePrinter pr{"/dev/null"};
-  console::Console con{be, clk, sp, pr};
-  WinLib w{con};
-  std::FILE* out = std::tmpfile();
-
-  Rig() {
-    vid_init(w);
-    clk.video = &con.video;
-  }
+// The clock stands still and keeps the screen at every wait, so a test can
+// see the notices that are up while print_screen pauses.
+struct Rig : test_support::WindowMachine {
+  Rig() : WindowMachine(test_support::Setup{.time = 1000}) { clk.watched = &con.video; }
   ~Rig() {
     if (out) std::fclose(out);
   }
-  Rig(const Rig&) = delete;
-  Rig& operator=(const Rig&) = delete;
 
   void put(int row, int col, const std::string& text) {
     for (std::size_t i = 0; i < text.size(); ++i) con.video.ch(row, col + static_cast<int>(i)) = static_cast<std::uint8_t>(text[i]);
@@ -68,16 +35,9 @@ struct Rig {
     while ((n = std::fread(buffer, 1, sizeof buffer, out)) > 0) text.append(buffer, n);
     return text;
   }
-};
 
-bool screen_shows(const Cells& cells, const std::string& text) {
-  for (int row = 0; row < console::kRows; ++row) {
-    std::string line;
-    for (int col = 0; col < console::kCols; ++col) line += static_cast<char>(cells[static_cast<std::size_t>((row * 80 + col) * 2)]);
-    if (line.find(text) != std::string::npos) return true;
-  }
-  return false;
-}
+  std::FILE* out = std::tmpfile();
+};
 
 // One screen row per case; `line` is what the copy holds for it (nullptr: left out).
 struct RowCase {
@@ -156,9 +116,9 @@ TEST(PrintScreen, PrinterCopyEndsWithFormFeedBetweenTwoNotices) {
     EXPECT_GE(r.clk.t - start, 4) << "two pauses of at least two seconds";
 
     ASSERT_FALSE(r.clk.seen.empty());
-    EXPECT_TRUE(screen_shows(r.clk.seen.front(), " Printing Screen "));
-    EXPECT_TRUE(screen_shows(r.clk.seen.back(), " Screen Printed "));
-    EXPECT_FALSE(screen_shows(r.clk.seen.back(), "Printing Screen"));
+    EXPECT_TRUE(shows(r.clk.seen.front(), " Printing Screen "));
+    EXPECT_TRUE(shows(r.clk.seen.back(), " Screen Printed "));
+    EXPECT_FALSE(shows(r.clk.seen.back(), "Printing Screen"));
     // The notice's text stands on the row below the box's top frame.
     const Cells& shown = r.clk.seen.front();
     bool attr_found = false;
@@ -181,7 +141,7 @@ TEST(PrintScreen, WriteFailureIsReported) {
     EXPECT_FALSE(print_screen(r.w, full, target));
     std::fclose(full);
     // A copy that did not reach the printer is not announced as printed.
-    for (const Cells& seen : r.clk.seen) EXPECT_FALSE(screen_shows(seen, "Screen Printed"));
+    for (const Cells& seen : r.clk.seen) EXPECT_FALSE(shows(seen, "Screen Printed"));
   }
 }
 

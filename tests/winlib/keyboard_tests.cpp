@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "machine.h"
+#include "support/window_machine.h"
 
-using winlib_test::Machine;
+using Machine = test_support::QuietWindowMachine;
 
 TEST(KbdPoll, OrdinaryAndExtendedKeysAndNoKey) {
   struct Case {
@@ -29,17 +29,11 @@ TEST(KbdReadKey, TakesBothBytesOfAnExtendedKeyWithoutTheClock) {
 }
 
 TEST(KbdWait, ReturnsTheScriptedKeyWithTheClockShown) {
-  console::HeadlessBackend be(std::vector<std::int16_t>{kKeyPgDn, 'q'});
-  be.set_shows_clock(true);
-  console::FakeClock clk(13 * 3600 + 1);
-  console::RecordingSpeaker sp;
-  console::FilePrinter pr("/dev/null");
-  console::Console con(be, clk, sp, pr);
-  WinLib w(con);
-  vid_init(w);
-  EXPECT_EQ(kbd_wait(w), kKeyPgDn);
-  EXPECT_EQ(kbd_wait(w), 'q');
-  EXPECT_EQ(kbd_wait(w), kKeyEsc);  // the script is used up
+  test_support::WindowMachine m(test_support::Setup{.keys = "PgDn q", .time = 13 * 3600 + 1});
+  m.be.clock_shown = true;
+  EXPECT_EQ(kbd_wait(m.w), kKeyPgDn);
+  EXPECT_EQ(kbd_wait(m.w), 'q');
+  EXPECT_EQ(kbd_wait(m.w), kKeyEsc);  // the script is used up
 }
 
 TEST(ClockTick, DrawsOncePerSecondWithLeadingZeros) {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "machine.h"
+#include "support/window_machine.h"
 
-using winlib_test::Machine;
+using Machine = test_support::QuietWindowMachine;
 
 namespace {
 
@@ -77,7 +77,7 @@ TEST(MessageBox, WaitsForAKeyAndRestoresTheScreen) {
     EXPECT_EQ(m.con.video.memory, before);
     EXPECT_EQ(m.w.open_mask, 0);
     ASSERT_EQ(m.be.screens.size(), 1u);
-    const auto& shown = m.be.screens[0];
+    const auto& shown = m.be.screens[0].memory;
     const std::size_t at = (4 * 80 + 32) * 2;
     EXPECT_EQ(shown[at], ' ');
     EXPECT_EQ(shown[at + 2], 'T');

@@ -8,9 +8,9 @@
 #include <utility>
 #include <string_view>
 
-#include "machine.h"
+#include "support/window_machine.h"
 
-using winlib_test::Machine;
+using Machine = test_support::QuietWindowMachine;
 
 namespace {
 

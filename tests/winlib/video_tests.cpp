@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "machine.h"
+#include "support/window_machine.h"
 
-using winlib_test::Machine;
+using Machine = test_support::QuietWindowMachine;
 
 TEST(VidPutString, WritesFromTheStartCellAndRefusesOffScreenStarts) {
   struct Case {

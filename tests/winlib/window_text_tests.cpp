@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "machine.h"
+#include "support/window_machine.h"
 
-using winlib_test::Machine;
+using Machine = test_support::QuietWindowMachine;
 
 namespace {
 

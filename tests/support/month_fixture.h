@@ -1,22 +1,16 @@
 // Finished months filled in by hand, as the handlers would have left them.
 #pragma once
 
-#include "report_rig.h"
+#include <cstdint>
+#include <cstdio>
 
-namespace report_test {
+#include "stats/stats.h"
 
-// A few labels and counters of the processing screen, for the screen copy.
-inline void draw_screen(Rig& r) {
-  r.s.show("Processing Input For Mar", 0x8E, 0, 20);
-  r.s.show("Found", 3, 1, 2);
-  r.s.show("DISCONNECT    ", 3, 1, 20);
-  r.s.show("Dialnames", 5, 2, 2);
-  r.s.show("  3", 5, 2, 20);
-  r.s.show("Calls", 14, 2, 25);
-  r.s.show("  7", 14, 2, 34);
-  r.s.show("ZMODEM", 6, 17, 2);
-  r.s.show("  2", 6, 17, 20);
-  r.s.show("File Transfers", 7, 21, 2);
+namespace test_support {
+
+template <std::size_t N>
+void set_text(char (&field)[N], const char* text) {
+  std::snprintf(field, N, "%s", text);
 }
 
 inline ServiceRecord& add_service(StatisticsStore& st, const char* name, std::int32_t connections,
@@ -146,4 +140,46 @@ inline void fill_full_month(Stats& s) {
   count_calls(st, 1, 1, 1);
 }
 
-}  // namespace report_test
+
+// A small month for the views: one service of each kind, one transfer too
+// wide for the Bytes column, aborts of both reason kinds, an accessory run
+// outside any service.
+inline void fill_month(Stats& s) {
+  StatisticsStore& st = s.store;
+  ServiceRecord& cis = add_service(st, "CompuServe          ", 3, 3725);
+  cis.uploads = 1;
+  cis.downloads = 2;
+  cis.upload_bytes = 12345;
+  cis.download_bytes = 1234567;
+  cis.aborts = 1;
+  cis.eff_sum = 270.0f;
+  add_service(st, "USNAVAL OBSERVATORY ", 1, 125);  // its time is never shown
+
+  add_number(st, "555-1212", 0, 4, 1, 3725);
+  add_number(st, "555-0000", 1, 1, 0, 125);
+
+  add_transfer(st, "03/15/91", "14:05", "TALLEX.ZIP", 0, 123456, 100, 0, 11, 0, 51.4f).errors = 2;
+  TransferRecord& wide = add_transfer(st, "03/15/91", "14:05", "TALLEX.ZIP", 1, 12345678, 100, 0, 11, 0, 51.4f);
+  wide.cps = 1234;  // as the first one: only the bytes differ
+
+  add_abort(st, "03/15/91", "14:10", "BIG.ARC", 1, 0, 2, 0, 6);
+  add_abort(st, "03/15/91", "14:10", "BIG.ARC", 0, 0, 2, 1, 2);
+
+  add_accessory(st, "03/15/91", "14:20", 0, "ARCHIVER", "UNZIP.EXE");
+  add_accessory(st, "03/15/91", "14:20", -1, "ARCHIVER", "UNZIP.EXE");
+
+  st.totals.call_count = 3;
+  count_calls(st, 3, 0, 1);  // 2400
+  count_calls(st, 6, 0, 2);  // 9600
+}
+
+// Accessory runs named ACC01, ACC02, .. for paging.
+inline void fill_accessories(Stats& s, int count) {
+  for (int i = 0; i < count; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "ACC%02d", i + 1);
+    add_accessory(s.store, "03/15/91", "14:20", 0, name, "F.EXE");
+  }
+}
+
+}  // namespace test_support

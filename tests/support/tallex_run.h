@@ -1,5 +1,5 @@
-// A whole TALLEX run in-process: headless console, fake clock, a scratch
-// directory as the current directory, and the screen at every key read.
+// A whole TALLEX run in-process on the test console, with a scratch
+// directory as the current directory.
 //
 //   TallexRun run("F2 Esc");            // keys, then Esc forever
 //   run.write("COM-AND.LOG", log);
@@ -17,54 +17,22 @@
 #include <functional>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "analyser/tallex.h"
-#include "console/headless.h"
+#include "support/files.h"
+#include "support/machine.h"
 
-namespace tallex_test {
-
-// The headless back end, keeping a copy of the screen before every key read.
-class RecordingBackend final : public console::Backend {
- public:
-  explicit RecordingBackend(std::vector<std::int16_t> keys) : inner(std::move(keys)) {}
-
-  void pump(console::Console& c) override { inner.pump(c); }
-  void wait(console::Console& c) override { inner.wait(c); }
-  void present(const console::VideoState& v, bool force) override { inner.present(v, force); }
-  void before_key_read(const console::VideoState& v) override {
-    screens.push_back(v);
-    inner.before_key_read(v);
-    if (on_key_read) on_key_read(static_cast<int>(screens.size()));
-  }
-  std::uint8_t start_mode() const override { return inner.start_mode(); }
-  bool shows_clock() const override { return inner.shows_clock(); }
-  void beep() override { inner.beep(); }
-
-  console::HeadlessBackend inner;
-  std::vector<console::VideoState> screens;
-  // Called after the screen of the n-th key read (from 1) was kept.
-  std::function<void(int)> on_key_read;
-};
-
-inline std::vector<std::int16_t> parse_keys(const std::string& script) {
-  std::string error;
-  auto keys = console::parse_key_script(script, &error);
-  if (!keys) throw std::invalid_argument(error);
-  return *keys;
-}
+namespace test_support {
 
 class TallexRun {
  public:
   explicit TallexRun(const std::string& keys = "", std::uint8_t start_mode = 3)
-      : backend(parse_keys(keys)), dir(make_scratch_dir()) {
-    backend.inner.set_start_mode(start_mode);
-    printer = std::make_unique<console::FilePrinter>((dir / "printer.prn").string());
-    con = std::make_unique<console::Console>(backend, clock, speaker, *printer);
-    t = std::make_unique<Tallex>(*con);
+      : dir(make_scratch_dir()),
+        machine(Setup{.keys = keys, .mode = start_mode, .time = 1700000000, .printer = (dir / "printer.prn").string()}),
+        t(std::make_unique<Tallex>(machine.con)) {
     t->batch = true;
   }
   ~TallexRun() {
@@ -84,10 +52,7 @@ class TallexRun {
     std::ofstream(path, std::ios::binary) << content;
   }
   std::string read(const std::string& name) const {
-    std::ifstream in(dir / name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return read_file(dir / name);
   }
   bool exists(const std::string& name) const { return std::filesystem::exists(dir / name); }
   // The file names in the scratch directory (or a subdirectory), sorted.
@@ -129,36 +94,25 @@ class TallexRun {
     std::memcpy(t->driver.raw, line.data(), std::min<std::size_t>(line.size(), kReadChars));
     classify_line(*t);
   }
-  int key_reads() const { return backend.inner.key_reads(); }
+  int key_reads() const { return backend.key_reads(); }
   // How many key reads showed `text` somewhere on the screen.
   int screens_showing(const std::string& text) const {
     int n = 0;
-    for (const auto& v : screens)
-      for (int row = 0; row < 25; ++row)
-        if (TallexRun::text(v, row, 0, 80).find(text) != std::string::npos) {
-          ++n;
-          break;
-        }
+    for (const auto& v : screens) n += shows(v, text) ? 1 : 0;
     return n;
   }
 
+  const console::VideoState& video() const { return machine.con.video; }
   // Text of `len` cells from (row, col) of a screen.
   static std::string text(const console::VideoState& v, int row, int col, int len) {
-    std::string s;
-    for (int i = 0; i < len; ++i) s.push_back(static_cast<char>(v.memory[static_cast<std::size_t>((row * 80 + col + i) * 2)]));
-    return s;
+    return test_support::text(v, row, col, len);
   }
-  static int attr(const console::VideoState& v, int row, int col) {
-    return v.memory[static_cast<std::size_t>((row * 80 + col) * 2 + 1)];
-  }
+  static int attr(const console::VideoState& v, int row, int col) { return test_support::attr(v, row, col); }
 
-  console::FakeClock clock{1700000000};
-  console::RecordingSpeaker speaker;
-  RecordingBackend backend;
   std::filesystem::path dir;
-  std::unique_ptr<console::FilePrinter> printer;
-  std::unique_ptr<console::Console> con;
+  Machine machine;
   std::unique_ptr<Tallex> t;
+  TestBackend& backend = machine.be;
   std::vector<console::VideoState>& screens = backend.screens;
   int status = -1;
 
@@ -170,4 +124,4 @@ class TallexRun {
   }
 };
 
-}  // namespace tallex_test
+}  // namespace test_support

@@ -1,0 +1,36 @@
+// Report texts compared with golden files.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/files.h"
+
+namespace test_support {
+
+// The report with its date and time line replaced, so that goldens hold no clock.
+inline std::string mask_stamp(std::string text) {
+  const std::string marker = "\r\nTALLEX 2.6 ";
+  const std::size_t at = text.find(marker);
+  if (at == std::string::npos) return text;
+  const std::size_t begin = at + marker.size();
+  const std::size_t end = text.find("\r\n", begin);
+  if (end == std::string::npos) return text;
+  return text.replace(begin, end - begin, "<date and time>");
+}
+
+// Compares with the golden file; TALLEX_UPDATE_GOLDEN=1 rewrites it.
+inline void expect_golden_file(const std::filesystem::path& path, const std::string& actual) {
+  if (std::getenv("TALLEX_UPDATE_GOLDEN")) {
+    std::ofstream(path, std::ios::binary) << actual;
+    return;
+  }
+  ASSERT_TRUE(std::filesystem::exists(path)) << "missing golden file " << path;
+  EXPECT_EQ(read_file(path), actual) << "report differs from " << path;
+}
+
+}  // namespace test_support
