@@ -5,6 +5,8 @@
 set -euo pipefail
 build=$1
 src=$2
+source "$(dirname "$0")/report_lib.bash"
+use_programs batch_goldens "$build" tallex
 golden="$src/tests/e2e/golden"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -15,9 +17,9 @@ run_case() {  # name, switches...
   mkdir -p "$out/reports"
   # ftp.cfg is read from the current directory.
   [ -z "${WITH_CFG:-}" ] || cp "$src/examples/ftp.cfg" "$out/"
-  (cd "$out" && "$build/tallex" --batch --trace-screens "$out/screens.txt" "$@" -O "$out/reports" >/dev/null 2>&1) || true
+  (cd "$out" && "$tallex" --batch --trace-screens "$out/screens.txt" "$@" -O "$out/reports" >/dev/null 2>&1) || true
   for f in "$out"/reports/*; do
-    sed -E 's/^(TALLEX 2\.6 ).{24}(\r?)$/\1<stamp>\2/' "$f" >"$out/$(basename "$f").masked"
+    unstamped "$f" >"$out/$(basename "$f").masked"
   done
   if [ "${UPDATE_GOLDENS:-0}" = 1 ]; then
     rm -rf "${golden:?}/$name"; mkdir -p "$golden/$name"

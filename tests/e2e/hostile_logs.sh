@@ -8,19 +8,11 @@
 set -uo pipefail
 build=${1:?BUILD_DIR}
 source_dir=${2:?SOURCE_DIR}
-tallex="$build/tallex"
-[ -x "$tallex" ] || { echo "hostile_logs: $tallex not built"; exit 1; }
-# A sanitizer report must not pass for the documented exit status 1.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}exitcode=86"
-export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}halt_on_error=1:exitcode=87"
+source "$(dirname "$0")/report_lib.bash"
+use_programs hostile_logs "$build" tallex
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL [$case_name]: $*"
-  failures=$((failures + 1))
-}
 
 # ------------------------------------------------------------ line makers
 # Every field at the column the analyser reads; each line ends in CR LF.
@@ -275,8 +267,4 @@ mkdir -p "$work/protocols_cfg"
 } >"$work/protocols_cfg/ftp.cfg"
 run_case protocols_cfg "$log"
 
-if [ "$failures" -ne 0 ]; then
-  echo "hostile_logs: $failures failure(s)"
-  exit 1
-fi
-echo "hostile_logs: all cases passed"
+finish hostile_logs

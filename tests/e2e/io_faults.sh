@@ -228,8 +228,4 @@ for name in "${months[@]}"; do
   same_report "$out/$name" "$ref/$name" || fail "$name differs from the reference run"
 done
 
-if [ "$failures" -gt 0 ]; then
-  echo "io_faults: $failures failure(s)"
-  exit 1
-fi
-echo "io_faults: ok"
+finish io_faults

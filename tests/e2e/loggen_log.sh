@@ -7,15 +7,10 @@
 set -uo pipefail
 build=${1:?BUILD_DIR}
 source_dir=${2:?SOURCE_DIR}
-loggen="$build/loggen"
-[ -x "$loggen" ] || { echo "loggen_log: $loggen not built"; exit 1; }
+source "$(dirname "$0")/report_lib.bash"
+use_programs loggen_log "$build" loggen
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 args=(--seed 7 --lines 60000 --start-year 1993 --years 2 --transfer-share 0.2)
 "$loggen" "${args[@]}" >"$work/a.log"
@@ -129,8 +124,4 @@ done
 "$loggen" --seed 42 --lines 100000 --start-year 1989 --years 1 --transfer-share 0.2 >"$work/dense.log"
 check "$work/dense.log" >"$work/dense.kinds" || fail "dense log: $(tail -n 1 "$work/dense.kinds")"
 
-if [ "$failures" -ne 0 ]; then
-  echo "loggen_log: $failures failure(s)"
-  exit 1
-fi
-echo "loggen_log: all checks passed"
+finish loggen_log

@@ -1,15 +1,17 @@
-# Shared by the fault and signal tests: the programs they run, failures
-# counted per case, and the checks on the report files that a run leaves
-# behind. Sourced, never run.
+# Shared by the end-to-end tests: the programs they run, failures counted
+# per case, and the checks on the report files that a run leaves behind.
+# Sourced, never run.
 
-# Sets tallex and loggen from BUILD_DIR and ends the test when one is missing.
+# Sets a variable named after each program (tallex and loggen when none is
+# named) to its path in BUILD_DIR and ends the test when one is missing.
 # A sanitizer report must not pass for a documented exit status.
-use_programs() {  # test name, build dir
-  tallex="$2/tallex"
-  loggen="$2/loggen"
-  local program
-  for program in "$tallex" "$loggen"; do
-    [ -x "$program" ] || { echo "$1: $program not built"; exit 1; }
+use_programs() {  # test name, build dir, program...
+  local test=$1 build=$2 program
+  shift 2
+  [ $# -gt 0 ] || set -- tallex loggen
+  for program in "$@"; do
+    printf -v "$program" '%s' "$build/$program"
+    [ -x "$build/$program" ] || { echo "$test: $build/$program not built"; exit 1; }
   done
   export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}exitcode=86"
   export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}halt_on_error=1:exitcode=87"
@@ -17,10 +19,19 @@ use_programs() {  # test name, build dir
 }
 
 failures=0
-case_name=setup
+case_name=""
 fail() {
-  echo "FAIL [$case_name]: $*"
+  echo "FAIL${case_name:+ [$case_name]}: $*"
   failures=$((failures + 1))
+}
+
+# Ends the test: status 1 when a check failed.
+finish() {  # test name
+  if [ "$failures" -gt 0 ]; then
+    echo "$1: $failures failure(s)"
+    exit 1
+  fi
+  echo "$1: ok"
 }
 
 # The report names of DIR in the order of the months they hold (names are

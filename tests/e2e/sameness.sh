@@ -17,11 +17,12 @@ digests="$src/tests/e2e/sameness"
 ref=${REF_TALLEX:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export LC_ALL=C
+source "$(dirname "$0")/report_lib.bash"
+use_programs sameness "$build"
 block=256
 
-"$build/loggen" --profile heavy --seed 13 --lines 48000 --start-year 1993 --years 1 >"$work/heavy.log"
-"$build/loggen" --seed 13 --lines 48000 --start-year 1993 --years 1 >"$work/normal.log"
+"$loggen" --profile heavy --seed 13 --lines 48000 --start-year 1993 --years 1 >"$work/heavy.log"
+"$loggen" --seed 13 --lines 48000 --start-year 1993 --years 1 >"$work/normal.log"
 
 # digest_of DIR: the log's hash, the screens' block hashes, the masked reports' hashes.
 digest_of() {
@@ -47,7 +48,7 @@ PY
   local f
   for f in "$dir"/reports/*; do
     [ -e "$f" ] || continue
-    echo "report $(basename "$f") $(sed -E 's/^(TALLEX 2\.6 ).{24}(\r?)$/\1<stamp>\2/' "$f" | sha256sum | cut -c1-16)"
+    echo "report $(basename "$f") $(unstamped "$f" | sha256sum | cut -c1-16)"
   done
 }
 
@@ -62,12 +63,11 @@ run() {  # PROGRAM DIR LOG SWITCHES...
 # screen N TRACE: the Nth screen (from 1) of a trace.
 screen() { awk -v n="$1" 'n == s + 1 { print } /^----$/ { s++ }' "$2"; }
 
-failures=0
 check_case() {  # NAME LOG SWITCHES...
   local name=$1 log="$work/$2"
   shift 2
   local dir="$work/$name"
-  run "$build/tallex" "$dir" "$log" "$@"
+  run "$tallex" "$dir" "$log" "$@"
   digest_of "$dir" >"$dir/digest"
   if [ "${UPDATE_SAMENESS:-0}" = 1 ]; then
     if [ -n "$ref" ]; then
@@ -81,8 +81,7 @@ check_case() {  # NAME LOG SWITCHES...
     echo "$name: $(grep '^total' "$dir/digest" | cut -d' ' -f3) screens and $(grep -c '^report' "$dir/digest") reports the same"
     return
   fi
-  failures=$((failures + 1))
-  echo "FAIL: $name ($*) differs from its digest:"
+  fail "$name ($*) differs from its digest:"
   diff "$digests/$name" "$dir/digest" | head -8
   local last
   last=$(diff <(grep '^screens' "$digests/$name") <(grep '^screens' "$dir/digest") | sed -n 's/^< screens \([0-9]*\).*/\1/p' | head -1)
@@ -112,5 +111,4 @@ check_case heavy_service heavy.log -e Comp -a
 check_case normal normal.log
 check_case normal_uploads_window normal.log -b -u
 [ "${UPDATE_SAMENESS:-0}" = 1 ] && { echo "sameness digests written to $digests"; exit 0; }
-[ "$failures" = 0 ] || exit 1
-echo "sameness: ok"
+finish sameness

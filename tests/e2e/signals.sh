@@ -279,8 +279,4 @@ wait \$pid; st=\$?; while [ \$st -gt 128 ]; do wait \$pid; r=\$?; [ \$r = 127 ] 
   fi
 fi
 
-if [ "$failures" -gt 0 ]; then
-  echo "signals: $failures failure(s)"
-  exit 1
-fi
-echo "signals: ok"
+finish signals
