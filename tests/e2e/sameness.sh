@@ -3,47 +3,62 @@
 # tests/e2e/sameness/ were taken: generated logs of both loggen profiles (the
 # heavy one fills the abort, accessory and number lists, so thousands of
 # "Too Many" boxes come and go), run in batch with several switch sets. The
-# digests hold a hash of the log, of every block of 256 traced screens and
-# of every report with its time stamp masked.
+# digests hold a hash of the log, of every block of 256 traced screens, of
+# every block of 256 whole screens with their attributes (cell_trace), and of
+# every report with its time stamp masked.
 #   bash sameness.sh BUILD_DIR SOURCE_DIR
-# UPDATE_SAMENESS=1 takes the digests anew with $REF_TALLEX (default: the
-# build's own tallex). On a difference the first differing screen is shown
-# when $REF_TALLEX is a program whose screens are the digests' (otherwise
-# the whole differing block of the new trace is kept for reading).
+# UPDATE_SAMENESS=1 takes the digests anew with the programs of $REF_BUILD
+# (default: BUILD_DIR). On a difference the first differing screen is shown
+# when $REF_BUILD is a build whose screens are the digests' (otherwise the
+# whole differing block of this build's trace is kept for reading).
 set -euo pipefail
 build=$(cd "${1:?BUILD_DIR}" && pwd)
 src=$(cd "${2:?SOURCE_DIR}" && pwd)
 digests="$src/tests/e2e/sameness"
-ref=${REF_TALLEX:-}
+ref=${REF_BUILD:+$(cd "$REF_BUILD" && pwd)}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 source "$(dirname "$0")/report_lib.bash"
 use_programs sameness "$build"
+[ -x "$build/test-programs/cell_trace" ] || { echo "sameness: $build/test-programs/cell_trace not built"; exit 1; }
 block=256
 
 "$loggen" --profile heavy --seed 13 --lines 48000 --start-year 1993 --years 1 >"$work/heavy.log"
 "$loggen" --seed 13 --lines 48000 --start-year 1993 --years 1 >"$work/normal.log"
 
-# digest_of DIR: the log's hash, the screens' block hashes, the masked reports' hashes.
+# digest_of DIR: the hashes of the log, of the screens in blocks, of the masked reports.
 digest_of() {
   local dir=$1
   echo "log $(sha256sum <"$dir/log" | cut -c1-16)"
-  python3 - "$dir/trace" "$block" <<'PY'
+  python3 - "$dir/trace" "$dir/cells" "$block" <<'PY'
 import hashlib, sys
-path, size = sys.argv[1], int(sys.argv[2])
-screens, h, n = 0, hashlib.sha256(), 0
-with open(path, 'rb') as f:
-    for line in f:
-        h.update(line)
-        if line == b'----\n':
-            screens += 1
-            n += 1
-            if n == size:
-                print('screens %d %s' % (screens, h.hexdigest()[:16]))
-                h, n = hashlib.sha256(), 0
-if n:
-    print('screens %d %s' % (screens, h.hexdigest()[:16]))
-print('total screens %d' % screens)
+trace, cells, size = sys.argv[1], sys.argv[2], int(sys.argv[3])
+def blocks(kind, screens):
+    count, h, n = 0, hashlib.sha256(), 0
+    for screen in screens:
+        h.update(screen)
+        count += 1
+        n += 1
+        if n == size:
+            print('%s %d %s' % (kind, count, h.hexdigest()[:16]))
+            h, n = hashlib.sha256(), 0
+    if n:
+        print('%s %d %s' % (kind, count, h.hexdigest()[:16]))
+    return count
+def traced(path):
+    with open(path, 'rb') as f:
+        screen = b''
+        for line in f:
+            screen += line
+            if line == b'----\n':
+                yield screen
+                screen = b''
+def frames(path):
+    with open(path, 'rb') as f:
+        while frame := f.read(4000):
+            yield frame
+print('total screens %d' % blocks('screens', traced(trace)))
+print('total cells %d' % blocks('cells', frames(cells)))
 PY
   local f
   for f in "$dir"/reports/*; do
@@ -52,22 +67,43 @@ PY
   done
 }
 
-run() {  # PROGRAM DIR LOG SWITCHES...
-  local program=$1 dir=$2 log=$3
+run() {  # BUILD DIR LOG SWITCHES...
+  local programs=$1 dir=$2 log=$3
   shift 3
-  mkdir -p "$dir/reports"
+  mkdir -p "$dir/reports" "$dir/cell-reports"
   ln -sf "$log" "$dir/log"
-  (cd "$dir" && "$program" --batch --trace-screens "$dir/trace" -I "$log" "$@" -O "$dir/reports" >/dev/null 2>&1) || true
+  (cd "$dir" && "$programs/tallex" --batch --trace-screens "$dir/trace" -I "$log" "$@" -O "$dir/reports" >/dev/null 2>&1) || true
+  (cd "$dir" && "$programs/test-programs/cell_trace" "$dir/cells" -I "$log" "$@" -O "$dir/cell-reports" >/dev/null 2>&1) || true
 }
 
 # screen N TRACE: the Nth screen (from 1) of a trace.
 screen() { awk -v n="$1" 'n == s + 1 { print } /^----$/ { s++ }' "$2"; }
+# cells N FRAMES: the Nth whole screen, 80 cells a line, as hexadecimal.
+cells() { tail -c +$((($1 - 1) * 4000 + 1)) "$2" | head -c 4000 | od -An -v -tx1 -w160; }
+
+# show_first_difference DIR REFDIR KIND LAST: the first screen of the block
+# ending at screen LAST that differs.
+show_first_difference() {
+  local dir=$1 refdir=$2 kind=$3 last=$4 n
+  for ((n = (last - 1) / block * block + 1; n <= last; n++)); do
+    if [ "$kind" = screens ]; then
+      cmp -s <(screen "$n" "$refdir/trace") <(screen "$n" "$dir/trace") && continue
+      echo "first differing screen: $n (reference, then this build)"
+      diff <(screen "$n" "$refdir/trace") <(screen "$n" "$dir/trace") || true
+    else
+      cmp -s <(cells "$n" "$refdir/cells") <(cells "$n" "$dir/cells") && continue
+      echo "first differing whole screen: $n (character and attribute bytes, reference then this build)"
+      diff <(cells "$n" "$refdir/cells") <(cells "$n" "$dir/cells") || true
+    fi
+    return
+  done
+}
 
 check_case() {  # NAME LOG SWITCHES...
   local name=$1 log="$work/$2"
   shift 2
   local dir="$work/$name"
-  run "$tallex" "$dir" "$log" "$@"
+  run "$build" "$dir" "$log" "$@"
   digest_of "$dir" >"$dir/digest"
   if [ "${UPDATE_SAMENESS:-0}" = 1 ]; then
     if [ -n "$ref" ]; then
@@ -78,30 +114,25 @@ check_case() {  # NAME LOG SWITCHES...
     return
   fi
   if cmp -s "$digests/$name" "$dir/digest"; then
-    echo "$name: $(grep '^total' "$dir/digest" | cut -d' ' -f3) screens and $(grep -c '^report' "$dir/digest") reports the same"
+    echo "$name: $(grep '^total screens' "$dir/digest" | cut -d' ' -f3) screens and $(grep -c '^report' "$dir/digest") reports the same"
     return
   fi
   fail "$name ($*) differs from its digest:"
-  diff "$digests/$name" "$dir/digest" | head -8
-  local last
-  last=$(diff <(grep '^screens' "$digests/$name") <(grep '^screens' "$dir/digest") | sed -n 's/^< screens \([0-9]*\).*/\1/p' | head -1)
-  [ -n "$last" ] || return 0
-  local from=$(((last - 1) / block * block + 1))
-  if [ -n "$ref" ]; then
-    run "$ref" "$work/ref-$name" "$log" "$@"
-    local n
-    for ((n = from; n <= last; n++)); do
-      if ! cmp -s <(screen "$n" "$work/ref-$name/trace") <(screen "$n" "$dir/trace"); then
-        echo "first differing screen: $n (reference, then this build)"
-        diff <(screen "$n" "$work/ref-$name/trace") <(screen "$n" "$dir/trace") || true
-        break
-      fi
-    done
-  else
-    local kept="$build/sameness-$name-screens.txt"
-    awk -v a="$from" -v b="$last" 's + 1 >= a && s + 1 <= b { print } /^----$/ { s++ }' "$dir/trace" >"$kept"
-    echo "screens $from to $last of this build kept in $kept (REF_TALLEX=program shows the first differing one)"
-  fi
+  diff "$digests/$name" "$dir/digest" | head -8 || true
+  local kind last
+  for kind in screens cells; do
+    last=$(diff <(grep "^$kind" "$digests/$name") <(grep "^$kind" "$dir/digest") |
+      sed -n "s/^< $kind \([0-9]*\).*/\1/p" | head -1)
+    [ -n "$last" ] || continue
+    if [ -n "$ref" ]; then
+      run "$ref" "$work/ref-$name" "$log" "$@"
+      show_first_difference "$dir" "$work/ref-$name" "$kind" "$last"
+    elif [ "$kind" = screens ]; then
+      local kept="$build/sameness-$name-screens.txt" from=$(((last - 1) / block * block + 1))
+      awk -v a="$from" -v b="$last" 's + 1 >= a && s + 1 <= b { print } /^----$/ { s++ }' "$dir/trace" >"$kept"
+      echo "screens $from to $last of this build kept in $kept (REF_BUILD=dir shows the first differing one)"
+    fi
+  done
 }
 
 check_case heavy heavy.log
@@ -110,5 +141,8 @@ check_case heavy_accumulate heavy.log -a
 check_case heavy_service heavy.log -e Comp -a
 check_case normal normal.log
 check_case normal_uploads_window normal.log -b -u
-[ "${UPDATE_SAMENESS:-0}" = 1 ] && { echo "sameness digests written to $digests"; exit 0; }
+if [ "${UPDATE_SAMENESS:-0}" = 1 ]; then
+  echo "sameness digests written to $digests"
+  exit 0
+fi
 finish sameness
