@@ -60,7 +60,7 @@ struct PreparedRun {
     t->batch = true;
     screen_startup(t->win);
     std::snprintf(t->stats.opts.output_dir, sizeof t->stats.opts.output_dir, "%s", dir.c_str());
-    draw_processing_screen(*t);
+    draw_processing_screen(t->stats);
     store_reset(t->stats);
   }
   ~PreparedRun() {

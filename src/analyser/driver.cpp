@@ -73,7 +73,7 @@ void read_log(Tallex& t) {
   finish_switches(s.opts);
   if (t.win.display_kind == kDisplayMono) s.colours = ColourScheme{7, 7, 7, 7, 7};
 
-  draw_processing_screen(t);
+  draw_processing_screen(t.stats);
   clock_tick(t.win);
   open_input(t);
   store_reset(s);

@@ -57,8 +57,6 @@ struct Tallex {
 
 // Processes the raw line in t.driver.raw (one read of the log).
 void classify_line(Tallex& t);
-void expand_tabs(const char* raw, LogLine& line);
-void draw_processing_screen(Tallex& t);
 
 // Month rollover for Loaded and Connect lines; opens and closes report files.
 MenuResult month_rollover(Tallex& t);

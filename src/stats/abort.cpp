@@ -10,11 +10,10 @@ constexpr int kDosReasonCol = 47;
 
 }  // namespace
 
-void on_abort(Stats& s, const LogLine& line, bool tag_comand, bool tag_dos, Direction dir, int slot) {
+Recorded on_abort(Stats& s, const LogLine& line, bool tag_comand, bool tag_dos, Direction dir, int slot) {
   StatisticsStore& st = s.store;
   MonthTotals& t = st.totals;
-  // The classifier shows " Too Many Aborts " instead; the check keeps the list in bounds.
-  if (t.abort_count >= kMaxAborts) return;
+  if (t.abort_count >= kMaxAborts) return Recorded::ListFull;
   if (slot < 0 || slot >= kProtocolSlots) slot = 0;
 
   AbortRecord& r = st.aborts[static_cast<std::size_t>(t.abort_count)];
@@ -39,4 +38,5 @@ void on_abort(Stats& s, const LogLine& line, bool tag_comand, bool tag_dos, Dire
   if (slot > 0) show_count(s, proto.aborts, s.protocols.colours[slot], ProtocolRows[slot], kAbortCol);
 
   count_up(st.services[static_cast<std::size_t>(st.conn.current_service)].aborts);
+  return Recorded::Yes;
 }

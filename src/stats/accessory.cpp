@@ -10,10 +10,10 @@ constexpr int kFileChars = 13;
 
 }  // namespace
 
-void on_accessory(Stats& s, const LogLine& line) {
+Recorded on_accessory(Stats& s, const LogLine& line) {
   StatisticsStore& st = s.store;
   MonthTotals& t = st.totals;
-  if (t.accessory_count >= kMaxAccessories) return;
+  if (t.accessory_count >= kMaxAccessories) return Recorded::ListFull;
 
   AccessoryRecord& r = st.accessories[static_cast<std::size_t>(t.accessory_count)];
   copy_date(line, r.date);
@@ -23,5 +23,6 @@ void on_accessory(Stats& s, const LogLine& line) {
   copy_field(line, kFileCol, kFileChars, r.filename);
 
   ++t.accessory_count;
-  show_count(s, t.accessory_count, kAttrAccessories, 4, kCountCol);
+  show_count(s, t.accessory_count, kAttrAccessories, kAccessoriesCell);
+  return Recorded::Yes;
 }

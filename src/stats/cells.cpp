@@ -16,7 +16,7 @@ void show_count(const Stats& s, std::int32_t value, std::int16_t colour, std::in
 }
 
 void show_status(const Stats& s, std::string_view word) {
-  s.show(word, s.attr(s.colours.processing), kStatusRow, kStatusCol);
+  s.show(word, s.attr(s.colours.processing), kStatusCell.row, kStatusCell.col);
 }
 
 void show_figures(const Stats& s, std::int64_t bytes, std::int64_t seconds, std::int64_t cps, float efficiency,

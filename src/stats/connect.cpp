@@ -60,16 +60,15 @@ bool same_text(const char* a, const char* b, std::size_t n) {
   return true;
 }
 
-void count_number(Stats& s) {
+Recorded count_number(Stats& s) {
   StatisticsStore& st = s.store;
   MonthTotals& t = st.totals;
   ConnectionState& c = st.conn;
   if (t.number_count >= kMaxNumbers) {
     // While the list is full the connection has no number entry: its dial
     // count, first service, carrier drops and time are not recorded anywhere.
-    msg_box(s.win, " Too Many Dial Numbers ");
     c.current_number = -1;
-    return;
+    return Recorded::ListFull;
   }
   int index = 0;
   while (index < t.number_count && !same_text(st.numbers[index].number, c.dial_number, sizeof c.dial_number)) ++index;
@@ -79,6 +78,7 @@ void count_number(Stats& s) {
   }
   c.current_number = index;
   count_up(st.numbers[index].dial_count);
+  return Recorded::Yes;
 }
 
 void find_service(Stats& s, const LogLine& line) {
@@ -94,7 +94,7 @@ void find_service(Stats& s, const LogLine& line) {
   if (index == t.service_count) {
     std::memcpy(st.services[index].name, c.service_name, sizeof c.service_name);
     ++t.service_count;
-    show_count(s, t.service_count, kAttrServices, 2, kCountCol);
+    show_count(s, t.service_count, kAttrServices, kServicesCell);
   }
   c.current_service = index;
 }
@@ -124,11 +124,15 @@ void take_rate(Stats& s, const LogLine& line) {
   }
 }
 
+void set_rate_entry(std::int32_t (&counts)[kRateSlots], std::int32_t from, int to) {
+  if (from >= 0 && from < kRateSlots) counts[from] -= 1;
+  counts[to] += 1;
+}
+
 }  // namespace
 
 void on_connect(Stats& s, const LogLine& line) {
   StatisticsStore& st = s.store;
-  // The classifier passes such lines over; the check keeps the list in bounds.
   if (st.totals.service_count >= kMaxServices) return;
   ConnectionState& c = st.conn;
   c.connected = 1;
@@ -136,8 +140,8 @@ void on_connect(Stats& s, const LogLine& line) {
   count_up(st.totals.call_count);
 
   take_dial_number(line, c.dial_number);
-  count_number(s);
-  show_count(s, st.totals.number_count, kAttrNumbers, 3, kCountCol);
+  if (count_number(s) == Recorded::ListFull) show_list_full(s, FullList::Numbers);
+  show_count(s, st.totals.number_count, kAttrNumbers, kNumbersCell);
 
   find_service(s, line);
   if (c.current_number >= 0) {
@@ -147,5 +151,23 @@ void on_connect(Stats& s, const LogLine& line) {
   count_up(st.services[c.current_service].connections);
 
   take_rate(s, line);
-  show_count(s, st.totals.call_count, kAttrCalls, 2, 34);
+  show_count(s, st.totals.call_count, kAttrCalls, kCallsCell);
+}
+
+void on_connect_result(Stats& s, int rate_index) {
+  ConnectionState& conn = s.store.conn;
+  RateCounters& rates = s.store.rates;
+  const std::int32_t rate = connect_rates[rate_index];
+  if (conn.rate_counted && rate == conn.current_rate) return;
+  if (!conn.connected) {
+    conn.current_rate_index = rate_index;
+    return;
+  }
+  conn.current_rate = rate;
+  set_rate_entry(rates.conns_by_rate, conn.current_rate_index, rate_index);
+  if (conn.rate_counted)
+    set_rate_entry(rates.calls_by_rate, conn.current_rate_index, rate_index);
+  else
+    conn.rate_counted = 1;
+  conn.current_rate_index = rate_index;
 }

@@ -31,7 +31,7 @@ int identify_protocol(Stats& s, const LogLine& line) {
       // New names take the colours 2 to 7 in turn, after the slot before.
       std::int16_t colour = static_cast<std::int16_t>((slot > 0 ? p.colours[slot - 1] : 0) + 1);
       if (colour > 7) colour = 2;
-      s.show(name, s.attr(colour), ProtocolRows[slot], 2);
+      s.show(name, s.attr(colour), ProtocolRows[slot], kProtocolNameCol);
       p.colours[slot] = colour;
       return slot;
     }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "stats/log_line.h"
+#include "stats/processing_screen.h"
 #include "stats/run_options.h"
 #include "stats/store.h"
 #include "winlib/winlib.h"
@@ -38,13 +39,24 @@ struct Stats {
 // Empties the store and blanks the counter cells of the processing screen.
 void store_reset(Stats& s);
 
+// What a handler made of its line: recorded it, or found its list full
+// (the caller tells of that with show_list_full).
+enum class Recorded : std::int8_t { Yes, ListFull };
+
+// A connect line: the connection opens, the call is counted, the dial number
+// taken (a full number list is told here, and the connection has no number
+// entry), then the service found and the rate taken. Once the service list
+// is full, connect lines are passed over.
 void on_connect(Stats& s, const LogLine& line);
+// A modem connect-result line: the open connection's counts move to the
+// rate of `rate_index` (in connect_rates).
+void on_connect_result(Stats& s, int rate_index);
 void on_disconnect(Stats& s, const LogLine& line, EventKind kind);
 // The protocol slot (0 to 15) of the transfer line; registers a new name.
 int identify_protocol(Stats& s, const LogLine& line);
-void on_transfer(Stats& s, const LogLine& line, int slot, Direction dir);
-void on_abort(Stats& s, const LogLine& line, bool tag_comand, bool tag_dos, Direction dir, int slot);
-void on_accessory(Stats& s, const LogLine& line);
+Recorded on_transfer(Stats& s, const LogLine& line, int slot, Direction dir);
+Recorded on_abort(Stats& s, const LogLine& line, bool tag_comand, bool tag_dos, Direction dir, int slot);
+Recorded on_accessory(Stats& s, const LogLine& line);
 
 // Reads ftp.cfg (or `path`) into the slots; nothing happens when it is missing.
 void load_protocol_list(ProtocolTable& table, const char* path = "ftp.cfg");

@@ -127,7 +127,7 @@ struct StatisticsStore {
   bool transfers_full_reported = false;
 };
 
-// The 16 protocol slots: names, processing-screen rows and colours.
+// The 16 protocol slots: names and colours (their rows: processing_screen.h).
 struct ProtocolTable {
   ProtocolTable();  // the built-in list
   char names[kProtocolSlots][14] = {};
@@ -135,6 +135,5 @@ struct ProtocolTable {
   std::int16_t protocols_from_file = 0;
 };
 
-inline constexpr std::int16_t ProtocolRows[kProtocolSlots] = {21, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 0};
 inline constexpr std::int16_t kBuiltinProtocolColours[kProtocolSlots] = {8, 5, 2, 4, 3, 6, 7, 5, 2, 4, 3, 6, 7, 5, 2, 0};
 inline constexpr std::int16_t cfg_colour_map[kProtocolSlots] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0};

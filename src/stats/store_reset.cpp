@@ -1,23 +1,26 @@
 #include <cstring>
+#include <string_view>
 
 #include "stats/cells.h"
 #include "stats/stats.h"
 
 namespace {
 
+constexpr std::string_view kBlanks = "                    ";
+
+void blank(const Stats& s, std::int16_t attr, std::int16_t row, std::int16_t col, int width) {
+  s.show(kBlanks.substr(0, static_cast<std::size_t>(width)), attr, row, col);
+}
+
 void blank_counter_cells(const Stats& s) {
   const std::int16_t a = s.attr(s.colours.processing);
-  for (std::int16_t row = 2; row <= 21; ++row) s.show("   ", a, row, kCountCol);
-  // call_count shares row 2 with service_count; blanking it too keeps a
-  // month without any CONNECT: line from showing the previous month's calls.
-  s.show("   ", a, 2, 34);
-  for (std::int16_t row = 7; row <= 21; ++row) {
-    s.show("   ", a, row, 25);
-    s.show("         ", a, row, 40);
-    s.show("      ", a, row, 53);
-    s.show("    ", a, row, 61);
-    s.show("     ", a, row, 66);
-  }
+  // The counts' column, from the services count down to the totals row.
+  for (std::int16_t row = kServicesCell.row; row <= kTotalsRow; ++row) blank(s, a, row, kCountCol, kCountWidth);
+  // The calls share the services' row; blanking them too keeps a month
+  // without any CONNECT: line from showing the previous month's calls.
+  blank(s, a, kCallsCell.row, kCallsCell.col, kCountWidth);
+  for (std::int16_t row = kFirstProtocolRow; row <= kTotalsRow; ++row)
+    for (const BlankSpan& span : kBlankedFigures) blank(s, a, row, span.col, span.width);
 }
 
 }  // namespace
@@ -43,7 +46,7 @@ void store_reset(Stats& s) {
 
   if (s.protocols.protocols_from_file) {
     for (int slot = 1; slot < kProtocolSlots; ++slot) {
-      s.show("             ", 7, ProtocolRows[slot], 2);
+      blank(s, 7, ProtocolRows[slot], kProtocolNameCol, kProtocolNameWidth);
       std::memset(s.protocols.names[slot], 0, sizeof s.protocols.names[slot]);
     }
   }

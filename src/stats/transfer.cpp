@@ -19,11 +19,11 @@ std::int64_t transfer_seconds(const LogLine& line) {
 
 }  // namespace
 
-void on_transfer(Stats& s, const LogLine& line, int slot, Direction dir) {
+Recorded on_transfer(Stats& s, const LogLine& line, int slot, Direction dir) {
   StatisticsStore& st = s.store;
   MonthTotals& t = st.totals;
-  // The classifier stops reading at a full list; the check keeps it in bounds.
-  if (t.transfer_count >= kMaxTransfers) return;
+  // The month's list is full: this transfer is not recorded, reading goes on.
+  if (t.transfer_count >= kMaxTransfers) return Recorded::ListFull;
   if (slot < 0 || slot >= kProtocolSlots) slot = 0;
   const bool shown = slot > 0;
   const std::int16_t colour = s.protocols.colours[slot];
@@ -46,11 +46,11 @@ void on_transfer(Stats& s, const LogLine& line, int slot, Direction dir) {
 
   if (dir == Direction::Upload) {
     count_up(t.upload_count);
-    show_count(s, t.upload_count, kAttrUploads, 6, kCountCol);
+    show_count(s, t.upload_count, kAttrUploads, kUploadsCell);
     show_status(s, "Upl           ");
   } else {
     count_up(t.download_count);
-    show_count(s, t.download_count, kAttrDownloads, 5, kCountCol);
+    show_count(s, t.download_count, kAttrDownloads, kDownloadsCell);
     show_status(s, "Dnl           ");
   }
   if (shown) show_figures(s, proto.bytes, proto.seconds, proto_cps, proto_average, colour, row);
@@ -91,4 +91,5 @@ void on_transfer(Stats& s, const LogLine& line, int slot, Direction dir) {
 
   ++t.transfer_count;
   show_count(s, t.transfer_count, kAttrTotals, kTotalsRow, kCountCol);
+  return Recorded::Yes;
 }

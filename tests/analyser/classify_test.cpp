@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
+#include "analyser/line_text.h"
 #include "analyser/tallex.h"
 #include "log_lines.h"
 #include "support/tallex_run.h"
@@ -20,6 +22,13 @@ LogLine sanitised(const std::string& text) {
   return line;
 }
 
+// What classify_line does with the driver's raw line: scan it, expand it.
+int expanded(const std::string& text, LogLine& line) {
+  char raw[kLineColumns + 1] = {};
+  std::memcpy(raw, text.data(), std::min(text.size(), std::size_t{kLineColumns}));
+  return expand_line(raw, scan_raw(raw), line);
+}
+
 TEST(ExpandTabs, StopsEveryEighthColumnUpTo128) {
   const struct {
     int tab_column;
@@ -28,7 +37,7 @@ TEST(ExpandTabs, StopsEveryEighthColumnUpTo128) {
   for (const auto& c : cases) {
     const std::string raw = std::string(static_cast<std::size_t>(c.tab_column), 'a') + "\tZ";
     LogLine line;
-    const int columns = expand_tabs_count(raw.c_str(), line);
+    const int columns = expanded(raw, line);
     const std::string expected = std::string(static_cast<std::size_t>(c.tab_column), 'a') +
                                  std::string(static_cast<std::size_t>(c.blanks), ' ') + "Z";
     EXPECT_EQ(std::string(line.text), expected.substr(0, kLineColumns)) << c.tab_column;
@@ -41,7 +50,7 @@ TEST(ExpandTabs, NeverWritesPastColumn131) {
   for (int i = 0; i < 131; ++i) raw += i % 2 ? 'x' : '\t';
   LogLine line;
   std::memset(line.text, 0x55, sizeof line.text);
-  EXPECT_EQ(expand_tabs_count(raw.c_str(), line), kLineColumns);
+  EXPECT_EQ(expanded(raw, line), kLineColumns);
   EXPECT_EQ(line.text[kLineColumns], '\0');
 }
 

@@ -1,6 +1,9 @@
 // Aborted transfers and accessory runs.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "stats/stats.h"
 #include "support/stats_rig.h"
 
@@ -73,6 +76,53 @@ TEST(OnAccessory, StoresTheCurrentServiceAndTheNameColumns) {
   EXPECT_STREQ(st.accessories[1].name, "Phone Bookx");
   EXPECT_STREQ(st.accessories[1].filename, "");
   EXPECT_EQ(r.text(4, 20, 3), "  2");
+}
+
+}  // namespace
+
+namespace {
+
+// Each list-keeping handler says whether it recorded its line; at the list's
+// limit it records nothing (not even a count on the screen), and telling of
+// a full transfer list happens once a month.
+TEST(ListFull, HandlersSayWhetherTheyRecordedAndTheTransferBoxComesOnce) {
+  const LogLine transfer = log_line({{0, "03/15/91 14:05:59Dnl A.ZIP"}, {34, "1000"}, {62, "ZMODEM"}});
+  const LogLine aborted = log_line({{0, "03/15/91 14:05:59Dnl A.ZIP"}, {34, "DOS error"}, {47, "5"}});
+  const LogLine accessory = log_line({{0, "03/15/91 14:05:59ACCESSORY: Editor"}});
+  const struct {
+    const char* name;
+    std::int32_t MonthTotals::*count;
+    int limit;
+    std::function<Recorded(Rig&)> handle;
+  } cases[] = {
+      {"transfers", &MonthTotals::transfer_count, kMaxTransfers,
+       [&](Rig& r) { return on_transfer(r.s, transfer, 1, Direction::Download); }},
+      {"aborts", &MonthTotals::abort_count, kMaxAborts,
+       [&](Rig& r) { return on_abort(r.s, aborted, false, true, Direction::Download, 1); }},
+      {"accessories", &MonthTotals::accessory_count, kMaxAccessories,
+       [&](Rig& r) { return on_accessory(r.s, accessory); }},
+  };
+  for (const auto& c : cases) {
+    Rig r;
+    r.s.store.totals.*c.count = c.limit - 1;
+    EXPECT_EQ(c.handle(r), Recorded::Yes) << c.name;
+    EXPECT_EQ(r.s.store.totals.*c.count, c.limit) << c.name;
+    const MonthTotals before = r.s.store.totals;
+    const std::string screen(reinterpret_cast<const char*>(r.w.con.video.memory.data()), console::kVideoBytes);
+    EXPECT_EQ(c.handle(r), Recorded::ListFull) << c.name;
+    EXPECT_EQ(r.s.store.totals.*c.count, c.limit) << c.name;
+    EXPECT_EQ(r.s.store.totals.total_bytes, before.total_bytes) << c.name;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.w.con.video.memory.data()), console::kVideoBytes), screen)
+        << c.name;
+  }
+  Rig r;
+  show_list_full(r.s, FullList::Transfers);
+  show_list_full(r.s, FullList::Transfers);
+  show_list_full(r.s, FullList::Aborts);
+  EXPECT_EQ(r.be.key_reads(), 2);
+  store_reset(r.s);
+  show_list_full(r.s, FullList::Transfers);
+  EXPECT_EQ(r.be.key_reads(), 3);
 }
 
 }  // namespace

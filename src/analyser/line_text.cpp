@@ -1,0 +1,134 @@
+#include "analyser/line_text.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// What sanitising makes of each byte.
+struct SanitiseTable {
+  char to[256];
+  constexpr SanitiseTable() : to() {
+    for (int i = 0; i < 256; ++i) to[i] = static_cast<char>(i);
+    for (unsigned char c : {'%', '(', ')', ',', '/', ':', ';'}) to[c] = ' ';
+    to[static_cast<unsigned char>('\n')] = '\0';
+    to[static_cast<unsigned char>('\r')] = '\0';
+  }
+};
+constexpr SanitiseTable kSanitise;
+
+// Tab stops by column / 8 + 1; a tab from column 128 on reaches no stop.
+constexpr int kTabStops[18] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 72, 80, 88, 96, 104, 112, 120, 128, 0};
+
+#if !defined(__SSE2__)
+// The text length of a raw line (at most 132 characters are taken).
+std::size_t raw_text_length(const char* raw) {
+  const auto* end = static_cast<const char*>(std::memchr(raw, '\0', kLineColumns));
+  return end ? static_cast<std::size_t>(end - raw) : kLineColumns;
+}
+#endif
+
+// The columns of a line without tabs: copied whole.
+int copy_plain(const char* raw, std::size_t length, LogLine& line) {
+  std::memcpy(line.text, raw, length);
+  line.text[length] = '\0';  // already zero in the driver's buffer; safe for any other
+  line.text[kLineColumns] = '\0';
+  return static_cast<int>(length);
+}
+
+int expand_with_tabs(const char* raw, std::size_t length, LogLine& line) {
+  int col = 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (raw[i] == '\t') {
+      if (col < 128) {
+        const int stop = kTabStops[col / 8 + 1];
+        while (col < stop) line.text[col++] = ' ';
+      }
+    } else if (col < kLineColumns) {
+      line.text[col++] = raw[i];
+    }
+  }
+  line.text[col] = '\0';
+  line.text[kLineColumns] = '\0';
+  return col;
+}
+
+}  // namespace
+
+RawText scan_raw(const char (&raw)[kLineColumns + 1]) {
+#if defined(__SSE2__)
+  const __m128i nul = _mm_setzero_si128();
+  const __m128i tab = _mm_set1_epi8('\t');
+  unsigned tabs = 0;
+  // Eight groups reach column 127; the four columns after them one by one.
+  for (std::size_t i = 0; i + 16 <= 128; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + i));
+    const auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nul)));
+    const auto here = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tab)));
+    if (ends != 0) {
+      const auto at = static_cast<unsigned>(__builtin_ctz(ends));
+      return {i + at, (tabs | (here & ((1u << at) - 1))) != 0};
+    }
+    tabs |= here;
+  }
+  bool has_tab = tabs != 0;
+  std::size_t length = 128;
+  for (; length < kLineColumns && raw[length] != '\0'; ++length)
+    if (raw[length] == '\t') has_tab = true;
+  return {length, has_tab};
+#else
+  const std::size_t length = raw_text_length(raw);
+  return {length, std::memchr(raw, '\t', length) != nullptr};
+#endif
+}
+
+int expand_line(const char* raw, RawText scanned, LogLine& line) {
+  return scanned.has_tab ? expand_with_tabs(raw, scanned.length, line) : copy_plain(raw, scanned.length, line);
+}
+
+namespace {
+
+#if defined(__SSE2__)
+// Sixteen columns at once: punctuation to blanks, line breaks to NUL.
+struct Sanitiser {
+  const __m128i percent = _mm_set1_epi8('%'), open = _mm_set1_epi8('('), close = _mm_set1_epi8(')');
+  const __m128i comma = _mm_set1_epi8(','), slash = _mm_set1_epi8('/'), colon = _mm_set1_epi8(':');
+  const __m128i semicolon = _mm_set1_epi8(';'), lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+  const __m128i blanks = _mm_set1_epi8(' ');
+
+  void sixteen(char* text) const {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    const __m128i blank =
+        _mm_or_si128(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, percent), _mm_cmpeq_epi8(v, open)),
+                                  _mm_or_si128(_mm_cmpeq_epi8(v, close), _mm_cmpeq_epi8(v, comma))),
+                     _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, slash), _mm_cmpeq_epi8(v, colon)),
+                                  _mm_cmpeq_epi8(v, semicolon)));
+    const __m128i gone = _mm_or_si128(blank, _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
+    const __m128i out = _mm_or_si128(_mm_andnot_si128(gone, v), _mm_and_si128(blank, blanks));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(text), out);
+  }
+};
+#endif
+
+}  // namespace
+
+void sanitise_line(LogLine& line, int columns) {
+  columns = std::min(columns, static_cast<int>(sizeof line.text));
+#if defined(__SSE2__)
+  if (columns >= 16) {
+    const Sanitiser sanitiser;
+    const auto n = static_cast<std::size_t>(columns);
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) sanitiser.sixteen(line.text + i);
+    // Sanitising a column twice changes nothing, so the last group may
+    // overlap the one before and still stop at the last column.
+    if (i < n) sanitiser.sixteen(line.text + n - 16);
+    return;
+  }
+#endif
+  for (int i = 0; i < columns; ++i) line.text[i] = kSanitise.to[static_cast<unsigned char>(line.text[i])];
+}

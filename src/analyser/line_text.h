@@ -1,0 +1,23 @@
+// The text of a raw log line as the handlers read it: tabs expanded into the
+// 132-column LogLine, then, for the kinds whose handlers read the text, the
+// punctuation blanked (sanitised).
+#pragma once
+
+#include <cstddef>
+
+#include "stats/log_line.h"
+
+// The text length of the driver's raw line (at most 132 characters are
+// taken) and whether a tab stands before its end, found in one pass.
+struct RawText {
+  std::size_t length;
+  bool has_tab;
+};
+RawText scan_raw(const char (&raw)[kLineColumns + 1]);
+// The scanned raw text into `line`, tabs expanded to stops every eighth
+// column up to 128; the columns filled. The bytes after them are the line's
+// zeros (or set to zero here at the end and at column 132).
+int expand_line(const char* raw, RawText scanned, LogLine& line);
+// Blanks the punctuation and ends the text at a line feed or carriage
+// return, over the first `columns` columns (the rest is already zero).
+void sanitise_line(LogLine& line, int columns);
