@@ -133,9 +133,11 @@ void classify_line(Tallex& t) {
 
   const int row = connect_result_row(c.line);
   if (row >= 0) {
+    d.log_lines_seen = true;
     on_connect_result(s, row);
   } else {
     const EventKind kind = event_kind_of(c.line);  // on the text before sanitising
+    if (kind != EventKind::Other) d.log_lines_seen = true;
     if (reads_text(kind)) sanitise_line(c.line, columns);
     switch (kind) {
       case EventKind::Loaded:

@@ -1,23 +1,20 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
 
+#include "analyser/error_report.h"
+#include "analyser/month.h"
 #include "analyser/switches.h"
 #include "analyser/tallex.h"
 #include "report/report.h"
-#include "analyser/month.h"
 
 namespace {
 
-// Shows an input problem and leaves with exit status 1.
-[[noreturn]] void input_failure(Tallex& t, const char* format, const char* why) {
-  const char* path = t.stats.opts.input_path;
-  char text[200];
-  std::snprintf(text, sizeof text, format, path);
-  if (t.batch) std::fprintf(stderr, "tallex: %s %s\n", why, path);
-  // Set before the box: a Ctrl-C while it waits leaves through driver_exit.
-  t.driver.exit_status = 1;
-  msg_box(t.win, text);
+// Tells an input problem and leaves with exit status 1.
+[[noreturn]] void input_failure(Tallex& t, const char* box_start, const char* why) {
+  const std::string path = t.stats.opts.input_path;
+  report_failure(t, std::string(box_start) + " [" + path_for_box(path) + "] ", std::string(why) + " " + path);
   driver_exit(t);
 }
 
@@ -26,10 +23,10 @@ void open_input(Tallex& t) {
   std::error_code ec;
   const auto status = std::filesystem::status(path, ec);
   if (ec || !std::filesystem::exists(status))
-    input_failure(t, " Cannot Access Input File [%s] ", "cannot access input file");
+    input_failure(t, " Cannot Access Input File", "cannot access input file");
   // A directory exists but is no log (DOS could not open it either).
   if (!std::filesystem::is_directory(status)) t.driver.input = std::fopen(path, "rb");
-  if (!t.driver.input) input_failure(t, " Cannot Open Input Path [%s] ", "cannot open input path");
+  if (!t.driver.input) input_failure(t, " Cannot Open Input Path", "cannot open input path");
   std::setvbuf(t.driver.input, nullptr, _IONBF, 0);  // the reader does its own block reads
 }
 
@@ -46,12 +43,13 @@ void read_log(Tallex& t) {
   }
   if (d.reader.read_failed()) {
     // What was read is kept and reported; the user learns the log was cut short.
-    d.exit_status = 1;
-    const char* path = t.stats.opts.input_path;
-    if (t.batch) std::fprintf(stderr, "tallex: cannot read input file %s: %s\n", path, std::strerror(d.reader.read_error()));
-    char text[200];
-    std::snprintf(text, sizeof text, " Cannot Read Input File [%s] ", path);
-    msg_box(t.win, text);
+    const std::string path = t.stats.opts.input_path;
+    report_failure(t, " Cannot Read Input File [" + path_for_box(path) + "] ",
+                   "cannot read input file " + path + ": " + std::strerror(d.reader.read_error()));
+  } else if (!d.log_lines_seen) {
+    // Not a failure (an empty month is a result), but a wrong file would
+    // otherwise pass without a word.
+    report_line(t, std::string("tallex: no COM-AND log lines in ") + t.stats.opts.input_path);
   }
 }
 
@@ -65,7 +63,10 @@ void read_log(Tallex& t) {
   const std::int16_t mode = vid_get_mode(t.win);
   t.win.startup.mode = mode;
   t.win.display_kind = (mode == 7 || mode == 15) ? kDisplayMono : kDisplayColour;
-  t.con.set_interrupt_handler([&t] { driver_exit(t); });
+  t.con.set_interrupt_handler([&t] {
+    t.driver.interrupted_by = t.con.interrupt_signal();
+    driver_exit(t);
+  });
   s.opts.input_path[0] = '\0';
   t.driver.report_path.clear();
 
@@ -84,10 +85,21 @@ void read_log(Tallex& t) {
 
 }  // namespace
 
+namespace {
+
+int exit_status_of(const DriverState& d) {
+  // A failure was told already, and a script must not take its run for one
+  // that was merely cut short.
+  if (d.exit_status != 0) return d.exit_status;
+  return d.interrupted_by != 0 ? 128 + d.interrupted_by : 0;
+}
+
+}  // namespace
+
 void driver_exit(Tallex& t) {
   DriverState& d = t.driver;
   // An interrupt while the exit path runs must not start it again.
-  if (d.exiting) throw console::ProgramExit{d.exit_status};
+  if (d.exiting) throw console::ProgramExit{exit_status_of(d)};
   d.exiting = true;
   vid_put_string(t.win, "Exiting", 7, 24, 0);
   vid_put_string(t.win, "         ", 7, 24, 70);
@@ -101,7 +113,7 @@ void driver_exit(Tallex& t) {
     t.stats.processing_window = -1;
   }
   screen_shutdown(t.win, t.stats.opts.no_restore != 0);
-  throw console::ProgramExit{d.exit_status};
+  throw console::ProgramExit{exit_status_of(d)};
 }
 
 int tallex_run(Tallex& t, const std::vector<std::string>& args) {

@@ -1,12 +1,15 @@
 // TALLEX: the program entry. Chooses the terminal or the batch back end,
 // runs the analyser and always hands the terminal back as it found it.
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "analyser/error_report.h"
 #include "analyser/port_options.h"
+#include "analyser/process_start.h"
 #include "analyser/tallex.h"
 #include "console/headless.h"
 #include "console/terminal.h"
@@ -20,9 +23,21 @@ std::unique_ptr<console::Backend> make_backend(const PortOptions& port, bool bat
   return headless;
 }
 
+// A failed trace write is told once; tracing stops, the run goes on and ends with 1.
+void tell_trace_failures(console::Backend& backend, Tallex& t, const std::string& path) {
+  auto* headless = dynamic_cast<console::HeadlessBackend*>(&backend);
+  if (!headless) return;
+  headless->on_trace_failure([&t, path](int error) {
+    t.driver.exit_status = 1;
+    report_line(t, "tallex: cannot write the screen trace " + path + ": " + std::strerror(error));
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  open_closed_standard_streams();
+  ignore_broken_pipes();
   const std::vector<std::string> args(argv + 1, argv + argc);
   PortOptions port;
   std::string error;
@@ -68,6 +83,7 @@ int main(int argc, char** argv) {
   console::Console con(*backend, clock, *speaker, printer);
   auto t = std::make_unique<Tallex>(con);
   t->batch = batch;
+  tell_trace_failures(*backend, *t, port.trace_path);
   int status = 1;
   try {
     status = tallex_run(*t, port.switches);
@@ -75,12 +91,15 @@ int main(int argc, char** argv) {
     status = exit.status;
   } catch (const std::exception& e) {
     backend->shutdown(con.video, true);
+    write_kept_lines(*t);
     std::fprintf(stderr, "tallex: %s\n", e.what());
     return 1;
   } catch (...) {
     backend->shutdown(con.video, true);
+    write_kept_lines(*t);
     throw;
   }
   backend->shutdown(con.video, t->stats.opts.no_restore == 0);
+  write_kept_lines(*t);
   return status;
 }

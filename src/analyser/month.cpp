@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 
+#include "analyser/error_report.h"
 #include "analyser/tallex.h"
 #include "report/report.h"
 
@@ -79,16 +81,10 @@ void finish_report(Tallex& t) {
   d.report = nullptr;
   t.stats.report_file = nullptr;
   if (ok) return;
-  // Remember the failure, tell the user, and let the run go on.
-  d.exit_status = 1;
+  // Told, and the run goes on.
   if (error == 0) error = EIO;
-  if (t.batch) {
-    std::fprintf(stderr, "tallex: cannot write report %s: %s\n", d.report_path.c_str(), std::strerror(error));
-  } else {
-    char text[200];
-    std::snprintf(text, sizeof text, " Cannot Write Report [%s] ", d.report_path.c_str());
-    msg_box(t.win, text);
-  }
+  report_failure(t, " Cannot Write Report [" + path_for_box(d.report_path) + "] ",
+                 "cannot write report " + d.report_path + ": " + std::strerror(error), BoxIn::TerminalOnly);
 }
 
 void open_report_file(Tallex& t) {
@@ -98,24 +94,19 @@ void open_report_file(Tallex& t) {
   std::snprintf(name, sizeof name, "STATS.%02d%c", d.current_month, d.year_digits[1]);
   // The directory is at most 121 characters, so the path fits 131.
   d.report_path = opts.output_dir[0] ? std::string(opts.output_dir) + '/' + name : std::string(name);
-  const char* path = d.report_path.c_str();
   // A report this run has written already (dates going back) is added to;
   // one left by an earlier run is replaced.
   const bool ours = d.written_reports.count(d.report_path) != 0;
   // Binary: the report writer puts the CR LF line ends itself.
-  d.report = std::fopen(path, ours ? "ab" : "wb");
+  d.report = std::fopen(d.report_path.c_str(), ours ? "ab" : "wb");
   t.stats.report_file = d.report;
   if (d.report) {
     d.written_reports.insert(d.report_path);
     return;
   }
   const int error = errno;
-  char text[200];
-  std::snprintf(text, sizeof text, " Cannot Open Output Path [%s] ", path);
-  if (t.batch) std::fprintf(stderr, "tallex: cannot open report %s: %s\n", path, std::strerror(error));
-  // Set before the box: a Ctrl-C while it waits leaves through driver_exit.
-  d.exit_status = 1;
-  msg_box(t.win, text);
+  report_failure(t, " Cannot Open Output Path [" + path_for_box(d.report_path) + "] ",
+                 "cannot open report " + d.report_path + ": " + std::strerror(error));
   if (d.input) {
     std::fclose(d.input);
     d.input = nullptr;

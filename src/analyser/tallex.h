@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "analyser/error_report.h"
 #include "analyser/log_reader.h"
 #include "console/console.h"
 #include "stats/stats.h"
@@ -22,8 +23,10 @@ struct DriverState {
   char year_digits[3] = {};
   MenuResult exit_requested = MenuResult::Continue;
   bool stop_reading = false;
+  bool log_lines_seen = false;  // a line of a kind that TALLEX knows was read
   bool exiting = false;  // driver_exit is running
-  int exit_status = 0;
+  int exit_status = 0;    // 0, or 1 once an input or output failure was told
+  int interrupted_by = 0;  // the signal of the interrupt that ends the run
   // Report files this run has written: a later month of the same name appends.
   std::set<std::string> written_reports;
   char raw[kLineColumns + 1] = {};  // the raw line as read
@@ -38,7 +41,11 @@ struct ClassifierState {
 };
 
 struct Tallex {
-  explicit Tallex(console::Console& c) : con(c), win(c), stats(win), viewer(stats) {}
+  explicit Tallex(console::Console& c) : con(c), win(c), stats(win), viewer(stats) {
+    win.report_failure = [this](const std::string& line) { report_line(*this, line); };
+  }
+  Tallex(const Tallex&) = delete;
+  Tallex& operator=(const Tallex&) = delete;
   console::Console& con;
   WinLib win;
   Stats stats;
@@ -49,10 +56,13 @@ struct Tallex {
   std::uint32_t rand_state = 1;
   // Where the batch run reports problems that a message box shows in a terminal.
   bool batch = false;
+  // stderr lines of a terminal run, written once the terminal is restored.
+  std::vector<std::string> kept_lines;
 };
 
 // The driver's exit path: writes the open month's report, closes the files,
-// restores the screen, and unwinds to main with console::ProgramExit.
+// restores the screen, and unwinds to main with console::ProgramExit. The
+// status is 1 after a failure, else 128 + the signal of an interrupt, else 0.
 [[noreturn]] void driver_exit(Tallex& t);
 
 // Processes the raw line in t.driver.raw (one read of the log).

@@ -150,7 +150,10 @@ void Console::wait_for_event() {
 }
 
 void Console::check_interrupt() {
-  if (handling_interrupt_ || !take_interrupt_request()) return;
+  if (handling_interrupt_) return;
+  const int signal_number = take_interrupt_request();
+  if (signal_number == 0) return;
+  interrupt_signal_ = signal_number;
   handling_interrupt_ = true;  // the exit path itself must not be interrupted again
   if (interrupt_handler_) interrupt_handler_();
   handling_interrupt_ = false;
@@ -160,27 +163,36 @@ namespace {
 // The one piece of process-wide state: a signal handler can reach nothing else.
 volatile std::sig_atomic_t interrupt_flag = 0;
 
-extern "C" void on_interrupt_signal(int) { interrupt_flag = 1; }
+// The three signals are blocked while the handler runs, so this test and set
+// is not cut by another of them.
+extern "C" void on_interrupt_signal(int signal_number) {
+  if (interrupt_flag == 0) interrupt_flag = signal_number;
+}
 }  // namespace
 
 void install_interrupt_signals() {
   struct sigaction sa {};
   sa.sa_handler = on_interrupt_signal;
   sigemptyset(&sa.sa_mask);
+  sigaddset(&sa.sa_mask, SIGINT);
+  sigaddset(&sa.sa_mask, SIGTERM);
+  sigaddset(&sa.sa_mask, SIGHUP);
   sa.sa_flags = 0;  // no SA_RESTART: a blocking wait returns and sees the request
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
   sigaction(SIGHUP, &sa, nullptr);
 }
 
-void request_interrupt() { interrupt_flag = 1; }
+void request_interrupt(int signal_number) {
+  if (interrupt_flag == 0) interrupt_flag = signal_number;
+}
 
 bool interrupt_pending() { return interrupt_flag != 0; }
 
-bool take_interrupt_request() {
-  if (!interrupt_flag) return false;
+int take_interrupt_request() {
+  const int signal_number = interrupt_flag;
   interrupt_flag = 0;
-  return true;
+  return signal_number;
 }
 
 bool dos_write(std::FILE* stream, const char* text) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -208,6 +209,9 @@ class Console {
   // not return (it unwinds with ProgramExit).
   void set_interrupt_handler(std::function<void()> handler) { interrupt_handler_ = std::move(handler); }
   void check_interrupt();
+  // The signal of the request the handler runs for (SIGINT for Ctrl-C and
+  // Ctrl-Break); 0 before any.
+  int interrupt_signal() const { return interrupt_signal_; }
 
  private:
   Backend& backend_;
@@ -217,6 +221,7 @@ class Console {
   std::function<void()> interrupt_handler_;
   bool in_extended_key_ = false;
   bool handling_interrupt_ = false;
+  int interrupt_signal_ = 0;
 };
 
 // Thrown to leave the program from wherever its exit path runs; main catches it.
@@ -224,10 +229,12 @@ struct ProgramExit {
   int status;
 };
 
-// Interrupt requests from signals and from the terminal's Ctrl-C.
-void install_interrupt_signals();  // SIGINT, SIGTERM, SIGHUP
-void request_interrupt();          // async-signal-safe
-bool take_interrupt_request();     // true once per request
+// Interrupt requests from signals and from the terminal's Ctrl-C. While one
+// is pending, later ones are not recorded: the first signal is the one the
+// program ends by.
+void install_interrupt_signals();                     // SIGINT, SIGTERM, SIGHUP
+void request_interrupt(int signal_number = SIGINT);  // async-signal-safe
+int take_interrupt_request();                         // its signal once per request, else 0
 bool interrupt_pending();
 
 // Text as MS-DOS text mode writes it: every "\n" becomes CR LF.

@@ -1,6 +1,7 @@
 #include "console/headless.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -108,8 +109,12 @@ void HeadlessBackend::before_key_read(const VideoState& video) {
   ++key_reads_;
   if (!trace_) return;
   const std::string text = render_screen_text(video);
-  std::fwrite(text.data(), 1, text.size(), trace_);
-  std::fflush(trace_);
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), trace_) == text.size() && std::fflush(trace_) == 0) return;
+  const int error = errno != 0 ? errno : EIO;
+  std::fclose(trace_);
+  trace_ = nullptr;
+  if (on_trace_failure_) on_trace_failure_(error);
 }
 
 }  // namespace console

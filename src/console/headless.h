@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,9 @@ class HeadlessBackend final : public Backend {
 
   // Appends the screen before every key read to this file (nullptr: no trace).
   bool open_trace(const std::string& path);
+  // Told the system error number once when a trace write fails; tracing
+  // stops there and the run goes on.
+  void on_trace_failure(std::function<void(int error)> handler) { on_trace_failure_ = std::move(handler); }
   // Tests may let the clock be drawn; batch runs never draw it.
   void set_shows_clock(bool on) { shows_clock_ = on; }
   void set_start_mode(std::uint8_t mode) { start_mode_ = mode; }
@@ -50,6 +54,7 @@ class HeadlessBackend final : public Backend {
   std::vector<std::int16_t> keys_;
   std::size_t next_ = 0;
   std::FILE* trace_ = nullptr;
+  std::function<void(int)> on_trace_failure_;
   bool shows_clock_ = false;
   std::uint8_t start_mode_ = 3;
   int beeps_ = 0;

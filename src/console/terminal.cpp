@@ -283,9 +283,10 @@ void TerminalBackend::read_input(Console& con) {
     return;
   }
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
-  // The terminal has gone: no key can ever come, so the program must end.
+  // The terminal has gone: no key can ever come, so the program must end,
+  // as it does when the hang-up signal comes first.
   input_closed_ = true;
-  request_interrupt();
+  request_interrupt(SIGHUP);
 }
 
 void TerminalBackend::settle_escape(Console& con, std::int64_t now) {

@@ -21,7 +21,7 @@ void report_pool_failure(WinLib& w, const char* format) {
   format_message(w.message, sizeof w.message, format, kImageCells);
   if (errno == 0) errno = ENOMEM;
   const int error = errno;
-  std::fprintf(stderr, "%s: %s\n", w.message, std::strerror(error));
+  if (w.report_failure) w.report_failure(std::string(w.message) + ": " + std::strerror(error));
 }
 
 std::unique_ptr<std::uint8_t[]> new_image(WinLib& w, int slot) {

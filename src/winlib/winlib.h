@@ -7,7 +7,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "console/console.h"
@@ -100,6 +102,9 @@ struct WinLib {
   std::array<std::uint8_t, kImageCells> base_chars{}, base_attrs{};
   std::array<std::uint8_t, kImageCells> comp_chars{}, comp_attrs{};
   char message[512] = {};
+  // Told each failure to obtain the image pool as the line that reports it
+  // ("message: system error text"); the library writes nothing itself.
+  std::function<void(const std::string& line)> report_failure;
   // Slot being filled by an open in progress (found by win_text), else -1.
   std::int16_t opening_slot = -1;
   // Tests may make the image pool fail from this slot on (-1: never).

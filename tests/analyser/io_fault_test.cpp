@@ -1,5 +1,7 @@
-// A Ctrl-C that comes while an error message waits for its key: the program
-// still ends with the status of the error, not that of a plain interrupt.
+// Failures of the run's files as the user hears of them: on stderr in a batch
+// run; in a message box in a terminal, and on stderr again once the terminal
+// is given back. A Ctrl-C that comes while an error message waits for its
+// key still leaves the status of the error.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -59,6 +61,64 @@ TEST(ErrorMessageInterrupted, KeepsTheErrorExitStatus) {
     ASSERT_GT(waits.size(), c.at) << c.name;
     EXPECT_TRUE(shows(waits[c.at], c.message)) << c.name << ": the message was not up at the Ctrl-C";
   }
+}
+
+TEST(ErrorPath, BatchWritesAtOnceTerminalRepeatsAfterTheRun) {
+  const std::string log = L::loaded("01/05/91") + L::connect("01/05/91", "JANSERV") + L::disconnect("01/05/91");
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string content;  // of COM-AND.LOG
+    int status;
+    const char* line;
+    const char* box;  // nullptr: none
+  } cases[] = {
+      {"input missing", {"-I", "nothing.log"}, log, 1, "tallex: cannot access input file nothing.log",
+       " Cannot Access Input File [nothing.log] "},
+      {"report directory missing", {"-O", "missing"}, log, 1,
+       "tallex: cannot open report missing/STATS.011: No such file or directory",
+       " Cannot Open Output Path [missing/STATS.011] "},
+      {"no log lines", {}, "root:x:0:0:root:/root:/bin/sh\n\x1f\x8b\x08", 0,
+       "tallex: no COM-AND log lines in COM-AND.LOG", nullptr},
+  };
+  for (const bool batch : {true, false}) {
+    for (const auto& c : cases) {
+      const std::string name = std::string(c.name) + (batch ? " (batch)" : " (terminal)");
+      TallexRun run;
+      run.t->batch = batch;
+      run.write("COM-AND.LOG", c.content);
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(run.run(c.args), c.status) << name;
+      const std::string during = testing::internal::GetCapturedStderr();
+      testing::internal::CaptureStderr();
+      write_kept_lines(*run.t);
+      const std::string after = testing::internal::GetCapturedStderr();
+      // One line each, and only once.
+      EXPECT_EQ(batch ? during : after, std::string(c.line) + "\n") << name;
+      EXPECT_EQ(batch ? after : during, "") << name;
+      if (c.box) {
+        EXPECT_EQ(run.screens_showing(c.box), 1) << name;
+      }
+    }
+  }
+  {
+    // A log with lines TALLEX knows says nothing of the kind.
+    TallexRun run;
+    run.write("COM-AND.LOG", log);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run.run({}), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  }
+}
+
+TEST(ErrorPath, WindowPoolFailureIsToldThroughTheRun) {
+  TallexRun run;
+  run.write("COM-AND.LOG", L::loaded("01/05/91"));
+  run.t->win.fail_pool_from = 0;
+  testing::internal::CaptureStderr();
+  run.run({});
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.rfind("Could not malloc (2000) bytes for window: ", 0), 0u) << err;
 }
 
 }  // namespace

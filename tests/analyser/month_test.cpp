@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 
@@ -240,19 +241,28 @@ TEST(Driver, ReportWriteFailureIsToldAndTheRunGoesOn) {
   }
 }
 
-TEST(Driver, InterruptWritesTheOpenMonthAndEndsWithStatusZero) {
-  TallexRun run;
-  run.write("COM-AND.LOG", month_of_calls("01", "JANSERV") + month_of_calls("02", "FEBSERV") +
-                               month_of_calls("03", "MARSERV"));
-  // Ctrl-C while the viewer of January waits for its key.
-  run.backend.on_key_read = [](int n) {
-    if (n == 1) console::request_interrupt();
-  };
-  EXPECT_EQ(run.run({}), 0);
-  EXPECT_FALSE(console::interrupt_pending());
-  EXPECT_EQ(run.files(), (std::vector<std::string>{"COM-AND.LOG", "STATS.011", "STATS.021"}));
-  EXPECT_NE(run.read("STATS.021").find("TALLEX 2.6"), std::string::npos);
-  EXPECT_EQ(run.read("STATS.021").find("FEBSERV"), std::string::npos);  // its CONNECT came after
+TEST(Driver, InterruptWritesTheOpenMonthAndEndsWithItsSignal) {
+  const struct {
+    int signal_number;  // SIGINT is also what Ctrl-C and Ctrl-Break request
+    int status;
+  } cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+  for (const auto& c : cases) {
+    TallexRun run;
+    run.write("COM-AND.LOG", month_of_calls("01", "JANSERV") + month_of_calls("02", "FEBSERV") +
+                                 month_of_calls("03", "MARSERV"));
+    // The signal comes while the viewer of January waits for its key; a
+    // second one before it is handled does not change the status.
+    run.backend.on_key_read = [&c](int n) {
+      if (n != 1) return;
+      console::request_interrupt(c.signal_number);
+      console::request_interrupt(c.signal_number == SIGTERM ? SIGHUP : SIGTERM);
+    };
+    EXPECT_EQ(run.run({}), c.status) << c.signal_number;
+    EXPECT_FALSE(console::interrupt_pending());
+    EXPECT_EQ(run.files(), (std::vector<std::string>{"COM-AND.LOG", "STATS.011", "STATS.021"}));
+    EXPECT_NE(run.read("STATS.021").find("TALLEX 2.6"), std::string::npos);
+    EXPECT_EQ(run.read("STATS.021").find("FEBSERV"), std::string::npos);  // its CONNECT came after
+  }
 }
 
 }  // namespace

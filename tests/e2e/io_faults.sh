@@ -2,7 +2,8 @@
 # Input and report file faults through the batch program: an input that is
 # missing or a directory, a missing report directory, a report that cannot be
 # opened in the middle of the run, reports that cannot be written (a full
-# device, a file size limit, a symlink to /dev/full) and an input that is
+# device, a file size limit, a symlink to /dev/full), a screen trace that
+# cannot be written, closed standard descriptors and an input that is
 # deleted while it is read.
 #   bash io_faults.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
@@ -193,6 +194,70 @@ if mount -t tmpfs -o "size=$size" tmpfs "$out" 2>/dev/null; then
 else
   echo "[$case_name] skipped: cannot mount a tmpfs here"
 fi
+
+# ------------------------------------------------------------ the screen trace cannot be written
+
+# A failed trace write is told once; tracing stops and the run goes on to
+# write every report, and ends with status 1. A reader that goes away (the
+# trace on a pipe into "head") is such a failure too, not a kill.
+all_like_reference() {
+  local out=$1 name
+  [ "$(reports_in_order "$out" | tr '\n' ' ')" = "${months[*]} " ] || fail "reports: $(reports_in_order "$out" | tr '\n' ' ')"
+  for name in "${months[@]}"; do
+    same_report "$out/$name" "$ref/$name" || fail "$name differs from the reference run"
+  done
+}
+# NAME|TRACE|CAUSE
+trace_cases=(
+  "trace_on_full_device|/dev/full|No space left on device"
+  "trace_reader_goes_away|/dev/stdout|Broken pipe"
+)
+for entry in "${trace_cases[@]}"; do
+  IFS='|' read -r case_name trace cause <<<"$entry"
+  out="$work/$case_name"
+  mkdir -p "$out"
+  (cd "$work" && timeout 300 "$tallex" --batch --trace-screens "$trace" -I "$log" -O "$out" </dev/null 2>"$out.stderr" |
+    head -c 100 >/dev/null; exit "${PIPESTATUS[0]}")
+  status=$?
+  expect_status 1 "$out"
+  [ "$(cat "$out.stderr")" = "tallex: cannot write the screen trace $trace: $cause" ] ||
+    fail "stderr: $(head -c 300 "$out.stderr")"
+  all_like_reference "$out"
+  echo "[$case_name] status $status"
+done
+
+# ------------------------------------------------------------ closed standard descriptors
+
+# Started with descriptor 0, 1 or 2 closed, a run goes as with all three open:
+# no file it opens takes a standard number. (The second month's report
+# cannot be opened: the line that stderr gets must not land in the trace.)
+fd_run() {  # directory, the closed descriptor or "none"
+  local dir=$1
+  mkdir -p "$dir/o/${months[1]}"
+  cd "$dir" || return
+  case $2 in
+    0) timeout 300 "$tallex" --batch --trace-screens trace -I "$log" -O o <&- >/dev/null 2>stderr ;;
+    1) timeout 300 "$tallex" --batch --trace-screens trace -I "$log" -O o </dev/null >&- 2>stderr ;;
+    2) timeout 300 "$tallex" --batch --trace-screens trace -I "$log" -O o </dev/null >/dev/null 2>&- ;;
+    none) timeout 300 "$tallex" --batch --trace-screens trace -I "$log" -O o </dev/null >/dev/null 2>stderr ;;
+  esac
+  status=$?
+  cd - >/dev/null || return
+}
+case_name=all_descriptors_open
+fd_run "$work/fd_none" none
+expect_status 1 "$work/fd_none/"
+for fd in 0 1 2; do
+  case_name=descriptor_${fd}_closed
+  dir="$work/fd_$fd"
+  fd_run "$dir" "$fd"
+  expect_status 1 "$dir/"
+  cmp -s "$dir/trace" "$work/fd_none/trace" || fail "the screen trace differs from a run with all descriptors open"
+  same_report "$dir/o/${months[0]}" "$ref/${months[0]}" || fail "${months[0]} differs from the reference run"
+  if [ "$fd" != 2 ]; then
+    cmp -s "$dir/stderr" "$work/fd_none/stderr" || fail "stderr: $(head -c 300 "$dir/stderr")"
+  fi
+done
 
 # ------------------------------------------------------------ the input goes away
 

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Interrupts: SIGINT, SIGTERM and SIGHUP (alone and in a burst) during a long
-# batch run and while the run waits for more input on a pipe; Ctrl-C and a
-# hang-up of the terminal while the viewer waits at a month change. Each must
-# leave the open month's report whole, the earlier months' reports as an
-# uninterrupted run writes them (the stamp line aside), no report of a later
-# month, and exit status 0.
+# batch run and while the run waits for more input on a pipe; Ctrl-C,
+# Ctrl-Break and a hang-up of the terminal while the viewer waits at a month
+# change. Each must leave the open month's report whole, the earlier months'
+# reports as an uninterrupted run writes them (the stamp line aside), no
+# report of a later month, and exit status 128 + the signal number (130 for
+# the keys), so that a script can tell a cut run from a finished one.
 #   bash signals.sh BUILD_DIR SOURCE_DIR
 #
 # The signal is sent once a given number of reports exists rather than after a
@@ -132,8 +133,11 @@ wait_exit() {
   status=hung
 }
 
-expect_status_zero() {  # status, stderr file
-  [ "$1" = 0 ] || { fail "exit status $1"; sed -n 1,20p "$2"; }
+# The exit status of a run ended by signal NAME (INT, TERM, HUP).
+signal_status() { echo $((128 + $(kill -l "$1"))); }
+
+expect_status() {  # status, expected (space-separated choices), stderr file
+  [[ " $2 " == *" $1 "* ]] || { fail "exit status $1, expected $2"; sed -n 1,20p "$3"; }
 }
 
 # ------------------------------------------------------------ batch runs
@@ -148,7 +152,8 @@ if ! timeout 300 "$tallex" --batch -I "$log" -O "$ref" </dev/null >/dev/null 2>"
 fi
 
 # NAME "SIGNALS" REPORTS: the signals go out, one right after the other, once
-# REPORTS report files exist.
+# REPORTS report files exist. The run ends by whichever of them it sees
+# first (the kernel need not deliver them in the order sent).
 batch_cases=(
   "sigint|INT|3"
   "sigterm|TERM|6"
@@ -168,7 +173,7 @@ for entry in "${batch_cases[@]}"; do
   fi
   for s in $signals; do kill -s "$s" "$pid"; done
   wait_exit "$pid" 120
-  expect_status_zero "$status" "$out.err"
+  expect_status "$status" "$(for s in $signals; do signal_status "$s"; done | sort -u | tr '\n' ' ')" "$out.err"
   check_interrupted "$out" "$ref"
 done
 
@@ -190,7 +195,7 @@ if wait_reports "$out" 3 "$pid"; then
   kill -s TERM "$pid"
   wait_exit "$pid" 60
   [ "$status" != hung ] || fail "SIGTERM did not end a read waiting for input"
-  expect_status_zero "$status" "$out.err"
+  expect_status "$status" "$(signal_status TERM)" "$out.err"
   check_interrupted "$out" "$ref"
 else
   fail "the run ended before 3 reports were written"
@@ -245,21 +250,25 @@ else
       "printf 'BEFORE-TALLEX-MARKER\n'; $2; echo \$st >'$1/exit'; sleep 300"
   }
 
-  case_name=terminal_ctrl_c
-  dir="$work/$case_name"
-  start "$dir" "$(program "$dir"); st=\$?"
-  if wait_screen "ESC to Continue" 60; then
-    tmux send-keys -t "$session" C-c
-    status=$(exit_file_status "$dir/exit" 60)
-    [ "$status" = 0 ] || fail "exit status $status"
-    sleep 0.3
-    screen | grep -qF BEFORE-TALLEX-MARKER || fail "the terminal was not given back: $(screen)"
-    screen | grep -qF "ESC to Continue" && fail "the TALLEX screen stayed"
-    check_first_month "$dir/out"
-  else
-    fail "no month change shown: $(screen)"
-  fi
-  tmux kill-session -t "$session" 2>/dev/null
+  # NAME|KEY: typed while the viewer waits.
+  key_cases=("terminal_ctrl_c|C-c" "terminal_ctrl_break|C-\\")
+  for entry in "${key_cases[@]}"; do
+    IFS='|' read -r case_name key <<<"$entry"
+    dir="$work/$case_name"
+    start "$dir" "$(program "$dir"); st=\$?"
+    if wait_screen "ESC to Continue" 60; then
+      tmux send-keys -t "$session" "$key"
+      status=$(exit_file_status "$dir/exit" 60)
+      [ "$status" = 130 ] || fail "exit status $status, expected 130"
+      sleep 0.3
+      screen | grep -qF BEFORE-TALLEX-MARKER || fail "the terminal was not given back: $(screen)"
+      screen | grep -qF "ESC to Continue" && fail "the TALLEX screen stayed"
+      check_first_month "$dir/out"
+    else
+      fail "no month change shown: $(screen)"
+    fi
+    tmux kill-session -t "$session" 2>/dev/null
+  done
 
   # The terminal goes away under the waiting viewer (its window is closed):
   # the shell, as an interactive one does, passes the SIGHUP on to the program,
@@ -268,15 +277,33 @@ else
   case_name=terminal_hangup
   dir="$work/$case_name"
   start "$dir" "trap 'kill -HUP \$pid' HUP; (trap - HUP; exec $(program "$dir")) </dev/tty & pid=\$!; \
-wait \$pid; st=\$?; while [ \$st -gt 128 ]; do wait \$pid; r=\$?; [ \$r = 127 ] && break; st=\$r; done"
+wait \$pid; st=\$?; wait \$pid; r=\$?; [ \$r = 127 ] || st=\$r"
   if wait_screen "ESC to Continue" 60; then
     tmux kill-server
     status=$(exit_file_status "$dir/exit" 60)
-    [ "$status" = 0 ] || fail "exit status $status after the hang-up"
+    [ "$status" = "$(signal_status HUP)" ] || fail "exit status $status after the hang-up"
     check_first_month "$dir/out"
   else
     fail "no month change shown: $(screen)"
   fi
+
+  # An error box in a terminal is gone with the screen: once the terminal is
+  # given back, its text stands on stderr, once.
+  case_name=terminal_error_on_stderr
+  dir="$work/$case_name"
+  mkdir -p "$dir"
+  start "$dir" "env TERM=xterm-256color '$tallex' -I none.log 2>'$dir/err'; st=\$?"
+  if wait_screen " Cannot Access Input File [none.log] " 60; then
+    [ -s "$dir/err" ] && fail "stderr written while the terminal was in use: $(cat "$dir/err")"
+    tmux send-keys -t "$session" Escape
+    status=$(exit_file_status "$dir/exit" 60)
+    [ "$status" = 1 ] || fail "exit status $status, expected 1"
+    [ "$(cat "$dir/err")" = "tallex: cannot access input file none.log" ] || fail "stderr: $(cat "$dir/err")"
+    echo "[$case_name] exit status $status"
+  else
+    fail "no message box: $(screen)"
+  fi
+  tmux kill-session -t "$session" 2>/dev/null
 fi
 
 finish signals

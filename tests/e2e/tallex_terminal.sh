@@ -131,7 +131,7 @@ run4="$work/run4"; mkdir -p "$run4/reports"
 start "$run4" "'$tallex' -I '$log' -O '$run4/reports'"
 wait_for "ESC to Continue" 20
 keys C-c
-[ "$(exit_status "$run4")" = "EXIT=0" ] || fail "exit status after Ctrl-C"
+[ "$(exit_status "$run4")" = "EXIT=130" ] || fail "exit status after Ctrl-C"
 f=$(ls "$run4"/reports/STATS.* | head -1)
 grep -q "Connect Rate" "$f" || fail "report after Ctrl-C is not whole"
 sleep 0.3

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "support/window_machine.h"
 
@@ -165,11 +167,13 @@ TEST(WindowStack, PoolFailureIsReportedAndRetriedFromTheStart) {
   Machine m;
   m.w.fail_pool_from = 3;
   errno = 0;
+  std::vector<std::string> reported;
+  m.w.report_failure = [&reported](const std::string& line) { reported.push_back(line); };
   const Screen before = m.con.video.memory;
   testing::internal::CaptureStderr();
   const WindowHandle h = win_open_at(m.w, 2, 2, 5, 5, 0x1F);
-  const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err, "Could not malloc (2000) bytes for window: " + std::string(std::strerror(ENOMEM)) + "\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // its user decides where it goes
+  EXPECT_EQ(reported, std::vector<std::string>{"Could not malloc (2000) bytes for window: " + std::string(std::strerror(ENOMEM))});
   EXPECT_EQ(m.con.video.memory, before);
   EXPECT_FALSE(m.w.pool_obtained);
   EXPECT_EQ(win_close(m.w, h, 0), 0);
