@@ -26,6 +26,10 @@ std::string format_with_unit(double value, ValueKind kind);
 // A short axis label: 1500000 bytes is "1.5M", 7200 seconds "2h".
 std::string axis_label(double value, ValueKind kind);
 
+// A path as the path part of a URL: every byte but letters, digits and
+// / . - _ ~ percent-encoded, so that a blank or a # in a folder name links right.
+std::string url_path(std::string_view path);
+
 // A coordinate for an SVG attribute: two decimals at most, never "-0".
 std::string coord(double value);
 

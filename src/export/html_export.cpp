@@ -1,0 +1,61 @@
+#include "export/html_export.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace html {
+
+namespace fs = std::filesystem;
+
+HtmlExport::HtmlExport(std::string path, std::string log_name) : path_(std::move(path)) {
+  info_.log_name = std::move(log_name);
+}
+
+void HtmlExport::add_month(const MonthFigures& figures, const std::string& report_path) {
+  html::add_month(summary_, figures, link_from(path_, report_path));
+}
+
+void HtmlExport::set_last_month(int year, int month) {
+  info_.last_year = year;
+  info_.last_month = month;
+}
+
+bool HtmlExport::finish(std::string& error) {
+  const std::string text = page(summary_, info_);
+  const std::string temporary = path_ + ".tallex-tmp";
+  std::FILE* file = std::fopen(temporary.c_str(), "wb");
+  if (!file) {
+    error = "cannot write " + temporary + ": " + std::strerror(errno);
+    return false;
+  }
+  errno = 0;
+  bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0;
+  int failure = errno;
+  if (std::fclose(file) != 0 && ok) {
+    ok = false;
+    failure = errno;
+  }
+  if (ok && std::rename(temporary.c_str(), path_.c_str()) != 0) {
+    ok = false;
+    failure = errno;
+  }
+  if (ok) return true;
+  std::remove(temporary.c_str());
+  error = "cannot write " + path_ + ": " + std::strerror(failure ? failure : EIO);
+  return false;
+}
+
+std::string link_from(const std::string& page_path, const std::string& target_path) {
+  std::error_code ec;
+  const fs::path page = fs::absolute(fs::path(page_path), ec).lexically_normal();
+  if (ec) return target_path;
+  const fs::path target = fs::absolute(fs::path(target_path), ec).lexically_normal();
+  if (ec) return target_path;
+  const fs::path relative = target.lexically_relative(page.parent_path());
+  return relative.empty() ? target.generic_string() : relative.generic_string();
+}
+
+}  // namespace html

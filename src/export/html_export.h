@@ -1,0 +1,40 @@
+// --html FILE: the run's page, gathered month by month and written once at
+// the end into a temporary file that is then renamed over FILE, so FILE is
+// either the old page or the whole new one.
+#pragma once
+
+#include <string>
+
+#include "export/html_page.h"
+#include "export/html_summary.h"
+#include "export/month_figures.h"
+
+namespace html {
+
+class HtmlExport {
+ public:
+  HtmlExport(std::string path, std::string log_name);
+
+  // A finished month and the path of the report that holds it.
+  void add_month(const MonthFigures& figures, const std::string& report_path);
+  // For an -A run: the last month its one set of figures covers.
+  void set_last_month(int year, int month);
+
+  // Writes the page; false with `error` set when it could not be written
+  // (FILE is then left as it was).
+  bool finish(std::string& error);
+
+  const std::string& path() const { return path_; }
+  const RunSummary& summary() const { return summary_; }
+
+ private:
+  std::string path_;
+  PageInfo info_;
+  RunSummary summary_;
+};
+
+// The link from a page at `page_path` to the file at `target_path`: relative
+// to the page's folder, so that the page and the reports can move together.
+std::string link_from(const std::string& page_path, const std::string& target_path);
+
+}  // namespace html

@@ -1,0 +1,141 @@
+// The parts of the page over the months: the title with the totals, the
+// charts per month, and the table of every month.
+#include <algorithm>
+#include <cstdio>
+
+#include "export/html_chart.h"
+#include "export/html_page.h"
+#include "export/html_page_parts.h"
+#include "export/html_palette.h"
+#include "stats/stats.h"
+
+namespace html {
+
+namespace {
+
+int month_key(int year, int month) { return year * 12 + month - 1; }
+
+// Sums per calendar month; a month finished twice (the log went back in
+// time) is one slot holding both.
+struct MonthSeries {
+  MonthAxis axis;
+  std::vector<double> upload_bytes, download_bytes, calls, connections, connect_seconds;
+};
+
+MonthSeries month_series(const RunSummary& summary) {
+  MonthSeries out;
+  if (summary.months.empty()) return out;
+  int first = month_key(summary.months[0].year, summary.months[0].month), last = first;
+  for (const MonthRow& m : summary.months) {
+    first = std::min(first, month_key(m.year, m.month));
+    last = std::max(last, month_key(m.year, m.month));
+  }
+  const std::size_t slots = static_cast<std::size_t>(last - first + 1);
+  out.axis = {first / 12, first % 12 + 1, std::vector<bool>(slots, false)};
+  for (auto* v : {&out.upload_bytes, &out.download_bytes, &out.calls, &out.connections, &out.connect_seconds})
+    v->assign(slots, 0.0);
+  for (const MonthRow& m : summary.months) {
+    const std::size_t slot = static_cast<std::size_t>(month_key(m.year, m.month) - first);
+    out.axis.present[slot] = true;
+    out.upload_bytes[slot] += static_cast<double>(m.upload_bytes);
+    out.download_bytes[slot] += static_cast<double>(m.download_bytes);
+    out.calls[slot] += m.calls;
+    out.connections[slot] += m.connections;
+    out.connect_seconds[slot] += static_cast<double>(m.connect_seconds);
+  }
+  return out;
+}
+
+std::string total_item(const char* key, const std::string& value, const char* what) {
+  return std::string("<li><b data-total=\"") + key + "\">" + escape(value) + "</b> " + what + "</li>";
+}
+
+}  // namespace
+
+std::string month_and_year(int year, int month) {
+  static const char* const names[] = {"January", "February", "March",     "April",   "May",      "June",
+                                      "July",    "August",   "September", "October", "November", "December"};
+  if (month < 1 || month > 12) return std::to_string(year);
+  return std::string(names[month - 1]) + ' ' + std::to_string(year);
+}
+
+std::string title_section(const RunSummary& summary, const PageInfo& info) {
+  std::string out = "<header id=\"title\">\n<h1>" + escape(info.log_name) + "</h1>\n";
+  if (summary.months.empty()) return out + "<p class=\"period\">No month was finished.</p>\n</header>\n";
+  int first = month_key(summary.months[0].year, summary.months[0].month), last = first;
+  for (const MonthRow& m : summary.months) {
+    first = std::min(first, month_key(m.year, m.month));
+    last = std::max(last, month_key(m.year, m.month));
+  }
+  if (info.last_month >= 1) last = std::max(last, month_key(info.last_year, info.last_month));
+  std::string period = month_and_year(first / 12, first % 12 + 1);
+  if (last != first) period += " to " + month_and_year(last / 12, last % 12 + 1);
+  if (info.last_month >= 1) period += ", accumulated in one report";
+  out += "<p class=\"period\">" + escape(period) + "</p>\n";
+
+  std::int64_t calls = 0, connections = 0, seconds = 0, transfers = 0, bytes = 0, aborts = 0;
+  for (const MonthRow& m : summary.months) {
+    calls += m.calls;
+    connections += m.connections;
+    seconds = add_sat(seconds, m.connect_seconds);
+    transfers += m.transfers;
+    bytes = add_sat(bytes, add_sat(m.upload_bytes, m.download_bytes));
+    aborts += m.aborts;
+  }
+  const auto count = [](std::int64_t v) { return format_value(static_cast<double>(v), ValueKind::Count); };
+  out += "<ul class=\"totals\">";
+  out += total_item("months", count(static_cast<std::int64_t>(summary.months.size())),
+                    summary.months.size() == 1 ? "month" : "months");
+  out += total_item("calls", count(calls), "calls");
+  out += total_item("connections", count(connections), "connections");
+  out += total_item("connect-time", format_value(static_cast<double>(seconds), ValueKind::Duration), "connect time");
+  out += total_item("transfers", count(transfers), "transfers");
+  out += total_item("bytes", count(bytes), "bytes");
+  out += total_item("aborts", count(aborts), "aborts");
+  return out + "</ul>\n</header>\n";
+}
+
+std::string month_charts_section(const RunSummary& summary) {
+  const MonthSeries s = month_series(summary);
+  std::string out = section_start("per-month", "Month by month");
+  out += month_bar_chart({"bytes", "Bytes transferred per month", "month", "bytes"}, s.axis,
+                         {{"Uploaded", kCategoryColours[1], s.upload_bytes},
+                          {"Downloaded", kCategoryColours[0], s.download_bytes}},
+                         ValueKind::Bytes);
+  out += legend({{"Uploaded", kCategoryColours[1], {}}, {"Downloaded", kCategoryColours[0], {}}});
+  out += month_line_chart({"calls", "Calls and connections per month", "month", "count"}, s.axis,
+                          {{"Calls", kCategoryColours[0], s.calls}, {"Connections", kCategoryColours[5], s.connections}},
+                          ValueKind::Count);
+  out += legend({{"Calls", kCategoryColours[0], {}}, {"Connections (dashed)", kCategoryColours[5], {}}});
+  out += month_bar_chart({"connect-time", "Connect time per month", "month", "hours"}, s.axis,
+                         {{"Connect time", kCategoryColours[2], s.connect_seconds}}, ValueKind::Duration);
+  return out + section_end();
+}
+
+std::string month_table_section(const RunSummary& summary) {
+  std::string out = section_start("months", "Every month");
+  out += "<table class=\"months\">\n<thead><tr>" + text_heading("Month") + text_heading("Report");
+  for (const char* h : {"Calls", "Connections", "Connect seconds", "Uploads", "Upload bytes", "Upload seconds",
+                        "Downloads", "Download bytes", "Download seconds", "Aborts", "Accessories", "Average CPS",
+                        "Average efficiency"})
+    out += number_heading(h);
+  out += "</tr></thead>\n<tbody>\n";
+  for (const MonthRow& m : summary.months) {
+    char month[16];
+    std::snprintf(month, sizeof month, "%04d-%02d", m.year, m.month);
+    out += "<tr>" + text_cell(month) + "<td><a href=\"" + escape(url_path(m.report)) + "\">" + escape(m.report) + "</a></td>";
+    out += number_cell(m.calls, ValueKind::Count) + number_cell(m.connections, ValueKind::Count);
+    out += number_cell(static_cast<double>(m.connect_seconds), ValueKind::Count);
+    out += number_cell(m.uploads, ValueKind::Count) + number_cell(static_cast<double>(m.upload_bytes), ValueKind::Bytes);
+    out += number_cell(static_cast<double>(m.upload_seconds), ValueKind::Count);
+    out += number_cell(m.downloads, ValueKind::Count);
+    out += number_cell(static_cast<double>(m.download_bytes), ValueKind::Bytes);
+    out += number_cell(static_cast<double>(m.download_seconds), ValueKind::Count);
+    out += number_cell(m.aborts, ValueKind::Count) + number_cell(m.accessories, ValueKind::Count);
+    out += number_cell(static_cast<double>(m.cps), ValueKind::Cps) + number_cell(m.efficiency, ValueKind::Percent);
+    out += "</tr>\n";
+  }
+  return out + "</tbody>\n</table>\n" + section_end();
+}
+
+}  // namespace html

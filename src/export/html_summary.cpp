@@ -1,0 +1,87 @@
+#include "export/html_summary.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "stats/stats.h"
+
+namespace html {
+
+namespace {
+
+void add_protocol(ProtocolSums& to, const ProtocolFigures& p) {
+  to.transfers = add_sat(to.transfers, p.transfers);
+  to.aborts = add_sat(to.aborts, p.aborts);
+  to.bytes = add_sat(to.bytes, p.bytes);
+  to.seconds = add_sat(to.seconds, p.seconds);
+}
+
+MonthRow month_row(const MonthFigures& f, const std::string& report) {
+  MonthRow row;
+  row.year = f.year;
+  row.month = f.month;
+  row.report = report;
+  row.calls = f.calls;
+  row.connections = f.connections;
+  row.connect_seconds = f.connect_seconds;
+  row.transfers = f.transfers;
+  row.uploads = f.uploads;
+  row.upload_bytes = f.upload_bytes;
+  row.upload_seconds = f.upload_seconds;
+  row.downloads = f.downloads;
+  row.download_bytes = f.download_bytes;
+  row.download_seconds = f.download_seconds;
+  row.aborts = f.aborts;
+  row.accessories = f.accessories;
+  row.cps = f.cps;
+  row.efficiency = f.efficiency;
+  return row;
+}
+
+}  // namespace
+
+void add_month(RunSummary& summary, const MonthFigures& f, const std::string& report) {
+  summary.months.push_back(month_row(f, report));
+  YearSums& year = summary.years[f.year];
+
+  for (std::size_t i = 0; i < f.rate_rows.size() && i < kRates; ++i) {
+    summary.rates[i] = f.rate_rows[i].rate;
+    year.connections_by_rate[i] = add_sat(year.connections_by_rate[i], f.rate_rows[i].connections);
+  }
+
+  // The month's protocol slots by name: transfers carry a slot.
+  std::map<int, const std::string*> slot_names;
+  for (const ProtocolFigures& p : f.protocol_rows) {
+    slot_names[p.slot] = &p.name;
+    if (p.transfers == 0 && p.aborts == 0) continue;
+    if (!summary.protocols.count(p.name)) summary.protocol_order.push_back(p.name);
+    add_protocol(summary.protocols[p.name], p);
+    add_protocol(year.protocols[p.name], p);
+  }
+  for (const TransferFigures& t : f.transfer_rows) {
+    const auto name = slot_names.find(t.protocol);
+    if (name == slot_names.end()) continue;
+    for (ProtocolSums* sums : {&summary.protocols[*name->second], &year.protocols[*name->second]})
+      sums->eff_sum = add_efficiency(sums->eff_sum, t.reff);
+  }
+
+  for (const ServiceFigures& s : f.service_rows) {
+    ServiceSums& to = summary.services[s.name];
+    to.connections = add_sat(to.connections, s.connections);
+    to.transfers = add_sat(to.transfers, s.transfers);
+    to.bytes = add_sat(to.bytes, add_sat(s.upload_bytes, s.download_bytes));
+    to.connect_seconds = add_sat(to.connect_seconds, s.connect_seconds);
+  }
+  for (const AbortFigures& a : f.abort_rows) ++summary.aborts_by_reason[a.reason];
+  for (const AccessoryFigures& a : f.accessory_rows) ++summary.accessories[a.name];
+}
+
+float average_efficiency(const ProtocolSums& sums) {
+  const std::int32_t n = static_cast<std::int32_t>(
+      std::min<std::int64_t>(sums.transfers, std::numeric_limits<std::int32_t>::max()));
+  return protocol_average(sums.eff_sum, n);
+}
+
+std::int64_t cps_of(const ProtocolSums& sums) { return sums.seconds > 0 ? sums.bytes / sums.seconds : 0; }
+
+}  // namespace html

@@ -1,0 +1,83 @@
+// What the HTML page keeps of a run while the months go by: one row of
+// totals per finished month, and sums per year and over the whole log
+// (per rate, protocol, service, abort reason and accessory). The lists of
+// a month are folded in and dropped, so memory grows with the months and
+// the names, never with the lines.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "export/month_figures.h"
+
+namespace html {
+
+// A month's totals: the columns of the months table.
+struct MonthRow {
+  int year = 0;
+  int month = 0;
+  std::string report;  // where its report is, as the page links to it
+  std::int32_t calls = 0;
+  std::int32_t connections = 0;
+  std::int64_t connect_seconds = 0;
+  std::int32_t transfers = 0;
+  std::int32_t uploads = 0;
+  std::int64_t upload_bytes = 0;
+  std::int64_t upload_seconds = 0;
+  std::int32_t downloads = 0;
+  std::int64_t download_bytes = 0;
+  std::int64_t download_seconds = 0;
+  std::int32_t aborts = 0;
+  std::int32_t accessories = 0;
+  std::int64_t cps = 0;
+  float efficiency = 0.0f;
+};
+
+struct ProtocolSums {
+  std::int64_t transfers = 0;
+  std::int64_t aborts = 0;
+  std::int64_t bytes = 0;
+  std::int64_t seconds = 0;
+  // The transfers' efficiencies added in log order, as the store adds them,
+  // so that the average equals the one of a report over the same months.
+  float eff_sum = 0.0f;
+};
+
+struct ServiceSums {
+  std::int64_t connections = 0;
+  std::int64_t transfers = 0;
+  std::int64_t bytes = 0;
+  std::int64_t connect_seconds = 0;
+};
+
+inline constexpr int kRates = 12;  // the rates of the connect-rate table
+
+struct YearSums {
+  std::array<std::int64_t, kRates> connections_by_rate{};
+  std::map<std::string, ProtocolSums> protocols;
+};
+
+struct RunSummary {
+  std::vector<MonthRow> months;  // in the order they were finished
+  std::map<int, YearSums> years;
+  std::array<std::int32_t, kRates> rates{};  // the rates of the table, bit/s
+  std::map<std::string, ProtocolSums> protocols;
+  std::vector<std::string> protocol_order;  // names in the order they first carried something
+  std::map<std::string, ServiceSums> services;
+  std::map<std::string, std::int64_t> aborts_by_reason;
+  std::map<std::string, std::int64_t> accessories;  // uses per accessory name
+};
+
+// Folds the figures of a finished month into the summary; `report` is the
+// link to its report file.
+void add_month(RunSummary& summary, const MonthFigures& figures, const std::string& report);
+
+// The page's protocol average efficiency: the screen's rule over the sums.
+float average_efficiency(const ProtocolSums& sums);
+// Bytes per second, whole, as the screen divides; 0 without seconds.
+std::int64_t cps_of(const ProtocolSums& sums);
+
+}  // namespace html

@@ -1,0 +1,132 @@
+#include <cstdio>
+#include <fstream>
+#include <filesystem>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "export/html_export.h"
+#include "html_fixtures.h"
+#include "svg_probe.h"
+
+namespace export_test {
+namespace {
+
+// The svg of the chart with data-chart="id".
+std::string chart(const std::string& page, const std::string& id) {
+  const std::size_t at = page.find("data-chart=\"" + id + "\"");
+  if (at == std::string::npos) return "";
+  return page.substr(at, page.find("</svg>", at) - at);
+}
+
+// November 1989 to February 1990 without December, and 17 services.
+html::RunSummary three_months() {
+  html::RunSummary summary;
+  MonthFigures nov = month(1989, 11, 10, 8);
+  nov.upload_bytes = 1000;
+  nov.download_bytes = 250000;
+  nov.connect_seconds = 3725;
+  nov.transfers = 4;
+  nov.aborts = 1;
+  nov.efficiency = 92.5f;
+  for (int i = 1; i <= 17; ++i) nov.service_rows.push_back(service("BBS <" + std::to_string(i) + ">", 1, i * 60));
+  html::add_month(summary, nov, "STATS.119");
+  MonthFigures jan = month(1990, 1, 3, 2);
+  jan.connect_seconds = 100;
+  html::add_month(summary, jan, "my reports/STATS.010");
+  html::add_month(summary, month(1990, 2, 1, 1), "STATS.020");
+  return summary;
+}
+
+TEST(HtmlPage, SectionsInOrderWithTheTotalsOfAllMonths) {
+  const std::string page = html::page(three_months(), {"C:\\COM-AND.LOG <old>", 0, 0});
+  std::size_t at = 0;
+  for (const char* id : {"id=\"title\"", "id=\"per-month\"", "id=\"rates\"", "id=\"protocols\"", "id=\"services\"",
+                         "id=\"aborts\"", "id=\"months\""}) {
+    const std::size_t next = page.find(id, at);
+    ASSERT_NE(next, std::string::npos) << id << " missing or out of order";
+    at = next;
+  }
+  EXPECT_NE(page.find("<h1>C:\\COM-AND.LOG &lt;old&gt;</h1>"), std::string::npos);
+  EXPECT_NE(page.find(">November 1989 to February 1990</p>"), std::string::npos);
+  for (const char* total : {"\"months\">3<", "\"calls\">14<", "\"connections\">11<", "\"connect-time\">1:03:45<",
+                            "\"transfers\">4<", "\"bytes\">251,000<", "\"aborts\">1<"})
+    EXPECT_NE(page.find(std::string("data-total=") + total), std::string::npos) << total;
+  // Nothing that a browser would fetch.
+  for (const char* outside : {"<script", "<link", "<img", "src=", "url(", "@import", "http://", "https://"}) {
+    std::string rest = page;
+    for (std::size_t ns; (ns = rest.find("xmlns=\"http://www.w3.org/2000/svg\"")) != std::string::npos;)
+      rest.erase(ns, 34);
+    EXPECT_EQ(rest.find(outside), std::string::npos) << outside;
+  }
+}
+
+TEST(HtmlPage, ChartsAndTablesHoldOneEntryPerMonthYearAndService) {
+  const std::string page = html::page(three_months(), {"log", 0, 0});
+  EXPECT_EQ(bar_groups(chart(page, "bytes")).size(), 3u);  // December has no bar
+  EXPECT_EQ(elements(chart(page, "calls"), "circle").size(), 6u);
+  EXPECT_EQ(bar_groups(chart(page, "connect-time")).size(), 3u);
+  EXPECT_EQ(bar_groups(chart(page, "rates")).size(), 2u);  // 1989 and 1990
+  EXPECT_EQ(contents(chart(page, "bytes"), "text", "tick year"), (std::vector<std::string>{"1989", "1990"}));
+
+  // The 15 services with the longest connect time, longest first.
+  const std::string services = page.substr(page.find("id=\"services\""));
+  const std::vector<std::string> rows = contents(services.substr(0, services.find("</table>")), "tr");
+  ASSERT_EQ(rows.size(), 16u);  // the heading and 15
+  EXPECT_NE(rows[1].find("BBS &lt;17&gt;"), std::string::npos);
+  EXPECT_NE(rows[15].find("BBS &lt;3&gt;"), std::string::npos);
+
+  const std::string months = page.substr(page.find("id=\"months\""));
+  EXPECT_EQ(contents(months, "tr").size(), 4u);
+  EXPECT_NE(months.find("<a href=\"my%20reports/STATS.010\">my reports/STATS.010</a>"), std::string::npos);
+  EXPECT_NE(months.find("<td class=\"n\">92.5</td>"), std::string::npos);
+}
+
+TEST(HtmlPage, AnAccumulatedRunNamesItsWholePeriod) {
+  html::RunSummary summary;
+  html::add_month(summary, month(1989, 11, 1, 1), "STATS.119");
+  const std::string page = html::page(summary, {"log", 1991, 3});
+  EXPECT_NE(page.find(">November 1989 to March 1991, accumulated in one report</p>"), std::string::npos);
+  EXPECT_NE(page.find("data-total=\"months\">1<"), std::string::npos);
+}
+
+TEST(HtmlPage, AnEmptyRunStillMakesAWholePage) {
+  const std::string page = html::page({}, {"log", 0, 0});
+  EXPECT_NE(page.find("No month was finished."), std::string::npos);
+  EXPECT_NE(page.find("</html>"), std::string::npos);
+  EXPECT_EQ(page.find("nan"), std::string::npos);
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(HtmlExport, ReplacesThePageWholeOrLeavesItAlone) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                    ("html_export_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string page = (dir / "years.html").string();
+  { std::ofstream(page) << "old page"; }
+
+  html::HtmlExport out(page, "COM-AND.LOG");
+  out.add_month(month(1989, 11, 1, 1), (dir / "1989" / "STATS.119").string());
+  std::string error;
+  ASSERT_TRUE(out.finish(error)) << error;
+  const std::string written = read_file(page);
+  EXPECT_EQ(written.rfind("<!DOCTYPE html>", 0), 0u);
+  EXPECT_NE(written.find("href=\"1989/STATS.119\""), std::string::npos);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);  // no temporary left
+
+  html::HtmlExport nowhere((dir / "missing" / "years.html").string(), "COM-AND.LOG");
+  EXPECT_FALSE(nowhere.finish(error));
+  EXPECT_NE(error.find("missing"), std::string::npos);
+  EXPECT_EQ(read_file(page), written);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace export_test
