@@ -67,7 +67,10 @@ std::string share_bar_chart(const ChartLabels& labels, const std::vector<std::st
 std::string horizontal_bar_chart(const ChartLabels& labels, const std::vector<Bar>& bars, ValueKind kind) {
   constexpr double kRow = 22;
   ChartFrame frame;
-  frame.left = 170;
+  // Room for the longest label, about 7 units a character at the page's size.
+  std::size_t longest = 0;
+  for (const Bar& b : bars) longest = std::max(longest, b.label.size());
+  frame.left = std::clamp(30.0 + 7.0 * static_cast<double>(longest), 120.0, 330.0);
   frame.right = 110;  // the value written after the longest bar
   frame.height = frame.top + kRow * static_cast<double>(std::max<std::size_t>(bars.size(), 1)) + frame.bottom;
   std::string out;

@@ -67,25 +67,24 @@ std::string protocol_section(const RunSummary& summary) {
                                "protocol"},
                               efficiency, ValueKind::Percent);
 
-  // Average CPS per protocol and year: a table reads better than a dozen lines.
-  std::vector<std::string> names;
-  for (const std::string& name : summary.protocol_order)
-    if (summary.protocols.at(name).transfers > 0) names.push_back(name);
-  out += "<table class=\"protocol-cps\">\n<caption>Average CPS per protocol and year</caption>\n<thead><tr>" +
-         text_heading("Year");
-  for (const std::string& name : names) out += number_heading(name);
+  // Average CPS per protocol and year: a table reads better than a dozen
+  // lines; a protocol a row, since a log has more years than protocols fit.
+  out += "<div class=\"wide\"><table class=\"protocol-cps\">\n<caption>Average CPS per protocol and year</caption>\n"
+         "<thead><tr>" + text_heading("Protocol");
+  for (const auto& entry : summary.years) out += number_heading(std::to_string(entry.first));
   out += "</tr></thead>\n<tbody>\n";
-  for (const auto& [year, sums] : summary.years) {
-    out += "<tr>" + text_cell(std::to_string(year));
-    for (const std::string& name : names) {
-      const auto p = sums.protocols.find(name);
-      out += p == sums.protocols.end() || p->second.transfers == 0
+  for (const std::string& name : summary.protocol_order) {
+    if (summary.protocols.at(name).transfers == 0) continue;
+    out += "<tr>" + text_cell(name);
+    for (const auto& entry : summary.years) {
+      const auto p = entry.second.protocols.find(name);
+      out += p == entry.second.protocols.end() || p->second.transfers == 0
                  ? std::string("<td class=\"n\"></td>")
                  : number_cell(static_cast<double>(cps_of(p->second)), ValueKind::Cps);
     }
     out += "</tr>\n";
   }
-  return out + "</tbody>\n</table>\n" + section_end();
+  return out + "</tbody>\n</table></div>\n" + section_end();
 }
 
 std::string service_section(const RunSummary& summary) {

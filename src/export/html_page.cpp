@@ -30,13 +30,16 @@ caption { font-weight: bold; text-align: left; padding-bottom: .3em; }
 th, td { padding: 2px 8px; border-bottom: 1px solid #bbb; text-align: left; }
 th { border-bottom: 2px solid #000; }
 td.n, th.n { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
-table.months { font-size: 12px; }
+table.months, table.protocol-cps { font-size: 12px; }
+table.protocol-cps th, table.protocol-cps td { padding: 2px 4px; }
+.wide { overflow-x: auto; }
 svg.inline-bar { vertical-align: middle; margin-left: .5em; }
 a { color: #0059a0; }
 @media print {
   body { max-width: none; margin: 0; font-size: 11px; }
   section { break-inside: avoid; }
   table.months { break-inside: auto; }
+  .wide { overflow: visible; }
   a { color: #000; text-decoration: none; }
 }
 )";

@@ -119,8 +119,8 @@ TEST(HtmlHorizontalBars, LengthsFollowTheValuesAndLabelsAreEscaped) {
   const std::string svg = html::horizontal_bar_chart(labels("Efficiency"), bars, ValueKind::Percent);
   const std::vector<Attributes> rects = elements(svg, "rect");
   ASSERT_EQ(rects.size(), 2u);
-  EXPECT_DOUBLE_EQ(number(rects[0], "width"), 960 - 170 - 110);
-  EXPECT_DOUBLE_EQ(number(rects[1], "width"), (960 - 170 - 110) / 2.0);
+  EXPECT_DOUBLE_EQ(number(rects[0], "width"), 960 - 120 - 110);
+  EXPECT_DOUBLE_EQ(number(rects[1], "width"), (960 - 120 - 110) / 2.0);
   EXPECT_EQ(contents(svg, "text", "bar-label")[0], "&lt;Z&amp;M&gt;");
   EXPECT_EQ(contents(svg, "title")[1], "Kermit: 50.0 %");
   EXPECT_EQ(svg.find("<Z"), std::string::npos);
