@@ -6,7 +6,7 @@
 #include "console/console.h"
 #include "report/report.h"
 #include "report/report_sections.h"
-#include "viewer/viewer.h"
+#include "winlib/print_screen.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "viewer/viewer.h"
+#include "winlib/print_screen.h"
 
 void print_screen_to_printer(Viewer& v) {
   console::Printer& printer = v.win.con.printer();

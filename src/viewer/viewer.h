@@ -1,9 +1,8 @@
 // The interactive viewer: main menu, list views, charts, protocol legend,
-// print screen. It reads the store and never changes it.
+// F8 printing. It reads the store and never changes it.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 
 #include "stats/stats.h"
@@ -47,10 +46,6 @@ void draw_rate_row(Viewer& v, int rate_index, int window_row);
 void protocol_chart(Viewer& v);
 void draw_legend(Viewer& v, WindowHandle legend);
 
-enum class PrintTarget { File, Printer };
-// Copies screen rows 0-23, columns 2-75, to the stream as plain lines
-// (CR LF line ends). Returns false when the stream reported an error.
-bool print_screen(WinLib& w, std::FILE* stream, PrintTarget target);
 // F8: prints to the console's printer; when it cannot be opened, a message
 // box says so instead.
 void print_screen_to_printer(Viewer& v);

@@ -1,10 +1,9 @@
-// A plain-text copy of the screen, for the printer (F8) and the head of
-// every monthly report.
+#include "winlib/print_screen.h"
+
 #include <cstdint>
 #include <cstdio>
 
 #include "console/console.h"
-#include "viewer/viewer.h"
 
 namespace {
 

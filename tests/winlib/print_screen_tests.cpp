@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "support/window_machine.h"
-#include "viewer/viewer.h"
+#include "winlib/print_screen.h"
 
 namespace {
 
