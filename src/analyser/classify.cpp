@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "analyser/line_text.h"
+#include "analyser/month_range.h"
 #include "analyser/tallex.h"
 #include "stats/cells.h"
 
@@ -122,6 +123,7 @@ EventKind event_kind_of(const LogLine& line) {
 }
 
 void classify_line(Tallex& t) {
+  if (passed_over_by_range(t)) return;
   DriverState& d = t.driver;
   ClassifierState& c = t.classifier;
   Stats& s = t.stats;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "analyser/error_report.h"
+#include "analyser/log_input.h"
 #include "analyser/month.h"
 #include "analyser/switches.h"
 #include "analyser/tallex.h"
@@ -20,12 +21,19 @@ namespace {
 
 void open_input(Tallex& t) {
   const char* path = t.stats.opts.input_path;
+  if (is_standard_input(path)) {
+    t.driver.input = open_log_descriptor(t.archive.log_fd);
+    if (!t.driver.input) input_failure(t, " Cannot Open Input Path", "cannot open input path");
+    std::setvbuf(t.driver.input, nullptr, _IONBF, 0);
+    return;
+  }
   std::error_code ec;
   const auto status = std::filesystem::status(path, ec);
   if (ec || !std::filesystem::exists(status))
     input_failure(t, " Cannot Access Input File", "cannot access input file");
   // A directory exists but is no log (DOS could not open it either).
   if (!std::filesystem::is_directory(status)) t.driver.input = std::fopen(path, "rb");
+  if (t.driver.input) t.driver.input = inflate_if_compressed(t.driver.input);
   if (!t.driver.input) input_failure(t, " Cannot Open Input Path", "cannot open input path");
   std::setvbuf(t.driver.input, nullptr, _IONBF, 0);  // the reader does its own block reads
 }
@@ -77,6 +85,7 @@ void read_log(Tallex& t) {
   draw_processing_screen(t.stats);
   clock_tick(t.win);
   open_input(t);
+  open_exports(t);
   store_reset(s);
   read_log(t);
   if (t.driver.exit_requested == MenuResult::Continue) main_menu(t.viewer);
@@ -108,6 +117,7 @@ void driver_exit(Tallex& t) {
     d.input = nullptr;
   }
   finish_report(t);
+  close_exports(t);
   if (t.stats.processing_window >= 0) {
     win_close(t.win, t.stats.processing_window, t.stats.colours.processing);
     t.stats.processing_window = -1;

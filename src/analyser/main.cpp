@@ -10,8 +10,10 @@
 #include "analyser/error_report.h"
 #include "analyser/port_options.h"
 #include "analyser/process_start.h"
+#include "analyser/switches.h"
 #include "analyser/tallex.h"
 #include "console/headless.h"
+#include "console/stdin_log.h"
 #include "console/terminal.h"
 
 namespace {
@@ -53,7 +55,14 @@ int main(int argc, char** argv) {
     std::puts("TALLEX 2.6");
     return 0;
   }
-  const bool batch = port.batch || !console::stdio_is_terminal();
+  bool batch = port.batch || !console::stdio_is_terminal();
+  port.archive.log_fd = 0;
+  if (reads_standard_input(port.switches) && !port.batch) {
+    // The log on standard input: a terminal run takes its keys from /dev/tty.
+    const int log_fd = console::move_stdin_log_aside();
+    batch = log_fd < 0;
+    if (log_fd >= 0) port.archive.log_fd = log_fd;
+  }
 
   console::install_interrupt_signals();
   console::SystemClock clock;
@@ -84,6 +93,7 @@ int main(int argc, char** argv) {
   auto t = std::make_unique<Tallex>(con);
   t->batch = batch;
   tell_trace_failures(*backend, *t, port.trace_path);
+  t->archive = port.archive;
   int status = 1;
   try {
     status = tallex_run(*t, port.switches);

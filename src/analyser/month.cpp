@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "analyser/error_report.h"
+#include "analyser/report_folder.h"
 #include "analyser/tallex.h"
 #include "report/report.h"
 
@@ -73,6 +74,7 @@ void finish_report(Tallex& t) {
   if (!d.report) return;
   errno = 0;
   bool ok = report_write(t.stats, d.report);
+  export_month(t);
   int error = errno;
   if (std::fclose(d.report) != 0 && ok) {
     ok = false;
@@ -89,15 +91,15 @@ void finish_report(Tallex& t) {
 
 void open_report_file(Tallex& t) {
   DriverState& d = t.driver;
-  const RunOptions& opts = t.stats.opts;
   char name[16];
   std::snprintf(name, sizeof name, "STATS.%02d%c", d.current_month, d.year_digits[1]);
   // The directory is at most 121 characters, so the path fits 131.
-  d.report_path = opts.output_dir[0] ? std::string(opts.output_dir) + '/' + name : std::string(name);
+  d.report_path = report_path_of(t, name);
   // A report this run has written already (dates going back) is added to;
   // one left by an earlier run is replaced.
   const bool ours = d.written_reports.count(d.report_path) != 0;
   // Binary: the report writer puts the CR LF line ends itself.
+  label_export_month(t);
   d.report = std::fopen(d.report_path.c_str(), ours ? "ab" : "wb");
   t.stats.report_file = d.report;
   if (d.report) {

@@ -1,5 +1,6 @@
 #include "analyser/port_options.h"
 
+#include "analyser/month_range.h"
 #include "analyser/switches.h"
 #include "console/headless.h"
 
@@ -27,8 +28,49 @@ const char* const kPortHelpText =
     "--keys \"TOKENS\"        keys a batch run types: Esc Enter F1..F10 Home End\n"
     "                       PgUp PgDn Up Down Left Right, a character, or 0x144\n"
     "--trace-screens FILE   write the screen before every key read (batch)\n"
+    "--by-year              reports go into <output dir>/<YYYY>/STATS.MMY\n"
+    "--from YYYY-MM         pass over lines dated before this month\n"
+    "--to YYYY-MM           pass over lines dated after this month\n"
+    "                       (two-digit years: 80-99 are 19xx, 00-79 are 20xx)\n"
+    "--csv DIR              write months.csv, services.csv ... into DIR\n"
+    "--json FILE            write one JSON line per month (- for stdout)\n"
+    "-i -                   read the log from standard input (gzip is read too)\n"
     "--help                 this text\n"
     "--version              print the version\n";
+
+namespace {
+
+// The value of --from, --to, --csv or --json at args[i], which moves past it.
+bool take_archive_value(const std::vector<std::string>& args, std::size_t& i, ArchiveOptions& out,
+                        std::string& error) {
+  const std::string& option = args[i];
+  if (i + 1 >= args.size()) {
+    error = option + " needs a value";
+    return false;
+  }
+  const std::string& value = args[++i];
+  if (option == "--csv" || option == "--json") {
+    if (value.empty()) {
+      error = option + " needs a value";
+      return false;
+    }
+    (option == "--csv" ? out.csv_dir : out.json_path) = value;
+    return true;
+  }
+  int month = 0;
+  if (!parse_year_month(value, month)) {
+    error = option + " wants a month as YYYY-MM, not \"" + value + "\"";
+    return false;
+  }
+  (option == "--from" ? out.range.first : out.range.last) = month;
+  if (out.range.first > out.range.last) {
+    error = "--from is after --to";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 bool split_port_options(const std::vector<std::string>& args, PortOptions& out, std::string& error) {
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -39,6 +81,10 @@ bool split_port_options(const std::vector<std::string>& args, PortOptions& out, 
       out.help = true;
     } else if (a == "--version") {
       out.version = true;
+    } else if (a == "--by-year") {
+      out.archive.by_year = true;
+    } else if (a == "--from" || a == "--to" || a == "--csv" || a == "--json") {
+      if (!take_archive_value(args, i, out.archive, error)) return false;
     } else if (a == "--keys" || a == "--trace-screens") {
       if (i + 1 >= args.size()) {
         error = a + " needs a value";

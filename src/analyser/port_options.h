@@ -1,10 +1,12 @@
 // The options of this port (--batch, --keys, --trace-screens, --help,
-// --version), taken out of the command line before the switch scan.
+// --version, and the archive options), taken out of the command line before the switch scan.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "analyser/archive_options.h"
 
 struct PortOptions {
   bool batch = false;
@@ -12,10 +14,12 @@ struct PortOptions {
   bool version = false;
   std::vector<std::int16_t> keys;
   std::string trace_path;
+  ArchiveOptions archive;             // --by-year, --from, --to, --csv, --json
   std::vector<std::string> switches;  // everything else, in order
 };
 
-// False with `error` set for a bad key script or an option without its value.
+// False with `error` set for a bad key script, an option without its value,
+// or a month that is not YYYY-MM.
 bool split_port_options(const std::vector<std::string>& args, PortOptions& out, std::string& error);
 
 // What --help prints.

@@ -88,6 +88,13 @@ bool switch_takes_value(const std::string& arg) {
   return s && s->takes_value;
 }
 
+bool reads_standard_input(const std::vector<std::string>& args) {
+  RunOptions opts;
+  std::int16_t display_kind = 0;
+  read_switches(args, opts, display_kind, nullptr);
+  return std::strcmp(opts.input_path, "-") == 0;
+}
+
 void finish_switches(RunOptions& opts) {
   if (char* quote = std::strchr(opts.service_filter, '"')) *quote = '\0';
   if (opts.input_path[0] == '\0') std::strcpy(opts.input_path, "COM-AND.LOG");

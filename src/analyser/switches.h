@@ -17,6 +17,8 @@ void read_switches(const std::vector<std::string>& args, RunOptions& opts, std::
 
 // Whether `arg` is one of the switches that take the next argument as value.
 bool switch_takes_value(const std::string& arg);
+// Whether the switches name "-" as the input (-I -), read as read_switches reads them.
+bool reads_standard_input(const std::vector<std::string>& args);
 
 // The settings that follow the scan: the service filter ends at its first
 // double quote, and the input path defaults to "COM-AND.LOG".

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "analyser/error_report.h"
+#include "analyser/archive_options.h"
 #include "analyser/log_reader.h"
+#include "analyser/month_exports.h"
 #include "console/console.h"
 #include "stats/stats.h"
 #include "viewer/viewer.h"
@@ -58,6 +60,8 @@ struct Tallex {
   bool batch = false;
   // stderr lines of a terminal run, written once the terminal is restored.
   std::vector<std::string> kept_lines;
+  ArchiveOptions archive;
+  MonthExports exports;
 };
 
 // The driver's exit path: writes the open month's report, closes the files,

@@ -1,0 +1,65 @@
+#include "analyser/month_exports.h"
+
+#include <algorithm>
+
+#include "analyser/error_report.h"
+#include "analyser/month_range.h"
+#include "analyser/tallex.h"
+#include "export/month_figures.h"
+
+namespace {
+
+// 0 for a year that cannot be read.
+int four_digit_year(const char* digits) { return std::max(log_year(digits[0], digits[1]), 0); }
+
+// `error` is the file and why; the exit status becomes 1.
+void tell_failure(Tallex& t, const char* box_start, const char* what, const std::string& error,
+                  BoxIn box = BoxIn::EveryRun) {
+  report_failure(t, std::string(box_start) + " [" + path_for_box(error) + "] ", std::string(what) + " " + error, box);
+}
+
+}  // namespace
+
+void open_exports(Tallex& t) {
+  const ArchiveOptions& a = t.archive;
+  MonthExports& e = t.exports;
+  std::string error;
+  if ((!a.csv_dir.empty() && !e.csv.open(a.csv_dir, error)) || (!a.json_path.empty() && !e.json.open(a.json_path, error))) {
+    tell_failure(t, " Cannot Open Output Path", "cannot open export", error);
+    driver_exit(t);
+  }
+}
+
+void label_export_month(Tallex& t) {
+  t.exports.year = four_digit_year(t.driver.year_digits);
+  t.exports.month = t.driver.current_month;
+}
+
+void export_month(Tallex& t) {
+  MonthExports& e = t.exports;
+  if (e.failed || (!e.csv.is_open() && !e.json.is_open())) return;
+  const MonthFigures figures = month_figures(t.stats.store, t.stats.protocols, e.year, e.month);
+  std::string error;
+  if ((e.csv.is_open() && !e.csv.write_month(figures, error)) ||
+      (e.json.is_open() && !e.json.write_month(figures, error))) {
+    e.failed = true;
+    tell_failure(t, " Cannot Write Export", "cannot write export", error, BoxIn::TerminalOnly);
+  }
+}
+
+void close_exports(Tallex& t) {
+  MonthExports& e = t.exports;
+  if (e.failed) {
+    // Nothing half-written takes the place of an earlier run's files.
+    e.csv = CsvExport{};
+    e.json = JsonExport{};
+    return;
+  }
+  std::string error;
+  const bool csv_ok = !e.csv.is_open() || e.csv.finish(error);
+  const bool json_ok = !e.json.is_open() || e.json.finish(error);
+  if (!csv_ok || !json_ok) {
+    e.failed = true;
+    tell_failure(t, " Cannot Write Export", "cannot write export", error, BoxIn::TerminalOnly);
+  }
+}

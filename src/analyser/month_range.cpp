@@ -1,0 +1,52 @@
+#include "analyser/month_range.h"
+
+#include <cstring>
+
+#include "analyser/month.h"
+#include "analyser/tallex.h"
+#include "export/month_figures.h"
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+bool parse_year_month(const std::string& text, int& month_number) {
+  if (text.size() != 7 || text[4] != '-') return false;
+  for (const std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u})
+    if (!is_digit(text[i])) return false;
+  const int year = std::stoi(text.substr(0, 4));
+  const int month = std::stoi(text.substr(5, 2));
+  if (month < 1 || month > 12) return false;
+  month_number = year * 12 + month - 1;
+  return true;
+}
+
+int log_year(char tens, char ones) {
+  if (!is_digit(ones) || (tens != ' ' && !is_digit(tens))) return -1;
+  return full_year((tens == ' ' ? 0 : tens - '0') * 10 + (ones - '0'));
+}
+
+int line_month_number(const char* raw) {
+  // A tab or the line's end within the date columns leaves no year in
+  // columns 6 and 7 once tabs are expanded: such a date is not read.
+  for (int i = 0; i < 8; ++i)
+    if (raw[i] == '\t' || raw[i] == '\0') return -1;
+  const int month = read_month(raw);
+  const int year = log_year(raw[6], raw[7]);
+  if (month < 1 || month > 12 || year < 0) return -1;
+  return year * 12 + month - 1;
+}
+
+bool passed_over_by_range(Tallex& t) {
+  const MonthRange& range = t.archive.range;
+  if (!range.limited()) return false;
+  char* raw = t.driver.raw;
+  const int month = line_month_number(raw);
+  if (month < 0 || range.holds(month)) return false;
+  // As for any line: the clock goes on, and the buffer is left empty for the next read.
+  if (!kbd_key_waiting(t.win)) clock_tick(t.win);
+  std::memset(raw, 0, std::strlen(raw));
+  return true;
+}

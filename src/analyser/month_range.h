@@ -1,0 +1,25 @@
+// --from YYYY-MM and --to YYYY-MM: lines dated outside the range are passed
+// over before anything else is done with them. Two-digit years pivot at 80.
+#pragma once
+
+#include <string>
+
+#include "analyser/archive_options.h"
+
+struct Tallex;
+
+// The month number (year * 12 + month - 1) of a "YYYY-MM" text; false when
+// the text is not exactly four digits, a hyphen and a month 01 to 12.
+bool parse_year_month(const std::string& text, int& month_number);
+
+// The four-digit year of the log's two year columns (a blank tens column
+// reads as 0, as a "%2d" year shows it), or -1 when they hold no year.
+int log_year(char tens, char ones);
+
+// The month number of a raw log line's date (month at its start, two-digit
+// year in columns 6 and 7), or -1 when the date cannot be read.
+int line_month_number(const char* raw);
+
+// When the raw line in hand lies outside the month range, does what a line
+// TALLEX does not know leads to and returns true; false for a line to classify.
+bool passed_over_by_range(Tallex& t);
