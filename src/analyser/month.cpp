@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "analyser/error_report.h"
+#include "analyser/month_range.h"
 #include "analyser/report_folder.h"
 #include "analyser/tallex.h"
 #include "report/report.h"
@@ -126,7 +127,7 @@ MenuResult month_rollover(Tallex& t) {
   const char year[2] = {line.text[6], line.text[7]};
 
   // A date without a month 1 to 12 stays in the month in hand.
-  if (month < 1 || month > 12 || month == d.current_month) {
+  if (month < 1 || month > 12 || (month == d.current_month && !starts_another_year(t, year))) {
     write_title(t, title_attr);
     return MenuResult::Continue;
   }

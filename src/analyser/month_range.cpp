@@ -39,6 +39,12 @@ int line_month_number(const char* raw) {
   return year * 12 + month - 1;
 }
 
+bool starts_another_year(const Tallex& t, const char* year) {
+  const ArchiveOptions& a = t.archive;
+  if (!a.by_year && a.csv_dir.empty() && a.json_path.empty()) return false;
+  return log_year(year[0], year[1]) != log_year(t.driver.year_digits[0], t.driver.year_digits[1]);
+}
+
 bool passed_over_by_range(Tallex& t) {
   const MonthRange& range = t.archive.range;
   if (!range.limited()) return false;

@@ -20,6 +20,11 @@ int log_year(char tens, char ones);
 // year in columns 6 and 7), or -1 when the date cannot be read.
 int line_month_number(const char* raw);
 
+// Whether the line's year columns `year` name another year than the month
+// in hand's, and the run keeps years apart (--by-year, --csv, --json): the
+// same month of another year is then another month.
+bool starts_another_year(const Tallex& t, const char* year);
+
 // When the raw line in hand lies outside the month range, does what a line
 // TALLEX does not know leads to and returns true; false for a line to classify.
 bool passed_over_by_range(Tallex& t);

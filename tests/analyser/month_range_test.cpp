@@ -1,0 +1,98 @@
+#include "analyser/month_range.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "analyser/port_options.h"
+
+namespace {
+
+constexpr int month_number(int year, int month) { return year * 12 + month - 1; }
+
+TEST(MonthRange, YearMonthTexts) {
+  const struct {
+    const char* text;
+    int month;  // -1: refused
+  } cases[] = {
+      {"1989-11", month_number(1989, 11)}, {"2079-12", month_number(2079, 12)}, {"0000-01", 0},
+      {"1989-13", -1}, {"1989-00", -1}, {"89-11", -1}, {"1989/11", -1}, {"1989-1", -1},
+      {"1989-011", -1}, {"", -1}, {"198a-11", -1}, {" 989-11", -1}, {"1989-+1", -1},
+  };
+  for (const auto& c : cases) {
+    int month = -1;
+    const bool ok = parse_year_month(c.text, month);
+    EXPECT_EQ(ok, c.month >= 0) << c.text;
+    if (ok) {
+      EXPECT_EQ(month, c.month) << c.text;
+    }
+  }
+}
+
+TEST(MonthRange, DatesOfLogLines) {
+  const struct {
+    const char* line;
+    int month;  // -1: the date cannot be read
+  } cases[] = {
+      {"11/05/89 10:00:  CONNECT", month_number(1989, 11)},
+      {"03/01/80 x", month_number(1980, 3)},
+      {"03/01/79 x", month_number(2079, 3)},
+      {"12/31/99 x", month_number(1999, 12)},
+      {"01/01/00 x", month_number(2000, 1)},
+      {" 1/05/ 9 x", month_number(2009, 1)},  // blank-padded month and year
+      {"13/01/89 x", -1},
+      {"xx/01/89 x", -1},
+      {"03/01/8x x", -1},
+      {"03/01/x8 x", -1},
+      {"\t3/01/89 x", -1},  // a tab moves the year out of its columns
+      {"03/01/8", -1},
+      {"", -1},
+  };
+  for (const auto& c : cases) {
+    char raw[133] = {};
+    std::strncpy(raw, c.line, sizeof raw - 1);
+    EXPECT_EQ(line_month_number(raw), c.month) << c.line;
+  }
+}
+
+TEST(MonthRange, PortOptionsTakeTheArchiveOptions) {
+  PortOptions p;
+  std::string error;
+  ASSERT_TRUE(split_port_options({"--by-year", "--from", "1989-11", "-a", "--to", "2001-02", "--csv", "out",
+                                  "--json", "-", "-I", "-"},
+                                 p, error))
+      << error;
+  EXPECT_TRUE(p.archive.by_year);
+  EXPECT_EQ(p.archive.range.first, month_number(1989, 11));
+  EXPECT_EQ(p.archive.range.last, month_number(2001, 2));
+  EXPECT_EQ(p.archive.csv_dir, "out");
+  EXPECT_EQ(p.archive.json_path, "-");
+  EXPECT_EQ(p.switches, (std::vector<std::string>{"-a", "-I", "-"}));
+  EXPECT_TRUE(p.archive.range.holds(month_number(1989, 11)));
+  EXPECT_FALSE(p.archive.range.holds(month_number(1989, 10)));
+  EXPECT_FALSE(p.archive.range.holds(month_number(2001, 3)));
+
+  PortOptions open_ended;
+  ASSERT_TRUE(split_port_options({"--to", "1990-01"}, open_ended, error));
+  EXPECT_TRUE(open_ended.archive.range.limited());
+  EXPECT_TRUE(open_ended.archive.range.holds(month_number(1980, 1)));
+}
+
+TEST(MonthRange, BadArchiveOptionsAreErrors) {
+  for (const std::vector<std::string>& args : {
+           std::vector<std::string>{"--from", "1989-13"},
+           {"--to", "89-11"},
+           {"--from"},
+           {"--csv"},
+           {"--json", ""},
+           {"--from", "1990-02", "--to", "1990-01"},
+       }) {
+    PortOptions p;
+    std::string error;
+    EXPECT_FALSE(split_port_options(args, p, error)) << args[0];
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+}  // namespace
