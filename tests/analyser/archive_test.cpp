@@ -11,11 +11,11 @@
 
 #include "analyser/tallex.h"
 #include "log_lines.h"
-#include "run_harness.h"
+#include "support/tallex_run.h"
 
 namespace {
 
-using tallex_test::TallexRun;
+using test_support::TallexRun;
 namespace L = tallex_test;
 
 // One call of a day to `service`, with a download.
