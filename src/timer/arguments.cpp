@@ -43,3 +43,15 @@ std::string upper_case_ascii(std::string_view text) {
 std::string protocol_name(std::string_view argument) {
   return upper_case_ascii(argument.substr(0, kProtocolNameLength));
 }
+
+bool replace_control_bytes(std::string& field) {
+  bool replaced = false;
+  for (char& c : field) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      c = '_';
+      replaced = true;
+    }
+  }
+  return replaced;
+}

@@ -20,3 +20,7 @@ std::string upper_case_ascii(std::string_view text);
 
 // The first 20 characters, upper-cased.
 std::string protocol_name(std::string_view argument);
+
+// Bytes below 0x20 and 0x7F become '_', so that a CR or LF in a name cannot
+// split the logged line. True when any byte was replaced.
+bool replace_control_bytes(std::string& field);

@@ -6,6 +6,7 @@
 #include "timer/xferclok.h"
 
 int main(int argc, char** argv) {
+  reopen_closed_standard_descriptors();
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   return run_xferclok(args, real_timer_system());

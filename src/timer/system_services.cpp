@@ -2,13 +2,18 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <cstdlib>
 #include <ctime>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include "timer/controlling_terminal.h"
+#include "timer/signal_watch.h"
 
 extern char** environ;
 
@@ -29,19 +34,17 @@ CalendarTime system_local_time(std::int64_t t) {
 
 namespace {
 
-// While the command runs, SIGINT and SIGQUIT are ignored, as system(3) does,
-// so that Ctrl-C stops the transfer program and the timer still logs it; and
+// While the command runs, SIGQUIT is ignored, as system(3) does, so that
+// Ctrl-\ stops the transfer program and the timer still logs it; and
 // SIGCHLD has its default action, since an inherited "ignore" would let the
 // child vanish before waitpid could collect it.
 struct SignalsWhileWaiting {
-  struct sigaction old_int {};
   struct sigaction old_quit {};
   struct sigaction old_child {};
   SignalsWhileWaiting() {
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &old_int);
     sigaction(SIGQUIT, &ignore, &old_quit);
     struct sigaction by_default {};
     by_default.sa_handler = SIG_DFL;
@@ -49,7 +52,6 @@ struct SignalsWhileWaiting {
     sigaction(SIGCHLD, &by_default, &old_child);
   }
   ~SignalsWhileWaiting() {
-    sigaction(SIGINT, &old_int, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);
     sigaction(SIGCHLD, &old_child, nullptr);
   }
@@ -57,27 +59,47 @@ struct SignalsWhileWaiting {
   SignalsWhileWaiting& operator=(const SignalsWhileWaiting&) = delete;
 };
 
+// The command starts in a process group of its own, with the signal mask
+// XFERCLOK had and SIGQUIT at its default.
 struct SpawnAttributes {
   posix_spawnattr_t attr;
-  SpawnAttributes() {
+  explicit SpawnAttributes(const sigset_t& mask) {
     posix_spawnattr_init(&attr);
     sigset_t defaults;
     sigemptyset(&defaults);
-    sigaddset(&defaults, SIGINT);
     sigaddset(&defaults, SIGQUIT);
     posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setsigmask(&attr, &mask);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
   }
   ~SpawnAttributes() { posix_spawnattr_destroy(&attr); }
   SpawnAttributes(const SpawnAttributes&) = delete;
   SpawnAttributes& operator=(const SpawnAttributes&) = delete;
 };
 
+int status_of_ended(int wait_status) {
+  if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);
+  return WEXITSTATUS(wait_status);
+}
+
+// The command was stopped (Ctrl-Z reaches its group, which has the
+// terminal): XFERCLOK stops too, as its caller expects of a job, and on
+// being continued lets the command go on.
+void stop_with(pid_t group, ControllingTerminal& terminal) {
+  terminal.take_back();
+  kill(0, SIGTSTP);
+  terminal.give_to(group);
+  kill(-group, SIGCONT);
+}
+
 }  // namespace
 
 CommandOutcome run_through_shell(const std::string& command, const char* shell) {
   SignalsWhileWaiting signals;
-  SpawnAttributes spawn;
+  const SignalWatch watch;
+  ControllingTerminal terminal;
+  SpawnAttributes spawn(watch.previous_mask());
   std::string arg0 = "sh";
   std::string arg1 = "-c";
   std::string arg2 = command;
@@ -85,11 +107,33 @@ CommandOutcome run_through_shell(const std::string& command, const char* shell) 
   pid_t child = 0;
   const int spawn_error = posix_spawn(&child, shell, nullptr, &spawn.attr, argv, environ);
   if (spawn_error != 0) return {false, spawn_error};
+  terminal.give_to(child);
+
+  CommandOutcome outcome;
   int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return {false, errno};
+  for (;;) {
+    const pid_t ended = waitpid(child, &status, (watch.fd() >= 0 ? WNOHANG : 0) | WUNTRACED);
+    if (ended == child && WIFSTOPPED(status)) {
+      stop_with(child, terminal);
+      continue;
+    }
+    if (ended == child) break;
+    if (ended < 0 && errno != EINTR) {
+      outcome = {false, errno};
+      break;
+    }
+    if (ended != 0) continue;
+    const int received = watch.next();
+    if (!is_stop_signal(received)) continue;
+    // The first stop signal decides the exit status; each one is passed on,
+    // and the command is still waited for.
+    if (outcome.cancelled_by == 0) outcome.cancelled_by = received;
+    kill(-child, received);
   }
-  return {};
+  terminal.take_back();
+  terminal.restore_modes();
+  if (outcome.interpreter_ran) outcome.exit_status = status_of_ended(status);
+  return outcome;
 }
 
 FileSizeLookup file_size_of(const std::string& pathname) {
@@ -98,9 +142,12 @@ FileSizeLookup file_size_of(const std::string& pathname) {
   return {true, static_cast<std::int64_t>(info.st_size), 0};
 }
 
-bool wait_for_key_on(int fd) {
+KeyWait wait_for_key_on(int fd) {
   termios saved{};
-  if (!::isatty(fd) || tcgetattr(fd, &saved) != 0) return false;
+  if (!::isatty(fd) || tcgetattr(fd, &saved) != 0) return {};
+  // Watched before the modes change, so that a SIGTERM or SIGHUP in the wait
+  // ends it with the modes put back.
+  const SignalWatch watch;
   termios raw = saved;
   // ISIG off too: Ctrl-C or Ctrl-Z pressed here is the key, and never ends or
   // stops the program with echo still off.
@@ -108,11 +155,26 @@ bool wait_for_key_on(int fd) {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   tcsetattr(fd, TCSANOW, &raw);
-  char key = 0;
-  while (::read(fd, &key, 1) < 0 && errno == EINTR) {
+  KeyWait result{true, 0};
+  pollfd watched[2] = {{fd, POLLIN, 0}, {watch.fd(), POLLIN, 0}};
+  for (;;) {
+    if (::poll(watched, watch.fd() >= 0 ? 2 : 1, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (watched[1].revents & POLLIN) {
+      const int received = watch.next();
+      if (!is_stop_signal(received)) continue;
+      result.cut_by_signal = received;
+      break;
+    }
+    if (watched[0].revents == 0) continue;
+    char key = 0;
+    if (::read(fd, &key, 1) < 0 && errno == EINTR) continue;
+    break;
   }
   tcsetattr(fd, TCSANOW, &saved);
-  return true;
+  return result;
 }
 
 void write_all(int fd, std::string_view text) {
@@ -133,8 +195,17 @@ TimerSystem real_timer_system() {
   sys.environment = [](const char* name) -> const char* { return std::getenv(name); };
   sys.run_command = [](const std::string& command) { return run_through_shell(command); };
   sys.file_size = file_size_of;
-  sys.wait_for_key = [] { wait_for_key_on(STDIN_FILENO); };
+  sys.wait_for_key = [] { return wait_for_key_on(STDIN_FILENO).cut_by_signal; };
   sys.write_out = [](std::string_view text) { write_all(STDOUT_FILENO, text); };
   sys.write_err = [](std::string_view text) { write_all(STDERR_FILENO, text); };
   return sys;
+}
+
+void reopen_closed_standard_descriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    // The lowest free number, which is this one as the lower ones are open.
+    const int opened = ::open("/dev/null", O_RDWR);
+    if (opened >= 0 && opened != fd) ::close(opened);
+  }
 }

@@ -11,21 +11,32 @@
 std::int64_t system_now();
 CalendarTime system_local_time(std::int64_t t);
 
-// Runs `command` as `shell -c command` and waits for it. Like system(3), the
-// caller ignores SIGINT and SIGQUIT meanwhile and the command gets their
-// default handling. Only a failure to start the interpreter (or to wait for
-// it) counts; the command's own exit status is not looked at.
+// Runs `command` as `shell -c command` in a process group of its own and
+// waits for it; the command has the terminal meanwhile when the caller had
+// it. SIGTERM, SIGHUP and SIGINT sent to the caller are passed on to the
+// command's group and noted as cancelling the run; SIGQUIT is ignored, as
+// system(3) does. The outcome holds the command's exit status.
 CommandOutcome run_through_shell(const std::string& command, const char* shell = "/bin/sh");
 
 FileSizeLookup file_size_of(const std::string& pathname);
 
+struct KeyWait {
+  bool waited = false;    // false: `fd` is no terminal, nothing was read
+  int cut_by_signal = 0;  // SIGTERM, SIGHUP or SIGINT that ended the wait
+};
+
 // Reads one key without echo when `fd` is a terminal, restoring its modes
-// afterwards; otherwise returns at once without reading. True when it waited.
-bool wait_for_key_on(int fd);
+// afterwards (also when a signal ends the wait); otherwise returns at once
+// without reading.
+KeyWait wait_for_key_on(int fd);
 
 // Writes all of `text` to `fd` (standard output is flushed this way before
 // the command runs, so the trace line comes first).
 void write_all(int fd, std::string_view text);
+
+// A closed fd 0, 1 or 2 is opened on /dev/null, so that no file opened
+// later takes its number (and gets what is meant for that stream).
+void reopen_closed_standard_descriptors();
 
 // The whole real system, for main.
 TimerSystem real_timer_system();

@@ -21,6 +21,9 @@ constexpr std::string_view kUsage =
     "Example: \n"
     "xferclok Upl xferclok.zip 2400 JMODEM \"JMODEM.COM S2 xferclok.zip\"\n";
 
+constexpr std::string_view kHelpEnvironment = "TIMLOG = Log File The Line Is Appended To\n";
+constexpr std::string_view kVersion = "XFERCLOK 1.0\n";
+
 constexpr std::size_t kArgumentCount = 5;
 
 // The C library's error report: the message, ": ", the error's text, a line end.
@@ -30,6 +33,11 @@ void report_error(const TimerSystem& sys, std::string_view message, int error_nu
   text += std::strerror(error_number);
   text += '\n';
   sys.write_err(text);
+}
+
+int exit_after_key_wait(const TimerSystem& sys) {
+  const int signal_number = sys.wait_for_key();
+  return signal_number != 0 ? 128 + signal_number : 1;
 }
 
 int year_of_century(int year) { return ((year % 100) + 100) % 100; }
@@ -43,6 +51,15 @@ std::int64_t elapsed_seconds(std::int64_t start, std::int64_t end) {
 }  // namespace
 
 int run_xferclok(const std::vector<std::string>& args, const TimerSystem& sys) {
+  // No direction begins with "--", so these never shadow a transfer.
+  if (!args.empty() && args[0] == "--help") {
+    sys.write_out(std::string(kUsage) + std::string(kHelpEnvironment));
+    return 0;
+  }
+  if (!args.empty() && args[0] == "--version") {
+    sys.write_out(kVersion);
+    return 0;
+  }
   sys.write_err(kBanner);
   if (args.size() < kArgumentCount) {
     sys.write_err(kUsage);
@@ -52,15 +69,13 @@ int run_xferclok(const std::vector<std::string>& args, const TimerSystem& sys) {
   const char* log_path = sys.environment("TIMLOG");
   if (log_path == nullptr) {
     sys.write_err("Set Environment Variable TIMLOG\n");
-    sys.wait_for_key();
-    return 1;
+    return exit_after_key_wait(sys);
   }
   const int log = open_log_for_append(log_path);
   if (log < 0) {
     const int error_number = errno;
     report_error(sys, std::string("Cannot Open ") + log_path, error_number);
-    sys.wait_for_key();
-    return 1;
+    return exit_after_key_wait(sys);
   }
   struct LogCloser {
     int fd;
@@ -82,19 +97,24 @@ int run_xferclok(const std::vector<std::string>& args, const TimerSystem& sys) {
     std::snprintf(message, sizeof message, "ARG3 Error : Modem Rate %d?\n", static_cast<int>(rate));
     sys.write_err(message);
   }
-  const std::string protocol = protocol_name(args[3]);
+  std::string protocol = protocol_name(args[3]);
   const std::string& command = args[4];
   // Linux names are case-sensitive: the file is looked up by the name as
   // given; only the name written into the line is upper-cased.
-  const std::string field = file_field(upper_case_ascii(pathname));
+  std::string field = file_field(upper_case_ascii(pathname));
+  if (replace_control_bytes(field)) sys.write_err("ARG2 Warning : Control Characters Logged As _\n");
+  if (replace_control_bytes(protocol)) sys.write_err("ARG4 Warning : Control Characters Logged As _\n");
 
   const std::int64_t start = sys.now();
-  sys.write_out("syscall=[" + command + "]\n");
+  // Standard output may be the modem line that the command talks over.
+  sys.write_err("syscall=[" + command + "]\n");
   const CommandOutcome outcome = sys.run_command(command);
   if (!outcome.interpreter_ran) {
     report_error(sys, "System Call Error", outcome.error_number);
     return 1;
   }
+  // A transfer cancelled by a signal sent to XFERCLOK is not logged.
+  if (outcome.cancelled_by != 0) return 128 + outcome.cancelled_by;
   const std::int64_t end = sys.now();
   const std::int64_t elapsed = elapsed_seconds(start, end);
   const CalendarTime when = sys.local_time(end);
@@ -133,5 +153,6 @@ int run_xferclok(const std::vector<std::string>& args, const TimerSystem& sys) {
     report_error(sys, std::string("Cannot Write ") + log_path, errno);
     return 1;
   }
-  return 0;
+  // The line keeps what was moved; the caller still learns of the failure.
+  return outcome.exit_status;
 }

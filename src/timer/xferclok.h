@@ -22,6 +22,8 @@ struct CalendarTime {
 struct CommandOutcome {
   bool interpreter_ran = true;  // false: the interpreter could not be started
   int error_number = 0;         // errno when it could not
+  int exit_status = 0;          // the command's; 128 + n when signal n ended it
+  int cancelled_by = 0;         // a stop signal sent to XFERCLOK meanwhile
 };
 
 // The size of the transferred file after the command.
@@ -37,7 +39,9 @@ struct TimerSystem {
   std::function<const char*(const char*)> environment;     // nullptr when not set
   std::function<CommandOutcome(const std::string&)> run_command;  // waits for it
   std::function<FileSizeLookup(const std::string&)> file_size;
-  std::function<void()> wait_for_key;  // after an error; does nothing without a terminal
+  // After an error; does nothing without a terminal. Returns the stop signal
+  // that ended the wait, or 0.
+  std::function<int()> wait_for_key;
   std::function<void(std::string_view)> write_out;  // standard output
   std::function<void(std::string_view)> write_err;  // standard error
 };
@@ -49,5 +53,6 @@ inline constexpr std::string_view kBanner =
 
 // Runs XFERCLOK with `args` (the program name not included). The log named
 // by TIMLOG is opened, appended to and closed for real. Returns the exit
-// status: 0 when the command ran, 1 after an error message.
+// status: the command's own (0 when it succeeded), 1 after an error message,
+// 128 + n when signal n cancelled the run.
 int run_xferclok(const std::vector<std::string>& args, const TimerSystem& system);

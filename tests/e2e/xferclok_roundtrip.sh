@@ -28,7 +28,8 @@ before=$(stamp)
 "$xferclok" Dnl payload.zip 9600 zmodem "sleep 1.2" </dev/null >out.txt 2>err.txt || fail "run: exit status $?"
 after=$(stamp)
 
-[ "$(cat out.txt)" = "syscall=[sleep 1.2]" ] || fail "trace line: $(cat out.txt)"
+[ ! -s out.txt ] || fail "standard output is the command's: $(cat out.txt)"
+grep -qxF "syscall=[sleep 1.2]" err.txt || fail "no trace line on standard error"
 [ "$(head -n 1 "$TIMLOG")" = $'earlier line\r' ] || fail "earlier log content changed"
 [ "$(wc -l <"$TIMLOG")" = 2 ] || fail "expected one appended line"
 line=$(tail -n 1 "$TIMLOG")

@@ -40,4 +40,13 @@ TEST(ProtocolName, FirstTwentyCharactersUpperCased) {
   EXPECT_EQ(upper_case_ascii("c:\\dl\\caf\xc3\xa9-1.zip"), "C:\\DL\\CAF\xc3\xa9-1.ZIP");
 }
 
+TEST(ControlBytes, BelowBlankAndDeleteBecomeUnderscores) {
+  std::string field = "\x01\x1f \x7e\x7f\x80\xc3\xa9\r\n";
+  EXPECT_TRUE(replace_control_bytes(field));
+  EXPECT_EQ(field, "__ ~_\x80\xc3\xa9__");
+  std::string clean = "X.ZIP ~";
+  EXPECT_FALSE(replace_control_bytes(clean));
+  EXPECT_EQ(clean, "X.ZIP ~");
+}
+
 }  // namespace

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/wait.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -26,16 +28,70 @@ std::string read_file(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-TEST(RunThroughShell, RunsTheCommandLineAndIgnoresItsExitStatus) {
+// A fresh process, optionally with a pseudo-terminal as its controlling
+// terminal, runs `body`; its exit code comes back. Signals and terminal
+// groups then touch neither the test program nor the terminal it runs in.
+struct PseudoTerminal {
+  int master = -1;
+  std::string slave_name;
+  PseudoTerminal() {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
+    slave_name = ptsname(master);
+  }
+  ~PseudoTerminal() {
+    if (master >= 0) close(master);
+  }
+};
+
+template <typename Body>
+pid_t start_child(const PseudoTerminal* terminal, Body body) {
+  const pid_t child = fork();
+  if (child != 0) return child;
+  if (terminal != nullptr) {
+    setsid();
+    const int slave = open(terminal->slave_name.c_str(), O_RDWR);  // becomes the controlling terminal
+    if (slave < 0) _exit(100);
+    dup2(slave, STDIN_FILENO);
+  }
+  _exit(body());
+}
+
+int exit_code_of(pid_t child) {
+  int status = 0;
+  if (waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+}
+
+bool group_ends_within_seconds(pid_t group, int seconds) {
+  for (int i = 0; i < seconds * 20; ++i) {
+    if (kill(-group, 0) != 0 && errno == ESRCH) return true;
+    usleep(50000);
+  }
+  return false;
+}
+
+TEST(RunThroughShell, RunsTheCommandLineAndReportsItsExitStatus) {
   const std::string marker = scratch_file("marker");
   unlink(marker.c_str());
   const CommandOutcome ran = run_through_shell("printf 'a b' > '" + marker + "'; exit 3");
   EXPECT_TRUE(ran.interpreter_ran);
+  EXPECT_EQ(ran.exit_status, 3);
+  EXPECT_EQ(ran.cancelled_by, 0);
   EXPECT_EQ(read_file(marker), "a b");
   unlink(marker.c_str());
 
+  struct Case {
+    const char* command;
+    int status;
+  };
   // "not found" comes from the shell, which did run.
-  EXPECT_TRUE(run_through_shell("no-such-protocol-program-xyz 2>/dev/null").interpreter_ran);
+  for (const Case& c : {Case{"true", 0}, Case{"kill -KILL $$", 128 + SIGKILL},
+                        Case{"no-such-protocol-program-xyz 2>/dev/null", 127}}) {
+    const CommandOutcome outcome = run_through_shell(c.command);
+    EXPECT_TRUE(outcome.interpreter_ran) << c.command;
+    EXPECT_EQ(outcome.exit_status, c.status) << c.command;
+  }
 }
 
 TEST(RunThroughShell, MissingInterpreterIsAFailureWithItsError) {
@@ -45,15 +101,77 @@ TEST(RunThroughShell, MissingInterpreterIsAFailureWithItsError) {
 }
 
 TEST(RunThroughShell, CommandGetsDefaultInterruptsAndTheCallerKeepsItsOwn) {
-  // The caller ignores SIGINT only while waiting; a command that interrupts
-  // itself dies of it and the shell reports the signal.
   const std::string result = scratch_file("sigint");
-  EXPECT_TRUE(run_through_shell("sh -c 'kill -INT $$'; echo $? > '" + result + "'").interpreter_ran);
+  EXPECT_EQ(run_through_shell("sh -c 'kill -INT $$'; echo $? > '" + result + "'").exit_status, 0);
   EXPECT_EQ(read_file(result), "130\n");
   unlink(result.c_str());
   struct sigaction now {};
   sigaction(SIGINT, nullptr, &now);
   EXPECT_EQ(now.sa_handler, SIG_DFL);
+  sigset_t mask;
+  sigprocmask(SIG_BLOCK, nullptr, &mask);
+  for (int s : {SIGTERM, SIGHUP, SIGINT, SIGCHLD, SIGTTOU}) EXPECT_FALSE(sigismember(&mask, s)) << s;
+}
+
+TEST(RunThroughShell, StopSignalToTheCallerEndsTheWholeCommandGroup) {
+  const std::string group_file = scratch_file("group");
+  for (int signal_number : {SIGTERM, SIGHUP, SIGINT}) {
+    unlink(group_file.c_str());
+    // The shell waits for a child of its own, which must end as well. The
+    // signal comes once it waits (a shell between commands may take a
+    // SIGINT as meant for the command it was about to start).
+    const std::string command = "echo $$ > '" + group_file + "'; (sleep 0.3; kill -" +
+                                std::to_string(signal_number) + " $PPID) & sleep 30; sleep 30";
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t child = start_child(nullptr, [&] {
+      const CommandOutcome outcome = run_through_shell(command);
+      return outcome.cancelled_by == signal_number ? 0 : 50 + outcome.cancelled_by;
+    });
+    EXPECT_EQ(exit_code_of(child), 0) << signal_number;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20)) << signal_number;
+    const pid_t group = std::atoi(read_file(group_file).c_str());
+    ASSERT_GT(group, 1);
+    EXPECT_TRUE(group_ends_within_seconds(group, 5)) << signal_number;
+    kill(-group, SIGKILL);
+  }
+  unlink(group_file.c_str());
+}
+
+TEST(RunThroughShell, CommandHasTheTerminalAndItsModesComeBack) {
+  PseudoTerminal terminal;
+  if (terminal.slave_name.empty()) GTEST_SKIP() << "no pseudo-terminals here";
+  const std::string got = scratch_file("got");
+  const std::string second = scratch_file("second");
+  unlink(got.c_str());
+  unlink(second.c_str());
+
+  // It reads the terminal (in a background group it would be stopped), and
+  // Ctrl-C typed there reaches the command, not the caller: not a cancel.
+  const pid_t child = start_child(&terminal, [&] {
+    const CommandOutcome read_it = run_through_shell("read line </dev/tty; echo \"$line\" > '" + got + "'");
+    if (read_it.exit_status != 0) return 10;
+    const CommandOutcome typed = run_through_shell("echo $$ > '" + second + "'; exec sleep 30");
+    if (typed.cancelled_by != 0 || typed.exit_status != 128 + SIGINT) return 11;
+    // A command cut off in raw mode leaves the modes as they were before.
+    termios before{};
+    tcgetattr(STDIN_FILENO, &before);
+    run_through_shell("stty raw -echo </dev/tty; kill -TERM $PPID; sleep 30");
+    termios after{};
+    tcgetattr(STDIN_FILENO, &after);
+    return after.c_lflag == before.c_lflag && after.c_iflag == before.c_iflag ? 0 : 12;
+  });
+  ASSERT_EQ(write(terminal.master, "hello\n", 6), 6);
+  // Ctrl-C once the second command has the terminal.
+  for (int i = 0; i < 500; ++i) {
+    const pid_t group = std::atoi(read_file(second).c_str());
+    if (group > 0 && tcgetpgrp(terminal.master) == group) break;
+    usleep(10000);
+  }
+  ASSERT_EQ(write(terminal.master, "\x03", 1), 1);
+  EXPECT_EQ(exit_code_of(child), 0);
+  EXPECT_EQ(read_file(got), "hello\n");
+  unlink(got.c_str());
+  unlink(second.c_str());
 }
 
 TEST(FileSizeOf, SizeOrTheReasonItIsUnknown) {
@@ -90,7 +208,7 @@ TEST(WaitForKey, WithoutATerminalReturnsAtOnceAndReadsNothing) {
   int pipe_fds[2];
   ASSERT_EQ(pipe(pipe_fds), 0);
   ASSERT_EQ(write(pipe_fds[1], "k", 1), 1);
-  EXPECT_FALSE(wait_for_key_on(pipe_fds[0]));
+  EXPECT_FALSE(wait_for_key_on(pipe_fds[0]).waited);
   char c = 0;
   EXPECT_EQ(read(pipe_fds[0], &c, 1), 1);
   EXPECT_EQ(c, 'k');
@@ -110,7 +228,7 @@ TEST(WaitForKey, OnATerminalReadsOneKeyAndRestoresTheModes) {
   ASSERT_TRUE(before.c_lflag & ECHO);
   // A single key, no line end: only a raw read returns with it.
   ASSERT_EQ(write(master, "xy", 2), 2);
-  EXPECT_TRUE(wait_for_key_on(slave));
+  EXPECT_TRUE(wait_for_key_on(slave).waited);
   termios after{};
   ASSERT_EQ(tcgetattr(slave, &after), 0);
   EXPECT_EQ(after.c_lflag, before.c_lflag);
@@ -129,7 +247,7 @@ TEST(WaitForKey, OnATerminalReadsOneKeyAndRestoresTheModes) {
   // with echo still off. It is typed once the wait has set its modes, since
   // the terminal interprets input as it arrives.
   bool waited = false;
-  std::thread waiter([&] { waited = wait_for_key_on(slave); });
+  std::thread waiter([&] { waited = wait_for_key_on(slave).waited; });
   termios during{};
   while (tcgetattr(slave, &during) == 0 && (during.c_lflag & ECHO)) std::this_thread::yield();
   ASSERT_EQ(write(master, "\x03z", 2), 2);
@@ -141,6 +259,26 @@ TEST(WaitForKey, OnATerminalReadsOneKeyAndRestoresTheModes) {
   EXPECT_EQ(rest[0], 'z');
   close(slave);
   close(master);
+}
+
+TEST(WaitForKey, StopSignalEndsTheWaitWithTheModesPutBack) {
+  PseudoTerminal terminal;
+  if (terminal.slave_name.empty()) GTEST_SKIP() << "no pseudo-terminals here";
+  const int slave = open(terminal.slave_name.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  termios before{};
+  ASSERT_EQ(tcgetattr(slave, &before), 0);
+  for (int signal_number : {SIGTERM, SIGHUP}) {
+    const pid_t child = start_child(&terminal, [] { return wait_for_key_on(STDIN_FILENO).cut_by_signal; });
+    termios during{};
+    while (tcgetattr(slave, &during) == 0 && (during.c_lflag & ECHO)) usleep(1000);
+    kill(child, signal_number);
+    EXPECT_EQ(exit_code_of(child), signal_number);
+    termios after{};
+    ASSERT_EQ(tcgetattr(slave, &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag) << signal_number;
+  }
+  close(slave);
 }
 
 TEST(LocalTime, BreaksDownTheCalendarTime) {

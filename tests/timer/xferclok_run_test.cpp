@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -52,6 +53,7 @@ struct FakeSystem {
   std::vector<std::string> sized_paths;
   std::vector<std::int64_t> broken_down;
   int key_waits = 0;
+  int signal_in_key_wait = 0;
   std::string out, err;
   std::string err_when_command_ran;
 
@@ -79,7 +81,10 @@ struct FakeSystem {
       sized_paths.push_back(path);
       return size;
     };
-    sys.wait_for_key = [this] { ++key_waits; };
+    sys.wait_for_key = [this] {
+      ++key_waits;
+      return signal_in_key_wait;
+    };
     sys.write_out = [this](std::string_view text) { out += text; };
     sys.write_err = [this](std::string_view text) { err += text; };
     return sys;
@@ -121,9 +126,10 @@ TEST_F(XferclokRun, TimesTheCommandAndAppendsItsLine) {
   const std::string line = " 7/04/89 14:05:  Dnl X.ZIP         123456 ( 0:10:00)    85.4% ZMODEM  \r\n";
   EXPECT_EQ(status, 0);
   EXPECT_EQ(read_file(log_path), earlier + line);
-  EXPECT_EQ(fake.out, "syscall=[rz -b x.zip]\n");
-  EXPECT_EQ(fake.err, kBannerText + line);
-  EXPECT_EQ(fake.err_when_command_ran, kBannerText);
+  // Standard output carries only what the command writes.
+  EXPECT_EQ(fake.out, "");
+  EXPECT_EQ(fake.err, kBannerText + "syscall=[rz -b x.zip]\n" + line);
+  EXPECT_EQ(fake.err_when_command_ran, kBannerText + "syscall=[rz -b x.zip]\n");
   EXPECT_EQ(fake.commands, std::vector<std::string>{"rz -b x.zip"});
   // The file is sized by its name as given, the date is that of the end time.
   EXPECT_EQ(fake.sized_paths, std::vector<std::string>{"c:\\download\\files\\x.zip"});
@@ -178,7 +184,7 @@ TEST_F(XferclokRun, UnlistedRateIsReportedAndStillUsed) {
   fake.size.bytes = 120000;  // 200 bytes per second over 600 s
   EXPECT_EQ(run({"Upl", "x.zip", "2000", "ZMODEM", "sz x.zip"}), 0);
   const std::string line = " 7/04/89 14:05:  Upl X.ZIP         120000 ( 0:10:00)   100.0% ZMODEM  \r\n";
-  EXPECT_EQ(fake.err, kBannerText + "ARG3 Error : Modem Rate 2000?\n" + line);
+  EXPECT_EQ(fake.err, kBannerText + "ARG3 Error : Modem Rate 2000?\nsyscall=[sz x.zip]\n" + line);
   EXPECT_EQ(read_file(log_path), line);
 }
 
@@ -196,7 +202,7 @@ TEST_F(XferclokRun, CommandWithinOneSecondLogsNothing) {
       fake.size = file_there ? FileSizeLookup{true, 123456, 0} : FileSizeLookup{false, 0, ENOENT};
       fake.err.clear();
       EXPECT_EQ(run({"Dnl", "x.zip", "2400", "ZMODEM", "rz"}), 0);
-      EXPECT_EQ(fake.err, kBannerText) << (file_there ? "file there" : "file missing");
+      EXPECT_EQ(fake.err, kBannerText + "syscall=[rz]\n") << (file_there ? "file there" : "file missing");
     }
   }
   EXPECT_EQ(read_file(log_path), "");
@@ -222,8 +228,7 @@ TEST_F(XferclokRun, UnopenableLogIsReportedWithTheSystemError) {
 TEST_F(XferclokRun, InterpreterThatCannotStartIsASystemCallError) {
   fake.command_outcome = {false, EAGAIN};
   EXPECT_EQ(run({"Dnl", "x.zip", "2400", "ZMODEM", "rz"}), 1);
-  EXPECT_EQ(fake.out, "syscall=[rz]\n");
-  EXPECT_EQ(fake.err, kBannerText + "System Call Error: " + std::strerror(EAGAIN) + "\n");
+  EXPECT_EQ(fake.err, kBannerText + "syscall=[rz]\nSystem Call Error: " + std::strerror(EAGAIN) + "\n");
   EXPECT_EQ(read_file(log_path), "");
 }
 
@@ -231,7 +236,7 @@ TEST_F(XferclokRun, FileThatCannotBeExaminedCountsZeroBytesWithAWarning) {
   fake.size = {false, 0, ENOENT};
   EXPECT_EQ(run({"Dnl", "gone.zip", "2400", "ZMODEM", "rz"}), 0);
   EXPECT_EQ(fake.err.substr(kBannerText.size()),
-            std::string("Cannot Examine gone.zip: ") + std::strerror(ENOENT) + "\n" +
+            std::string("syscall=[rz]\nCannot Examine gone.zip: ") + std::strerror(ENOENT) + "\n" +
                 " 7/04/89 14:05:  Dnl GONE.ZIP           0 ( 0:10:00)     0.0% ZMODEM  \r\n");
   EXPECT_EQ(read_file(log_path), " 7/04/89 14:05:  Dnl GONE.ZIP           0 ( 0:10:00)     0.0% ZMODEM  \r\n");
 }
@@ -279,6 +284,99 @@ TEST_F(XferclokRun, WideSizesAndLongNamesReadBackAsTallexReadsThem) {
     EXPECT_EQ(read.hours * 3600 + read.minutes * 60 + read.seconds, c.elapsed);
     EXPECT_EQ(read.protocol, "ZMODEM-90  LO");  // 13 columns, "(" blanked
   }
+}
+
+TEST_F(XferclokRun, CommandsOwnFailureIsTheExitStatusAndTheLineIsStillWritten) {
+  struct Case {
+    int command_status;
+    std::int64_t end;  // 1000 + 600 writes a line, 1000 none
+  };
+  const std::string line = " 7/04/89 14:05:  Dnl X.ZIP         123456 ( 0:10:00)    85.4% ZMODEM  \r\n";
+  std::string expected_log;
+  for (const Case& c : {Case{3, 1600}, Case{130, 1600}, Case{0, 1600}, Case{3, 1000}}) {
+    fake.clock_readings = {1000, c.end};
+    fake.command_outcome.exit_status = c.command_status;
+    EXPECT_EQ(run({"Dnl", "x.zip", "2400", "ZMODEM", "rz"}), c.command_status);
+    if (c.end > 1000) expected_log += line;
+    EXPECT_EQ(read_file(log_path), expected_log) << c.command_status;
+  }
+}
+
+TEST_F(XferclokRun, StopSignalCancelsTheTransferWithoutALine) {
+  struct Case {
+    int signal_number;
+    int status;
+  };
+  for (const Case& c : {Case{SIGTERM, 143}, Case{SIGHUP, 129}, Case{SIGINT, 130}}) {
+    fake.err.clear();
+    fake.command_outcome.cancelled_by = c.signal_number;
+    fake.command_outcome.exit_status = 128 + SIGKILL;  // how the command ended does not matter then
+    EXPECT_EQ(run({"Dnl", "x.zip", "2400", "ZMODEM", "rz"}), c.status);
+    EXPECT_EQ(fake.err, kBannerText + "syscall=[rz]\n");
+  }
+  EXPECT_TRUE(fake.sized_paths.empty());
+  EXPECT_EQ(read_file(log_path), "");
+
+  // A stop signal during the wait for a key after an error.
+  fake.signal_in_key_wait = SIGHUP;
+  fake.environment.clear();
+  EXPECT_EQ(run({"Dnl", "x.zip", "2400", "ZMODEM", "rz"}), 129);
+  fake.environment["TIMLOG"] = scratch.path() + "/no-such-dir/LOG";
+  EXPECT_EQ(run({"Dnl", "x.zip", "2400", "ZMODEM", "rz"}), 129);
+  EXPECT_EQ(fake.key_waits, 2);
+}
+
+TEST_F(XferclokRun, ControlBytesInLoggedFieldsBecomeUnderscores) {
+  struct Case {
+    const char* pathname;
+    const char* protocol;
+    const char* logged;  // file field and protocol as the line shows them
+    const char* warnings;
+  };
+  const Case cases[] = {
+      {"a\r\nb.zip", "zmodem", "A__B.ZIP      123456 ( 0:10:00)    85.4% ZMODEM",
+       "ARG2 Warning : Control Characters Logged As _\n"},
+      {"x.zip", "z\x7fmodem\t", "X.ZIP         123456 ( 0:10:00)    85.4% Z_MODEM_",
+       "ARG4 Warning : Control Characters Logged As _\n"},
+      {"\x1b[2J.zip", "\x01", "_[2J.ZIP      123456 ( 0:10:00)    85.4% _",
+       "ARG2 Warning : Control Characters Logged As _\nARG4 Warning : Control Characters Logged As _\n"},
+      // Only what the line shows counts: here the directory is dropped.
+      {"/tmp/a\nb/long-name.zip", "zmodem", "LONG-NAME.ZI  123456 ( 0:10:00)    85.4% ZMODEM", ""},
+      // The protocol name is cut to 20 before the bytes are looked at.
+      {"x.zip", "abcdefghijklmnopqrst\n", "X.ZIP         123456 ( 0:10:00)    85.4% ABCDEFGHIJKLMNOPQRST", ""},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(unlink(log_path.c_str()) == 0 || errno == ENOENT, true);
+    fake.err.clear();
+    fake.sized_paths.clear();
+    fake.clock_readings = {1000, 1600};
+    ASSERT_EQ(run({"Dnl", c.pathname, "2400", c.protocol, "rz"}), 0);
+    const std::string line = std::string(" 7/04/89 14:05:  Dnl ") + c.logged + "  \r\n";
+    EXPECT_EQ(read_file(log_path), line) << c.pathname;
+    EXPECT_EQ(fake.err, kBannerText + c.warnings + "syscall=[rz]\n" + line) << c.pathname;
+    // The file is still sized by its real name.
+    EXPECT_EQ(fake.sized_paths, std::vector<std::string>{c.pathname});
+  }
+}
+
+TEST_F(XferclokRun, HelpAndVersionRunNothing) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"--help"}, kUsageText + "TIMLOG = Log File The Line Is Appended To\n"},
+      {{"--help", "Dnl", "x.zip", "2400", "ZMODEM", "rz"}, kUsageText + "TIMLOG = Log File The Line Is Appended To\n"},
+      {{"--version"}, "XFERCLOK 1.0\n"},
+  };
+  for (const Case& c : cases) {
+    fake.out.clear();
+    EXPECT_EQ(run(c.args), 0);
+    EXPECT_EQ(fake.out, c.out);
+    EXPECT_EQ(fake.err, "");
+  }
+  EXPECT_TRUE(fake.commands.empty());
+  EXPECT_NE(access(log_path.c_str(), F_OK), 0);
 }
 
 }  // namespace

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# XFERCLOK started from an interactive shell in a real terminal (tmux): the
+# command has the terminal, so Ctrl-C typed there ends the command (the
+# transfer is logged, exit 130) and Ctrl-Z stops the job until "fg"; a
+# SIGTERM during the wait for a key gives the terminal back in its own modes.
+#   bash xferclok_terminal.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "${1:?BUILD_DIR}" && pwd)
+xferclok=$build/xferclok
+[ -x "$xferclok" ] || { echo "xferclok not built"; exit 1; }
+command -v tmux >/dev/null || { echo "tmux missing"; exit 1; }
+
+work=$(mktemp -d)
+session="xferclok-e2e-$$"
+export TMUX_TMPDIR="$work"  # a private tmux server
+trap 'tmux kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+cd "$work"
+
+fail() { echo "FAIL: $*" >&2; echo "--- screen:" >&2; tmux capture-pane -p -t "$session" >&2 || true; exit 1; }
+wait_for() {  # text [seconds]
+  for _ in $(seq 1 $((${2:-10} * 20))); do
+    tmux capture-pane -p -t "$session" | grep -qF -- "$1" && return 0
+    sleep 0.05
+  done
+  fail "timed out waiting for: $1"
+}
+type_line() { tmux send-keys -t "$session" -l "$1"; tmux send-keys -t "$session" Enter; }
+# Markers are printed as $((6*7))word so that the typed line never matches them.
+
+head -c 2400 /dev/zero >x.zip
+tmux new-session -d -s "$session" -x 100 -y 30 -c "$work" \
+  "env -i PATH='$PATH' HOME='$work' TERM=xterm TZ=UTC TIMLOG='$work/timing.log' PS1='ready$ ' bash --norc --noprofile -i"
+wait_for 'ready$'
+
+# Ctrl-C reaches the command only: XFERCLOK logs the transfer and reports the
+# command's end by SIGINT.
+type_line "'$xferclok' Dnl x.zip 9600 ZMODEM 'echo \$((6*7))started; sleep 30'; echo status=\$((6*7))\$?"
+wait_for 42started
+sleep 1.2
+tmux send-keys -t "$session" C-c
+wait_for "status=42130"
+[ "$(wc -l <timing.log)" = 1 ] || fail "the transfer was not logged once: $(cat -A timing.log)"
+
+# Ctrl-Z stops the job and gives the shell the terminal; fg lets it finish.
+type_line "'$xferclok' Upl x.zip 9600 ZMODEM 'echo \$((6*7))going; sleep 2; echo \$((6*7))done'"
+wait_for 42going
+tmux send-keys -t "$session" C-z
+wait_for Stopped
+type_line "echo \$((6*7))prompt"
+wait_for 42prompt
+type_line "fg; echo status=\$((6*7))\$?"
+wait_for 42done 10
+wait_for "status=420"
+[ "$(wc -l <timing.log)" = 2 ] || fail "the resumed transfer was not logged: $(cat -A timing.log)"
+
+# SIGTERM while XFERCLOK waits for a key after an error: the terminal's
+# modes come back, the exit status is 143.
+type_line "env -u TIMLOG '$xferclok' Dnl x.zip 9600 ZMODEM true; echo status=\$((6*7))\$?; stty -a | tr ' ' '\n' | grep -xE -- '-?(icanon|echo)' | tr '\n' ' '; echo"
+wait_for "Set Environment Variable TIMLOG"
+shell=$(tmux display -p -t "$session" '#{pane_pid}')
+waiting=""
+for _ in $(seq 100); do
+  waiting=$(ps -o pid=,args= --ppid "$shell" | awk -v p="$xferclok" 'index($0, p) { print $1 }')
+  [ -n "$waiting" ] && break
+  sleep 0.05
+done
+[ -n "$waiting" ] || fail "no waiting xferclok found"
+sleep 0.3  # in its key wait
+kill -TERM "$waiting"
+wait_for "status=42143"
+wait_for "icanon echo"
+echo "xferclok in a terminal ok"
