@@ -30,7 +30,9 @@ BoxGeometry box_geometry(const char* text) {
   const int n = length > 10000 ? 10000 : static_cast<int>(length);
   const int width = n <= 58 ? n + 2 : 60;
   int height = n / width + 3;
-  if (width > 2) {
+  // A text of one line without line breaks wraps to that one line.
+  const bool one_line = n <= 58 && std::strpbrk(text, "\r\n") == nullptr;
+  if (width > 2 && !one_line) {
     const int needed = wrapped_lines(text, width - 2) + 2;
     if (needed > height) height = needed;
   }

@@ -14,6 +14,18 @@ constexpr int kLastCol = console::kCols - 1;
 
 bool is_line_break(char c) { return c == '\r' || c == '\n'; }
 
+// A text without line breaks that ends on the line where it starts: the
+// word wrap would lay it character by character, and so does this.
+bool lay_one_line(Layout& l, const char* text, int start) {
+  const std::size_t length = std::strcspn(text, "\r\n");
+  if (text[length] != '\0' || start % l.width + static_cast<int>(length) > l.width ||
+      start + static_cast<int>(length) > l.limit)
+    return false;
+  for (std::size_t i = 0; i < length; ++i) l.put(start + static_cast<int>(i), static_cast<std::uint8_t>(text[i]));
+  l.end_mark(start + static_cast<int>(length));
+  return true;
+}
+
 }  // namespace
 
 void Layout::put(int p, std::uint8_t ch) {
@@ -159,25 +171,27 @@ std::int16_t win_text(WinLib& w, WindowHandle h, int flags, std::int16_t attr, s
   // A window without interior columns shows nothing of its layout.
   if (l.width <= 0) return 1;
 
-  if (flags & kTextWrap)
-    layout_wrap(l, text, start);
-  else if (flags & kTextLines)
+  if (flags & kTextWrap) {
+    if (!lay_one_line(l, text, start)) layout_wrap(l, text, start);
+  } else if (flags & kTextLines) {
     layout_lines(l, text, start);
-  else if (flags & kTextPlain)
+  } else if (flags & kTextPlain) {
     layout_plain(l, text);
-
-  bool chars_ended = false, attrs_ended = false;
-  for (int k = 0; k < kImageCells; ++k) {
-    chars_ended = chars_ended || l.chars[k] == 0;
-    attrs_ended = attrs_ended || l.attrs[k] == 0;
-    w.comp_chars[static_cast<std::size_t>(k)] = chars_ended ? 0 : l.chars[k];
-    w.comp_attrs[static_cast<std::size_t>(k)] = attrs_ended ? 0 : l.attrs[k];
   }
-  std::size_t k = 0;
+
+  // The interior shows the layout up to its first zero character (and its
+  // attributes up to their first zero), zeros after that: the layout's
+  // cells in turn, row by row over the interior, and nothing beyond it.
+  const int interior = std::max(bottom - top - 1, 0) * l.width;
+  const auto* chars_end = static_cast<const std::uint8_t*>(std::memchr(l.chars, 0, static_cast<std::size_t>(interior)));
+  const auto* attrs_end = static_cast<const std::uint8_t*>(std::memchr(l.attrs, 0, static_cast<std::size_t>(interior)));
+  const int chars_shown = chars_end ? static_cast<int>(chars_end - l.chars) : interior;
+  const int attrs_shown = attrs_end ? static_cast<int>(attrs_end - l.attrs) : interior;
+  int k = 0;
   for (int r = top + 1; r <= bottom - 1; ++r)
     for (int c = left + 1; c <= right - 1; ++c, ++k) {
-      w.con.video.ch(r, c) = w.comp_chars[k];
-      w.con.video.attr(r, c) = w.comp_attrs[k];
+      w.con.video.ch(r, c) = k < chars_shown ? l.chars[k] : 0;
+      w.con.video.attr(r, c) = k < attrs_shown ? l.attrs[k] : 0;
     }
   return 1;
 }

@@ -1,11 +1,13 @@
 // The window stack: framed windows that keep an image of their contents so
 // that any of them, not only the top one, can be closed.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include "winlib/cell_rows.h"
 #include "winlib/winlib.h"
 
 namespace {
@@ -53,26 +55,33 @@ bool obtain_pool(WinLib& w) {
   return true;
 }
 
-int screen_index(int row, int col) { return row * console::kCols + col; }
+std::size_t screen_index(int row, int col) { return static_cast<std::size_t>(row * console::kCols + col); }
 
-// Lays a slot's images over the composition buffers at its rectangle.
-void compose_slot(WinLib& w, const WindowSlot& s) {
-  int k = 0;
-  for (int r = s.top; r <= s.bottom; ++r)
-    for (int c = s.left; c <= s.right; ++c, ++k) {
-      if (k >= kImageCells) return;
-      if (r < 0 || r > kLastRow || c < 0 || c > kLastCol) continue;
-      const auto at = static_cast<std::size_t>(screen_index(r, c));
-      w.comp_chars[at] = s.chars[k];
-      w.comp_attrs[at] = s.attrs[k];
-    }
+struct Rect {
+  int top, bottom, left, right;
+};
+
+// Lays a slot's images over the composition buffers where its rectangle
+// meets `area` (which lies on the screen). Image cell k stands at the k-th
+// cell of the slot's rectangle, row by row; an image holds 2000 cells, so
+// the cells of a larger rectangle after them are not laid.
+void compose_slot(WinLib& w, const WindowSlot& s, const Rect& area) {
+  const int top = std::max(int{s.top}, area.top), bottom = std::min(int{s.bottom}, area.bottom);
+  const int left = std::max(int{s.left}, area.left), right = std::min(int{s.right}, area.right);
+  if (top > bottom || left > right) return;
+  const int width = s.right - s.left + 1;
+  for (int r = top; r <= bottom; ++r) {
+    const int k = (r - s.top) * width + (left - s.left);
+    if (k >= kImageCells) return;
+    const auto n = static_cast<std::size_t>(std::min(right - left + 1, kImageCells - k));
+    const std::size_t at = screen_index(r, left);
+    std::memcpy(w.comp_chars.data() + at, s.chars + k, n);
+    std::memcpy(w.comp_attrs.data() + at, s.attrs + k, n);
+  }
 }
 
 void take_base_snapshot(WinLib& w) {
-  for (int i = 0; i < kImageCells; ++i) {
-    w.base_chars[static_cast<std::size_t>(i)] = w.con.video.memory[static_cast<std::size_t>(2 * i)];
-    w.base_attrs[static_cast<std::size_t>(i)] = w.con.video.memory[static_cast<std::size_t>(2 * i + 1)];
-  }
+  split_cells(w.con.video.memory.data(), kImageCells, w.base_chars.data(), w.base_attrs.data());
 }
 
 void capture_top(WinLib& w) {
@@ -80,10 +89,6 @@ void capture_top(WinLib& w) {
   const WindowSlot& s = w.slots[static_cast<std::size_t>(w.depth - 1)];
   win_capture(w, static_cast<std::int16_t>(w.depth - 1), s.top, s.bottom, s.left, s.right, s.handle, false);
 }
-
-struct Rect {
-  int top, bottom, left, right;
-};
 
 Rect normalise(std::int16_t top, std::int16_t bottom, std::int16_t left, std::int16_t right) {
   Rect r{std::abs(int{top}), std::abs(int{bottom}), std::abs(int{left}), std::abs(int{right})};
@@ -120,18 +125,23 @@ std::int16_t close_window(WinLib& w, WindowHandle h, const Rect& r) {
       break;
     }
   capture_top(w);
-  w.comp_chars = w.base_chars;
-  w.comp_attrs = w.base_attrs;
-  for (int i = 0; i < w.depth; ++i)
-    if (i != found) compose_slot(w, w.slots[static_cast<std::size_t>(i)]);
-  // Only the closed area is repainted; the rectangle lies on the screen
-  // (or is empty) after normalise.
-  for (int row = r.top; row <= r.bottom; ++row)
-    for (int col = r.left; col <= r.right; ++col) {
-      const auto at = static_cast<std::size_t>(screen_index(row, col));
-      w.con.video.ch(row, col) = w.comp_chars[at];
-      w.con.video.attr(row, col) = w.comp_attrs[at];
+  // Only the closed area is repainted, so only it is composed: the base,
+  // then every other window's image in stack order. The rectangle lies on
+  // the screen (or is empty) after normalise.
+  if (r.top <= r.bottom && r.left <= r.right) {
+    const auto n = static_cast<std::size_t>(r.right - r.left + 1);
+    for (int row = r.top; row <= r.bottom; ++row) {
+      const std::size_t at = screen_index(row, r.left);
+      std::memcpy(w.comp_chars.data() + at, w.base_chars.data() + at, n);
+      std::memcpy(w.comp_attrs.data() + at, w.base_attrs.data() + at, n);
     }
+    for (int i = 0; i < w.depth; ++i)
+      if (i != found) compose_slot(w, w.slots[static_cast<std::size_t>(i)], r);
+    for (int row = r.top; row <= r.bottom; ++row) {
+      const std::size_t at = screen_index(row, r.left);
+      join_cells(w.comp_chars.data() + at, w.comp_attrs.data() + at, n, w.con.video.memory.data() + 2 * at);
+    }
+  }
   if (found < 0) return 1;
   for (int i = found; i + 1 < w.depth; ++i) {
     WindowSlot& to = w.slots[static_cast<std::size_t>(i)];
@@ -225,6 +235,15 @@ void win_capture(WinLib& w, std::int16_t slot, std::int16_t top, std::int16_t bo
     s.right = right;
   }
   if (s.chars == nullptr || s.attrs == nullptr) return;
+  if (top >= 0 && bottom <= kLastRow && left >= 0 && right <= kLastCol && top <= bottom && left <= right) {
+    // On the screen: whole rows at a time, up to the image's 2000 cells.
+    const int width = right - left + 1;
+    for (int r = top, k = 0; r <= bottom && k < kImageCells; ++r, k += width) {
+      const auto n = static_cast<std::size_t>(std::min(width, kImageCells - k));
+      split_cells(w.con.video.memory.data() + 2 * screen_index(r, left), n, s.chars + k, s.attrs + k);
+    }
+    return;
+  }
   int k = 0;
   for (int r = top; r <= bottom; ++r)
     for (int c = left; c <= right; ++c, ++k) {

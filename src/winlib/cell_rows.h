@@ -1,0 +1,47 @@
+// Rows of screen cells (character and attribute bytes side by side, as video
+// memory holds them) to and from the split character and attribute images of
+// the window stack, sixteen cells at a time where the processor allows.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// `n` cells into `n` characters and `n` attributes.
+inline void split_cells(const std::uint8_t* cells, std::size_t n, std::uint8_t* chars, std::uint8_t* attrs) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i low = _mm_set1_epi16(0x00FF);
+  for (; i + 16 <= n; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + 2 * i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + 2 * i + 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(chars + i),
+                     _mm_packus_epi16(_mm_and_si128(a, low), _mm_and_si128(b, low)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(attrs + i), _mm_packus_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8)));
+  }
+#endif
+  for (const std::uint8_t* cell = cells + 2 * i; i < n; ++i, cell += 2) {
+    chars[i] = cell[0];
+    attrs[i] = cell[1];
+  }
+}
+
+// `n` characters and `n` attributes into `n` cells.
+inline void join_cells(const std::uint8_t* chars, const std::uint8_t* attrs, std::size_t n, std::uint8_t* cells) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + i));
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(attrs + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + 2 * i), _mm_unpacklo_epi8(c, a));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + 2 * i + 16), _mm_unpackhi_epi8(c, a));
+  }
+#endif
+  for (std::uint8_t* cell = cells + 2 * i; i < n; ++i, cell += 2) {
+    cell[0] = chars[i];
+    cell[1] = attrs[i];
+  }
+}
