@@ -50,11 +50,21 @@ std::array<MonthTitle, 13> make_titles() {
 void write_title(Tallex& t, std::int16_t attr) {
   const int month = t.driver.current_month;
   if (month < 1 || month > 12) return;
-  // Written again for every connect line (something may have covered it), so
-  // the twelve texts are put together once.
+  // Asked for at every connect line; written when the month or its
+  // attribute changed, or a window came or went (it may have covered it),
+  // or while the last protocol slot, whose row is the title's, has a name
+  // (its figures may have covered it).
+  TitleShown& shown = t.driver.title_shown;
+  const TitleShown now{t.driver.current_month, attr, t.win.stack_changes};
+  const bool title_row_shared = t.stats.protocols.names[kProtocolSlots - 1][0] != '\0';
+  static_assert(ProtocolRows[kProtocolSlots - 1] == kTitleCell.row);
+  if (!title_row_shared && shown.month == now.month && shown.attr == now.attr &&
+      shown.stack_changes == now.stack_changes)
+    return;
+  shown = now;
   static const std::array<MonthTitle, 13> titles = make_titles();
   const MonthTitle& title = titles[static_cast<std::size_t>(month)];
-  t.stats.show(std::string_view(title.text, title.length), attr, 0, 20);
+  t.stats.show(std::string_view(title.text, title.length), attr, kTitleCell.row, kTitleCell.col);
 }
 
 }  // namespace

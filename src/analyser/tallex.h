@@ -17,6 +17,13 @@
 #include "viewer/viewer.h"
 #include "winlib/winlib.h"
 
+// The month title last written on the processing screen, and when.
+struct TitleShown {
+  std::int16_t month = 0;  // 0: none yet
+  std::int16_t attr = 0;
+  std::uint32_t stack_changes = 0;
+};
+
 struct DriverState {
   std::FILE* input = nullptr;
   std::FILE* report = nullptr;  // the open month's report; mirrored in Stats::report_file
@@ -24,6 +31,7 @@ struct DriverState {
   std::int16_t current_month = 0;  // 0 before the first dated event
   char year_digits[3] = {};
   MenuResult exit_requested = MenuResult::Continue;
+  TitleShown title_shown;
   bool stop_reading = false;
   bool log_lines_seen = false;  // a line of a kind that TALLEX knows was read
   bool exiting = false;  // driver_exit is running

@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "stats/cells.h"
+#include "stats/name_index.h"
 #include "stats/stats.h"
 
 namespace {
@@ -50,15 +51,7 @@ void take_dial_number(const LogLine& line, char (&out)[30]) {
   out[n] = '\0';
 }
 
-// strncmp(a, b, n) == 0 without the library call: the lists are searched
-// for every connect line and their entries mostly differ in the first letters.
-bool same_text(const char* a, const char* b, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) {
-    if (a[i] != b[i]) return false;
-    if (a[i] == '\0') return true;
-  }
-  return true;
-}
+static_assert(NameIndex::kSlots > 2 * kMaxServices && NameIndex::kSlots > 2 * kMaxNumbers);
 
 Recorded count_number(Stats& s) {
   StatisticsStore& st = s.store;
@@ -70,10 +63,12 @@ Recorded count_number(Stats& s) {
     c.current_number = -1;
     return Recorded::ListFull;
   }
-  int index = 0;
-  while (index < t.number_count && !same_text(st.numbers[index].number, c.dial_number, sizeof c.dial_number)) ++index;
-  if (index == t.number_count) {
+  int index = find_name(st.number_index, c.dial_number, sizeof c.dial_number, t.number_count,
+                        [&st](int i) { return st.numbers[static_cast<std::size_t>(i)].number; });
+  if (index < 0) {
+    index = t.number_count;
     std::strcpy(st.numbers[index].number, c.dial_number);
+    index_name(st.number_index, c.dial_number, sizeof c.dial_number, index);
     ++t.number_count;
   }
   c.current_number = index;
@@ -87,12 +82,12 @@ void find_service(Stats& s, const LogLine& line) {
   ConnectionState& c = st.conn;
   std::memset(c.service_name, 0, sizeof c.service_name);
   copy_field(line, kServiceCol, kServiceChars, c.service_name);
-  int index = 0;
-  while (index < t.service_count && !same_text(st.services[index].name, c.service_name, kServiceChars)) {
-    ++index;
-  }
-  if (index == t.service_count) {
+  int index = find_name(st.service_index, c.service_name, kServiceChars, t.service_count,
+                        [&st](int i) { return st.services[static_cast<std::size_t>(i)].name; });
+  if (index < 0) {
+    index = t.service_count;
     std::memcpy(st.services[index].name, c.service_name, sizeof c.service_name);
+    index_name(st.service_index, c.service_name, kServiceChars, index);
     ++t.service_count;
     show_count(s, t.service_count, kAttrServices, kServicesCell);
   }

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 
+#include "stats/name_index.h"
+
 inline constexpr int kMaxServices = 500;
 inline constexpr int kMaxNumbers = 500;
 inline constexpr int kMaxTransfers = 700;
@@ -123,6 +125,8 @@ struct StatisticsStore {
   RateCounters rates;
   MonthTotals totals;
   ConnectionState conn;
+  // Where each service and dial number stands in its list.
+  NameIndex service_index, number_index;
   // " Too Many Transfers " has been shown since the last reset.
   bool transfers_full_reported = false;
 };

@@ -114,10 +114,12 @@ std::int16_t open_window(WinLib& w, WindowHandle h, const Rect& r, std::int16_t 
     w.opening_slot = -1;
   }
   ++w.depth;
+  ++w.stack_changes;
   return 1;
 }
 
 std::int16_t close_window(WinLib& w, WindowHandle h, const Rect& r) {
+  ++w.stack_changes;
   int found = -1;
   for (int i = 0; i < w.depth; ++i)
     if (w.slots[static_cast<std::size_t>(i)].handle == h) {

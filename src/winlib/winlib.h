@@ -97,6 +97,8 @@ struct WinLib {
   std::array<WindowDescriptor, kHandles> descriptors{};
   std::array<WindowSlot, kSlots> slots{};
   std::int16_t depth = 0;
+  // Windows opened or closed so far: what lies under them may have changed.
+  std::uint32_t stack_changes = 0;
   bool pool_obtained = false;
   std::array<std::unique_ptr<std::uint8_t[]>, 2 * kSlots> pool;
   std::array<std::uint8_t, kImageCells> base_chars{}, base_attrs{};

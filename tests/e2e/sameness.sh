@@ -122,7 +122,7 @@ check_case() {  # NAME LOG SWITCHES...
   local kind last
   for kind in screens cells; do
     last=$(diff <(grep "^$kind" "$digests/$name") <(grep "^$kind" "$dir/digest") |
-      sed -n "s/^< $kind \([0-9]*\).*/\1/p" | head -1)
+      sed -n "s/^< $kind \([0-9]*\).*/\1/p" | head -1) || true
     [ -n "$last" ] || continue
     if [ -n "$ref" ]; then
       run "$ref" "$work/ref-$name" "$log" "$@"

@@ -1,0 +1,24 @@
+#include "stats/name_index.h"
+
+bool same_name(const char* a, const char* b, std::size_t width) {
+  // The loop beats the library call: entries mostly differ in the first letters.
+  for (std::size_t i = 0; i < width; ++i) {
+    if (a[i] != b[i]) return false;
+    if (a[i] == '\0') return true;
+  }
+  return true;
+}
+
+std::size_t name_slot(const char* name, std::size_t width) {
+  std::uint32_t hash = 2166136261u;  // FNV-1a over the compared characters
+  for (std::size_t i = 0; i < width && name[i] != '\0'; ++i)
+    hash = (hash ^ static_cast<unsigned char>(name[i])) * 16777619u;
+  return hash & (NameIndex::kSlots - 1);
+}
+
+void index_name(NameIndex& index, const char* name, std::size_t width, int entry) {
+  std::size_t slot = name_slot(name, width);
+  while (index.slots[slot] != 0) slot = (slot + 1) & (NameIndex::kSlots - 1);
+  index.slots[slot] = static_cast<std::int16_t>(entry + 1);
+  index.indexed = entry + 1;
+}

@@ -1,0 +1,51 @@
+// An index over a list of unique names (the month's services or dial
+// numbers): finds an entry in a probe or two instead of a walk along the
+// list. Names compare as strncmp does over their field's width; every entry
+// differs from the others, so the entry found is the one the walk would find.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+struct NameIndex {
+  static constexpr std::size_t kSlots = 1024;  // a power of two, over twice the lists' 500 entries
+  std::array<std::int16_t, kSlots> slots;      // entry + 1, 0 for an empty slot
+  int indexed = 0;                             // entries 0 .. indexed-1 are in the index
+  NameIndex() { slots.fill(0); }
+};
+
+// strncmp(a, b, width) == 0.
+bool same_name(const char* a, const char* b, std::size_t width);
+
+// The first entry among `count` whose name (name_of(entry)) is `name`, or
+// -1. The index follows the list: a list that grew or shrank behind its back
+// (emptied for a new month, say) is indexed anew first.
+template <typename NameOf>
+int find_name(NameIndex& index, const char* name, std::size_t width, int count, NameOf name_of);
+// Enters the list's new last entry `entry`, named `name`.
+void index_name(NameIndex& index, const char* name, std::size_t width, int entry);
+
+// ---- implementation ----
+std::size_t name_slot(const char* name, std::size_t width);
+
+template <typename NameOf>
+int probe_name(const NameIndex& index, const char* name, std::size_t width, NameOf name_of) {
+  for (std::size_t slot = name_slot(name, width);; slot = (slot + 1) & (NameIndex::kSlots - 1)) {
+    const int entry = index.slots[slot] - 1;
+    if (entry < 0) return -1;
+    if (same_name(name_of(entry), name, width)) return entry;
+  }
+}
+
+template <typename NameOf>
+int find_name(NameIndex& index, const char* name, std::size_t width, int count, NameOf name_of) {
+  if (index.indexed != count) {
+    index.slots.fill(0);
+    for (int entry = 0; entry < count; ++entry)
+      // A name already entered keeps its first entry, as the walk would find it.
+      if (probe_name(index, name_of(entry), width, name_of) < 0) index_name(index, name_of(entry), width, entry);
+    index.indexed = count;
+  }
+  return probe_name(index, name, width, name_of);
+}

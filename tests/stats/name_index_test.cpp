@@ -1,0 +1,65 @@
+// The name index finds what a walk along the list finds.
+#include "stats/name_index.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct List {
+  std::vector<std::string> names;
+  NameIndex index;
+  int count = 0;
+  static constexpr std::size_t kWidth = 20;
+
+  const char* at(int i) const { return names[static_cast<std::size_t>(i)].c_str(); }
+  int walk(const char* name) const {
+    for (int i = 0; i < count; ++i)
+      if (std::strncmp(at(i), name, kWidth) == 0) return i;
+    return -1;
+  }
+  int find(const char* name) {
+    return find_name(index, name, kWidth, count, [this](int i) { return at(i); });
+  }
+  // As the handlers add a name: look it up, append it when it is new.
+  int add(const std::string& name) {
+    const int found = find(name.c_str());
+    if (found >= 0) return found;
+    names.resize(static_cast<std::size_t>(count));
+    names.push_back(name);
+    index_name(index, name.c_str(), kWidth, count);
+    return count++;
+  }
+};
+
+TEST(NameIndex, FindsTheEntryTheWalkFinds) {
+  List l;
+  // Enough names to share slots, and names alike in their first 20 characters.
+  for (int i = 0; i < 500; ++i) l.add("SERVICE " + std::to_string(i * 7919 % 1000));
+  l.add("ABCDEFGHIJKLMNOPQRST one");
+  EXPECT_EQ(l.add("ABCDEFGHIJKLMNOPQRST two"), l.count - 1);  // the same name over the field's width
+  for (const std::string probe : {"SERVICE 0", "SERVICE 7919", "SERVICE 919", "SERVICE 1", "ABCDEFGHIJKLMNOPQRST",
+                                  "ABCDEFGHIJKLMNOPQRSTxyz", "", "SERVICE"})
+    EXPECT_EQ(l.find(probe.c_str()), l.walk(probe.c_str())) << probe;
+}
+
+TEST(NameIndex, FollowsAListThatChangedBehindItsBack) {
+  List l;
+  l.add("CompuServe");
+  l.add("GEnie");
+  l.count = 0;  // emptied for a new month
+  EXPECT_EQ(l.find("GEnie"), -1);
+  EXPECT_EQ(l.add("BIX"), 0);
+  EXPECT_EQ(l.add("GEnie"), 1);
+  // Entries put in without the index, one of them twice: the first is found.
+  l.names = {"BIX", "GEnie", "Local", "Local"};
+  l.count = 4;
+  EXPECT_EQ(l.find("Local"), 2);
+  EXPECT_EQ(l.find("BIX"), 0);
+  EXPECT_EQ(l.find("Other"), -1);
+}
+
+}  // namespace
