@@ -22,12 +22,6 @@ bool write_number_section(const Stats& s, std::FILE* file);
 // The connect-rate table, always.
 bool write_rate_section(const Stats& s, std::FILE* file);
 
-// A duration in seconds as hours, minutes and seconds, truncated toward zero.
-struct Duration {
-  long long hours, minutes, seconds;
-};
-Duration split_duration(std::int64_t total_seconds);
-
 // "Www Mmm DD HH:MM:SS YYYY" of a broken-down local time, in English.
 struct StampText {
   char text[48];

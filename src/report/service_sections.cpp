@@ -1,17 +1,12 @@
 // The Dial services and Dial numbers sections.
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
 #include "report/report_sections.h"
 #include "report/report_text.h"
+#include "stats/service_time.h"
 
 namespace {
-
-// Its connections take no time in the report.
-constexpr char kTimeService[] = "USNAVAL OBSERVATORY";
-
-bool is_time_service(const char* name) { return std::strncmp(name, kTimeService, sizeof kTimeService - 1) == 0; }
 
 // "%3lld:%2lld:%2lld"
 void write_duration(std::int64_t seconds, ReportText& out) {

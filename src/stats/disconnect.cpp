@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "stats/cells.h"
+#include "stats/service_time.h"
 #include "stats/stats.h"
 
 namespace {
@@ -49,8 +50,7 @@ void on_disconnect(Stats& s, const LogLine& line, EventKind kind) {
 
   const std::int64_t t = std::int64_t{read_number(line, cols.hours)} * 3600 +
                          std::int64_t{read_number(line, cols.minutes)} * 60 + read_number(line, cols.seconds);
-  // The observatory's time service: its calls are not counted as time spent online.
-  if (!name_begins(service, "USNAVAL OBSERVATORY")) service.connect_seconds = add_sat(service.connect_seconds, t);
+  if (!is_time_service(service.name)) service.connect_seconds = add_sat(service.connect_seconds, t);
   if (number) number->connect_seconds = add_sat(number->connect_seconds, t);
 
   c.connected = 0;

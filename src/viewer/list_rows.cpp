@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "stats/service_time.h"
 #include "viewer/view_common.h"
 
 namespace {
@@ -24,21 +25,6 @@ __attribute__((format(printf, 3, 4))) void put_piece_at(char (&line)[kLineSize],
   va_end(args);
 }
 
-struct Hms {
-  long long h, m, s;
-};
-
-Hms hms_of(std::int64_t d) {
-  const long long h = d / 3600;
-  const long long m = (d - 3600 * h) / 60;
-  return {h, m, d - 3600 * h - 60 * m};
-}
-
-// The time rule keys on the service's name as the log writes it.
-bool is_naval_observatory(const char* name, std::size_t chars) {
-  return std::strncmp(name, "USNAVAL OBSERVATORY", chars) == 0;
-}
-
 void dial_service_row(const Stats& s, int i, char (&line)[kLineSize]) {
   const ServiceRecord& r = s.store.services[static_cast<std::size_t>(i)];
   std::snprintf(line, kLineSize, "%3d %18.18s", i + 1, r.name);
@@ -47,13 +33,14 @@ void dial_service_row(const Stats& s, int i, char (&line)[kLineSize]) {
   const std::int64_t n = static_cast<std::int64_t>(r.uploads) + r.downloads;
   const double average = service_average(r.eff_sum, static_cast<std::int32_t>(n));
   const long long transfers = n;
-  if (is_naval_observatory(r.name, 18)) {
+  // The row shows 18 characters of the name and keys on those alone.
+  if (is_time_service(r.name, 18)) {
     put_piece_at(line, 19, "%3d %3lld %3d %10s %3d %10s %3d %5.1f         ", r.connections, transfers, r.uploads,
                  up.c_str(), r.downloads, down.c_str(), r.aborts, average);
   } else {
-    const Hms t = hms_of(r.connect_seconds);
+    const Duration t = split_duration(r.connect_seconds);
     put_piece_at(line, 19, "%3d %3lld %3d %10s %3d %10s %3d %5.1f %3lld:%2lld:%2lld", r.connections, transfers,
-                 r.uploads, up.c_str(), r.downloads, down.c_str(), r.aborts, average, t.h, t.m, t.s);
+                 r.uploads, up.c_str(), r.downloads, down.c_str(), r.aborts, average, t.hours, t.minutes, t.seconds);
   }
 }
 
@@ -86,29 +73,29 @@ void number_row(const Stats& s, int i, char (&line)[kLineSize]) {
   // A number whose first connection is not on record shows no service name.
   const bool known = r.first_service >= 0 && r.first_service < kMaxServices;
   const char* name = known ? s.store.services[static_cast<std::size_t>(r.first_service)].name : "";
-  if (is_naval_observatory(name, 19)) {
+  if (is_time_service(name)) {
     std::snprintf(line, kLineSize, "%3d %s %3d  %3d           %s", r.first_service + 1, name, r.dial_count,
                   r.carrier_drops, r.number);
   } else {
-    const Hms t = hms_of(r.connect_seconds);
+    const Duration t = split_duration(r.connect_seconds);
     std::snprintf(line, kLineSize, "%3d %s %3d  %3d %3lld:%2lld:%2lld %s", r.first_service + 1, name, r.dial_count,
-                  r.carrier_drops, t.h, t.m, t.s, r.number);
+                  r.carrier_drops, t.hours, t.minutes, t.seconds, r.number);
   }
 }
 
 }  // namespace
 
-void draw_list_row(Viewer& v, int kind, int index, int window_row) {
-  if (kind < 1 || kind > 5 || index < 0 || index >= view::list_capacity(kind)) return;
+void draw_list_row(Viewer& v, ListKind kind, int index, int window_row) {
+  if (kind == ListKind::ConnectRates || index < 0 || index >= view::list_capacity(kind)) return;
   view::advance_row_colour(v);
   char line[kLineSize] = {};
   switch (kind) {
-    case 1: dial_service_row(v.stats, index, line); break;
-    case 2: transfer_row(v.stats, index, line); break;
-    case 3: abort_row(v.stats, index, line); break;
-    case 4: accessory_row(v.stats, index, line); break;
-    case 5: number_row(v.stats, index, line); break;
-    default: return;
+    case ListKind::DialService: dial_service_row(v.stats, index, line); break;
+    case ListKind::FileTransfers: transfer_row(v.stats, index, line); break;
+    case ListKind::TransferAborts: abort_row(v.stats, index, line); break;
+    case ListKind::Accessories: accessory_row(v.stats, index, line); break;
+    case ListKind::DialNumbers: number_row(v.stats, index, line); break;
+    case ListKind::ConnectRates: return;
   }
   view::list_print(v, line, v.row_colour, window_row, 0);
 }

@@ -10,6 +10,7 @@ struct ViewTexts {
   const char* header;
 };
 
+// Indexed by ListKind.
 constexpr ViewTexts kViews[7] = {
     {"", ""},
     {" Dial Service ", "Con Service Name   No. FTS Upl      Bytes Dnl      Bytes Abt  AEFF  HH:MM:SS"},
@@ -48,17 +49,17 @@ int paged_top(KeyCode key, int top, int count) {
   }
 }
 
-void draw_bottom_line(Viewer& v, int kind, int count) {
+void draw_bottom_line(Viewer& v, ListKind kind, int count) {
   const std::int16_t select = v.stats.colours.select;
   if (v.stats.opts.bar_mode != 0) {
-    if (count <= view::kPageRows || kind == 6) {
+    if (count <= view::kPageRows || kind == ListKind::ConnectRates) {
       vid_put_string(v.win, kPlainLine, view::attr(v, 0x17), 24, 0);
     } else {
       vid_put_string(v.win, view::kBlankLine, 7, 24, 0);
       vid_put_string(v.win, kPagingLine, view::attr(v, 0x17), 24, 0);
     }
     if (!kbd_key_waiting(v.win)) clock_tick(v.win);
-  } else if (kind != 6) {
+  } else if (kind != ListKind::ConnectRates) {
     v.paging_box = win_open_at(v.win, 0, 53, 6, 26, select);
     win_print(v.win, v.paging_box, " Select ", select, -1, 7);
     win_print(v.win, v.paging_box, " Esc to Main ", select, 3, 5);
@@ -67,11 +68,11 @@ void draw_bottom_line(Viewer& v, int kind, int count) {
   }
 }
 
-void draw_page(Viewer& v, int kind, int top, int count) {
+void draw_page(Viewer& v, ListKind kind, int top, int count) {
   const std::int16_t list = v.stats.colours.list;
   for (int row = 1; row <= view::kPageRows; ++row) view::list_print(v, view::kInteriorBlank, list, row, 0);
   for (int j = 0; j < view::kPageRows && top + j < count; ++j) {
-    if (kind == 6)
+    if (kind == ListKind::ConnectRates)
       draw_rate_row(v, top + j + 1, j + 1);
     else
       draw_list_row(v, kind, top + j, j + 1);
@@ -80,8 +81,7 @@ void draw_page(Viewer& v, int kind, int top, int count) {
 
 }  // namespace
 
-MenuResult list_view(Viewer& v, int kind, int count) {
-  if (kind < 1 || kind > 6) return MenuResult::Continue;
+MenuResult list_view(Viewer& v, ListKind kind, int count) {
   // Entries beyond the table do not exist, whatever count says.
   count = std::clamp(count, 0, view::list_capacity(kind));
 
@@ -92,8 +92,8 @@ MenuResult list_view(Viewer& v, int kind, int count) {
   const std::int16_t list = v.stats.colours.list;
   v.list_window = win_open_at(v.win, 8, 1, 15, 78, list);
   view::list_print(v, view::kInteriorBlank, header_attr, 0, 0);
-  view::list_print(v, kViews[kind].title, view::attr(v, 0x0E), -1, 2);
-  view::list_print(v, kViews[kind].header, header_attr, 0, 0);
+  view::list_print(v, kViews[static_cast<int>(kind)].title, view::attr(v, 0x0E), -1, 2);
+  view::list_print(v, kViews[static_cast<int>(kind)].header, header_attr, 0, 0);
 
   int top = 0;
   bool redraw = true;
@@ -108,7 +108,7 @@ MenuResult list_view(Viewer& v, int kind, int count) {
       redraw = false;
     } else if (is_paging_key(key)) {
       // The Connect Rates list takes the paging keys but always shows rates 1 to 12.
-      const int next = kind == 6 ? top : paged_top(key, top, count);
+      const int next = kind == ListKind::ConnectRates ? top : paged_top(key, top, count);
       redraw = next != top;
       top = next;
     } else {
@@ -121,7 +121,7 @@ MenuResult list_view(Viewer& v, int kind, int count) {
   v.list_window = -1;
   if (v.stats.opts.bar_mode != 0) {
     draw_menu_bar(v);
-  } else if (kind != 6) {
+  } else if (kind != ListKind::ConnectRates) {
     win_close(v.win, v.paging_box, v.stats.colours.select);
     v.paging_box = -1;
   }

@@ -57,7 +57,7 @@ void close_select_box(Viewer& v) {
   v.select_box = -1;
 }
 
-MenuResult with_legend(Viewer& v, int kind, int count) {
+MenuResult with_legend(Viewer& v, ListKind kind, int count) {
   v.legend = win_open_at(v.win, 1, 2, 7, 50, v.stats.colours.legend);
   draw_legend(v, v.legend);
   const MenuResult result = list_view(v, kind, count);
@@ -126,13 +126,13 @@ MenuResult main_menu(Viewer& v) {
         vid_put_string(v.win, view::kBlankLine, 0x70, 24, 0);
         close_select_box(v);
         return MenuResult::Terminate;
-      case Action::Dials: result = list_view(v, 1, totals.service_count); break;
-      case Action::Files: result = with_legend(v, 2, totals.transfer_count); break;
-      case Action::Aborts: result = with_legend(v, 3, totals.abort_count); break;
-      case Action::Accessories: result = list_view(v, 4, totals.accessory_count); break;
-      case Action::Numbers: result = list_view(v, 5, totals.number_count); break;
+      case Action::Dials: result = list_view(v, ListKind::DialService, totals.service_count); break;
+      case Action::Files: result = with_legend(v, ListKind::FileTransfers, totals.transfer_count); break;
+      case Action::Aborts: result = with_legend(v, ListKind::TransferAborts, totals.abort_count); break;
+      case Action::Accessories: result = list_view(v, ListKind::Accessories, totals.accessory_count); break;
+      case Action::Numbers: result = list_view(v, ListKind::DialNumbers, totals.number_count); break;
       case Action::Chart: protocol_chart(v); break;
-      case Action::Rates: result = list_view(v, 6, 13); break;
+      case Action::Rates: result = list_view(v, ListKind::ConnectRates, 13); break;
       case Action::Print: print_screen_to_printer(v); break;
       case Action::Help:
         if (v.show_help) v.show_help();

@@ -22,17 +22,17 @@ static_assert(sizeof kInteriorBlank == 77);
 // Window-relative rows of the list window: header, then one page.
 inline constexpr int kPageRows = 12;
 
-// Entries that a list of this kind can hold (kind 6: rate indices 1 to 13).
-inline int list_capacity(int kind) {
+// Entries that a list of this kind can hold (Connect Rates: rate indices 1 to 13).
+inline int list_capacity(ListKind kind) {
   switch (kind) {
-    case 1: return kMaxServices;
-    case 2: return kMaxTransfers;
-    case 3: return kMaxAborts;
-    case 4: return kMaxAccessories;
-    case 5: return kMaxNumbers;
-    case 6: return kRateSlots - 1;
-    default: return 0;
+    case ListKind::DialService: return kMaxServices;
+    case ListKind::FileTransfers: return kMaxTransfers;
+    case ListKind::TransferAborts: return kMaxAborts;
+    case ListKind::Accessories: return kMaxAccessories;
+    case ListKind::DialNumbers: return kMaxNumbers;
+    case ListKind::ConnectRates: return kRateSlots - 1;
   }
+  return 0;
 }
 
 // 7 on a monochrome display, else the colour.

@@ -36,11 +36,18 @@ MenuResult main_menu(Viewer& v);
 void draw_menu_bar(Viewer& v);
 void show_selection_help(Viewer& v);
 
-// kind 1 Dial Service, 2 File Transfers, 3 Transfer Aborts, 4 Accessories,
-// 5 Dial Numbers, 6 Connect Rates (count 13).
-MenuResult list_view(Viewer& v, int kind, int count);
-// Advances row_colour and draws one row of a list (kinds 1 to 5).
-void draw_list_row(Viewer& v, int kind, int index, int window_row);
+// The six lists, numbered as the menu's keys F1..F5 and F7 open them.
+enum class ListKind : int {
+  DialService = 1,
+  FileTransfers = 2,
+  TransferAborts = 3,
+  Accessories = 4,
+  DialNumbers = 5,
+  ConnectRates = 6,  // always shown with count 13
+};
+MenuResult list_view(Viewer& v, ListKind kind, int count);
+// Advances row_colour and draws one row of a list (not Connect Rates).
+void draw_list_row(Viewer& v, ListKind kind, int index, int window_row);
 
 void draw_rate_row(Viewer& v, int rate_index, int window_row);
 void protocol_chart(Viewer& v);

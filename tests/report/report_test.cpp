@@ -155,22 +155,6 @@ TEST(ReportScreenCopy, StatusLineIsClearedBeforeTheCopy) {
   EXPECT_EQ(r.con.video.attr(2, 40), 7);
 }
 
-TEST(ReportArithmetic, DurationsSplitTowardZero) {
-  struct Case {
-    std::int64_t seconds;
-    long long h, m, s;
-  };
-  const Case cases[] = {{3725, 1, 2, 5},       {0, 0, 0, 0},          {59, 0, 0, 59},
-                        {36000, 10, 0, 0},     {-3725, -1, -2, -5},   {360000, 100, 0, 0},
-                        {std::numeric_limits<std::int64_t>::min(), -2562047788015215LL, -30, -8}};
-  for (const Case& c : cases) {
-    const Duration d = split_duration(c.seconds);
-    EXPECT_EQ(d.hours, c.h) << c.seconds;
-    EXPECT_EQ(d.minutes, c.m) << c.seconds;
-    EXPECT_EQ(d.seconds, c.s) << c.seconds;
-  }
-}
-
 TEST(ReportArithmetic, RatePercentagesOfTheMonthsCalls) {
   EXPECT_FLOAT_EQ(rate_percentage(3, 4), 75.0f);
   EXPECT_FLOAT_EQ(rate_percentage(1, 3), 100.0f / 3.0f);

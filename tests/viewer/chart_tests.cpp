@@ -38,7 +38,7 @@ TEST(RateRows, ShareAndBarLength) {
     Rig r("Esc");
     r.s.store.rates.conns_by_rate[1] = c.conns;
     r.s.store.totals.call_count = c.calls;
-    list_view(r.v, 6, 13);
+    list_view(r.v, ListKind::ConnectRates, 13);
     const Screen* s = r.at_key(0);
     const int len = static_cast<int>(std::strlen(c.prefix));
     EXPECT_EQ(r.text(10, 2, len, s), c.prefix) << c.conns << "/" << c.calls;
@@ -51,7 +51,7 @@ TEST(RateRows, HugeShareKeepsTheBarWithinFiftyCells) {
   Rig r("Esc");
   r.s.store.rates.conns_by_rate[12] = std::numeric_limits<std::int32_t>::max();
   r.s.store.totals.call_count = 1;
-  list_view(r.v, 6, 13);
+  list_view(r.v, ListKind::ConnectRates, 13);
   const Screen* s = r.at_key(0);
   // 2147483647 connections, a share of 2^31 * 100 as a float, then the bar.
   EXPECT_EQ(r.text(21, 2, 34, s), "2147483647  214748364800.0 115200 ");
@@ -63,14 +63,14 @@ TEST(RateRows, CycleAdvancesOnEveryRowFromItsStoredPosition) {
   Rig r("Esc Esc");
   for (int i = 1; i <= 12; ++i) r.s.store.rates.conns_by_rate[i] = 1;
   r.s.store.totals.call_count = 12;  // 8.3 % each: a bar of 5
-  list_view(r.v, 6, 13);
+  list_view(r.v, ListKind::ConnectRates, 13);
   const char expected[] = {kMedium, kFull, kDark, kLight};
   for (int row = 1; row <= 12; ++row)
     EXPECT_EQ(r.text(9 + row, 22, 5, r.at_key(0)), std::string(5, expected[(row - 1) % 4])) << row;
 
   r.s.store.rates.conns_by_rate[2] = 0;  // a row without a bar still moves the cycle
   r.v.rate_cycle = 1;
-  list_view(r.v, 6, 13);
+  list_view(r.v, ListKind::ConnectRates, 13);
   EXPECT_EQ(r.text(10, 22, 5, r.at_key(1)), std::string(5, kFull));
   EXPECT_EQ(r.text(12, 22, 5, r.at_key(1)), std::string(5, kLight));
 }
@@ -81,7 +81,7 @@ TEST(RateRows, OutOfRangeCyclePositionRestarts) {
     r.s.store.rates.conns_by_rate[1] = 1;
     r.s.store.totals.call_count = 1;
     r.v.rate_cycle = start;
-    list_view(r.v, 6, 13);
+    list_view(r.v, ListKind::ConnectRates, 13);
     EXPECT_EQ(r.text(10, 22, 1, r.at_key(0))[0], kLight) << start;
   }
 }

@@ -24,7 +24,7 @@ const std::string kPlainLine = "\xBA      \xBA    \xBA      \xBA   \xBA        \
 const std::string kPagingLine = "\xBAPgUp/\x18\xBAHome\xBAPgDn/\x19\xBA" "End\xBA        \xBA" "ESC=Main  \xBA          \xBA" "F10=Terminate\xBA";
 
 struct KindCase {
-  int kind;
+  ListKind kind;
   const char* title;
   const char* header;
   std::vector<std::string> rows;
@@ -36,7 +36,7 @@ TEST_P(ListFirstScreen, ShowsTitleHeaderRowsAndPlainBottomLine) {
   const KindCase& c = GetParam();
   Rig r("Esc");
   fill_month(r.s);
-  const int count = c.kind == 6 ? 13 : static_cast<int>(c.rows.size());
+  const int count = c.kind == ListKind::ConnectRates ? 13 : static_cast<int>(c.rows.size());
   EXPECT_EQ(list_view(r.v, c.kind, count), MenuResult::Continue);
   const Screen* s = r.at_key(0);
 
@@ -59,30 +59,30 @@ TEST_P(ListFirstScreen, ShowsTitleHeaderRowsAndPlainBottomLine) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ListFirstScreen,
     ::testing::Values(
-        KindCase{1,
+        KindCase{ListKind::DialService,
                  " Dial Service ",
                  "Con Service Name   No. FTS Upl      Bytes Dnl      Bytes Abt  AEFF  HH:MM:SS",
                  {"  1 CompuServe       3   3   1     12,345   2  1,234,567   1  90.5   1: 2: 5",
                   "  2 USNAVAL OBSERVA  1   0   0          0   0          0   0   0.0"}},
-        KindCase{2,
+        KindCase{ListKind::FileTransfers,
                  " File Transfers ",
                  "Date     Time  Dir  Filename         Bytes Con Prot  SECS    CPS  CEFF ERRS",
                  {"03/15/91 14:05 Dnl     TALLEX.ZIP  123,456   1   11   100   1234  51.4   2",
                   "03/15/91 14:05 Upl     TALLEX.ZIP 12,345,678   1   11   100   123 51.4   0"}},
-        KindCase{3,
+        KindCase{ListKind::TransferAborts,
                  " Transfer Aborts ",
                  "Date     Time  Dir Con Filename    Prot Reason",
                  {"03/15/91 14:10 Upl   1 BIG.ARC 02 CRC Mismatch", "03/15/91 14:10 Dnl   1 BIG.ARC 02 File Not Found"}},
-        KindCase{4,
+        KindCase{ListKind::Accessories,
                  " Accessories ",
                  "Date     Time  Con Accessory Name           Filename",
                  {"03/15/91 14:20   1 ARCHIVER UNZIP.EXE", "03/15/91 14:20     ARCHIVER UNZIP.EXE"}},
-        KindCase{5,
+        KindCase{ListKind::DialNumbers,
                  " Dial Numbers ",
                  "Con Service Name         Nbr Cxrd  HH:MM:SS Number",
                  {"  1 CompuServe             4    1   1: 2: 5 555-1212",
                   "  2 USNAVAL OBSERVATORY    1    0           555-0000"}},
-        KindCase{6,
+        KindCase{ListKind::ConnectRates,
                  " Connect Rates ",
                  "Conns %Total   Rate 0....1....2....3....4....5....6....7....8....9....100%",
                  {"    0    0.0    300", "    0    0.0   1200", "    1   33.3   2400 " + std::string(17, '\xB2'),
@@ -108,7 +108,7 @@ TEST(ListRows, ServiceAverageEfficiency) {
     s.eff_sum = c.eff_sum;
     s.uploads = c.uploads;
     s.downloads = c.downloads;
-    list_view(r.v, 1, 1);
+    list_view(r.v, ListKind::DialService, 1);
     EXPECT_EQ(r.text(kHeaderRow + 1, kLeft + 61, 5, r.at_key(0)), c.shown) << c.eff_sum;
   }
 }
@@ -118,7 +118,7 @@ TEST(ListRows, NumberWithoutAKnownServiceShowsNoName) {
     Rig r("Esc");
     fill_month(r.s);
     r.s.store.numbers[0].first_service = first_service;
-    list_view(r.v, 5, 1);
+    list_view(r.v, ListKind::DialNumbers, 1);
     const std::string con = first_service < 0 ? "  0" : std::to_string(kMaxServices + 1);
     EXPECT_EQ(row_text(r, 1, r.at_key(0)), con + "    4    1   1: 2: 5 555-1212") << first_service;
   }
@@ -129,7 +129,7 @@ TEST(ListRows, LongestDosReasonRunsOverTheFrame) {
   fill_month(r.s);
   r.s.store.aborts[0].reason_kind = 1;
   r.s.store.aborts[0].reason = 16;
-  list_view(r.v, 3, 1);
+  list_view(r.v, ListKind::TransferAborts, 1);
   const std::string row = "03/15/91 14:10 Upl   1 BIG.ARC 02 Attempted To Remove Current Directory";
   EXPECT_EQ(r.text(kHeaderRow + 1, kLeft, static_cast<int>(row.size()), r.at_key(0)), row);
 }
@@ -157,7 +157,7 @@ TEST_P(ListPaging, KeysMoveByWholePagesWithinTheList) {
   const PagingCase& c = GetParam();
   Rig r(std::string(c.keys) + " Esc");
   fill_accessories(r.s, c.count);
-  list_view(r.v, 4, c.count);
+  list_view(r.v, ListKind::Accessories, c.count);
   ASSERT_EQ(r.be.screens.size(), c.pages.size());
   for (std::size_t i = 0; i < c.pages.size(); ++i) EXPECT_EQ(shown_entries(r, r.at_key(i)), c.pages[i]) << i;
   EXPECT_EQ(r.be.beeps, 0);  // a key that changes nothing is silent
@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, ListPaging,
 TEST(ListPaging, RowColourRunsOnAcrossPages) {
   Rig r("Down Home End Esc");
   fill_accessories(r.s, 13);
-  list_view(r.v, 4, 13);
+  list_view(r.v, ListKind::Accessories, 13);
   // Twelve rows end on colour 7; entry 13 continues with 2, the next page with 3.
   EXPECT_EQ(r.attr(kHeaderRow + 1, kLeft, r.at_key(1)), 2);
   EXPECT_EQ(r.attr(kHeaderRow + 1, kLeft, r.at_key(2)), 3);
@@ -188,7 +188,7 @@ TEST(ListPaging, RowColourRunsOnAcrossPages) {
 TEST(ListPaging, PagingLineWhenMoreThanOnePage) {
   Rig r("Esc");
   fill_accessories(r.s, 13);
-  list_view(r.v, 4, 13);
+  list_view(r.v, ListKind::Accessories, 13);
   EXPECT_EQ(r.text(24, 0, 69, r.at_key(0)), kPagingLine);
   EXPECT_EQ(r.attr(24, 0, r.at_key(0)), 0x17);
 }
@@ -196,7 +196,7 @@ TEST(ListPaging, PagingLineWhenMoreThanOnePage) {
 TEST(ListPaging, ConnectRatesIgnoresPagingKeys) {
   Rig r("Down End PgDn Esc");
   fill_month(r.s);
-  list_view(r.v, 6, 13);
+  list_view(r.v, ListKind::ConnectRates, 13);
   for (std::size_t k = 0; k < 4; ++k) {
     EXPECT_EQ(row_text(r, 1, r.at_key(k)), "    0    0.0    300") << k;
     EXPECT_EQ(row_text(r, 12, r.at_key(k)), "    0    0.0 115200") << k;
@@ -218,7 +218,7 @@ TEST(ListKeys, LeavingKeysAndTheBell) {
   for (const Case& c : cases) {
     Rig r(c.keys);
     fill_month(r.s);
-    EXPECT_EQ(list_view(r.v, 1, 2), c.result) << c.keys;
+    EXPECT_EQ(list_view(r.v, ListKind::DialService, 2), c.result) << c.keys;
     EXPECT_EQ(r.be.beeps, c.beeps) << c.keys;
     EXPECT_EQ(r.be.screens.size(), c.reads) << c.keys;
   }
@@ -229,7 +229,7 @@ TEST(ListKeys, F8PrintsTheOpenViewAndKeepsThePage) {
   std::remove(path.c_str());
   Rig r("F8 Esc", path);
   fill_month(r.s);
-  list_view(r.v, 1, 2);
+  list_view(r.v, ListKind::DialService, 2);
   std::ifstream in(path, std::ios::binary);
   std::stringstream printed;
   printed << in.rdbuf();
@@ -241,7 +241,7 @@ TEST(ListKeys, F8PrintsTheOpenViewAndKeepsThePage) {
 
 TEST(ListKeys, F8WithoutPrinterSaysSo) {
   Rig r("F8 Enter Esc", "no-such-dir-for-tallex/x.prn");
-  list_view(r.v, 4, 0);
+  list_view(r.v, ListKind::Accessories, 0);
   const std::string message = " Cannot Open Printer [no-such-dir-for-tallex/x.prn] ";
   // The box is centred on row 4 and waits for the second key.
   EXPECT_EQ(r.text(4, 40 - static_cast<int>(message.size() + 2) / 2 + 1, static_cast<int>(message.size()), r.at_key(1)),
@@ -251,7 +251,7 @@ TEST(ListKeys, F8WithoutPrinterSaysSo) {
 
 TEST(ListKeys, F8OnAFullPrinterSaysSo) {
   Rig r("F8 Enter Esc", "/dev/full");
-  list_view(r.v, 4, 0);
+  list_view(r.v, ListKind::Accessories, 0);
   const std::string message = " Cannot Write Printer [/dev/full] ";
   EXPECT_EQ(r.text(4, 40 - static_cast<int>(message.size() + 2) / 2 + 1, static_cast<int>(message.size()), r.at_key(1)),
             message);
@@ -265,7 +265,7 @@ TEST(ListWindowMode, PagingBoxInsteadOfTheBottomLine) {
     vid_put_string(r.w, "F10 to Terminate", 7, 24, 0);
     const Screen before = r.con.video.memory;
     fill_accessories(r.s, count);
-    list_view(r.v, 4, count);
+    list_view(r.v, ListKind::Accessories, count);
     const Screen* s = r.at_key(0);
     EXPECT_EQ(r.text(0, 61, 8, s), " Select ");
     EXPECT_EQ(r.text(4, 59, 13, s), " Esc to Main ");
@@ -283,7 +283,7 @@ TEST(ListWindowMode, ConnectRatesOpensNoPagingBox) {
   Rig r("Esc");
   r.set_window_mode();
   const Screen before = r.con.video.memory;
-  list_view(r.v, 6, 13);
+  list_view(r.v, ListKind::ConnectRates, 13);
   EXPECT_EQ(r.text(0, 53, 26, r.at_key(0)), r.text(0, 53, 26, &before));
   EXPECT_EQ(r.con.video.memory, before);
 }
@@ -293,7 +293,7 @@ TEST(ListMonochrome, EverythingInAttributeSeven) {
   r.set_mono();
   fill_month(r.s);
   r.v.row_colour = 1;
-  list_view(r.v, 1, 2);
+  list_view(r.v, ListKind::DialService, 2);
   const Screen* s = r.at_key(0);
   EXPECT_EQ(r.attr(8, 4, s), 7);
   EXPECT_EQ(r.attr(kHeaderRow, kLeft, s), 7);

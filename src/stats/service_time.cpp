@@ -1,4 +1,10 @@
-#include "report/report_sections.h"
+#include "stats/service_time.h"
+
+#include <cstring>
+
+bool is_time_service(const char* name, std::size_t compared) {
+  return std::strncmp(name, kTimeServiceName, compared) == 0;
+}
 
 Duration split_duration(std::int64_t total_seconds) {
   // |hours * 3600| never exceeds |total_seconds|, so nothing overflows.

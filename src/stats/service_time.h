@@ -1,0 +1,20 @@
+// Connect time as the handlers count it and the report and the views show it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The observatory's time service: its connections add no time to the
+// service (its numbers still get it), and no time is shown for it.
+inline constexpr char kTimeServiceName[] = "USNAVAL OBSERVATORY";
+inline constexpr std::size_t kTimeServiceNameLength = sizeof kTimeServiceName - 1;
+
+// Whether `name` begins with the time service's name, compared over its
+// first `compared` characters only (a row that shows fewer keys on those).
+bool is_time_service(const char* name, std::size_t compared = kTimeServiceNameLength);
+
+// A duration in seconds as hours, minutes and seconds, truncated toward zero.
+struct Duration {
+  long long hours, minutes, seconds;
+};
+Duration split_duration(std::int64_t total_seconds);
