@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# A log on standard input: "zcat old.log.gz | tallex -I -" in a real terminal
+# (tmux) shows the screens and takes its keys from /dev/tty; with standard
+# output not a terminal the same command is a batch run. Both leave the
+# reports of a run on the file.
+#   bash piped_log_terminal.sh BUILD_DIR SOURCE_DIR
+set -uo pipefail
+build=$(cd "${1:?BUILD_DIR}" && pwd)
+src=$(cd "${2:?SOURCE_DIR}" && pwd)
+source "$src/tests/e2e/report_lib.bash"
+use_programs piped_log_terminal "$build" tallex
+command -v tmux >/dev/null || { echo "tmux missing"; exit 1; }
+log="$src/examples/COM-AND.LOG"
+
+work=$(mktemp -d)
+session="piped-$$"
+export TMUX_TMPDIR="$work"  # a private tmux server
+trap 'tmux kill-server 2>/dev/null; rm -rf "$work"' EXIT
+gzip -c "$log" >"$work/old.log.gz"
+mkdir "$work/file" "$work/terminal" "$work/batch"
+"$tallex" --batch -I "$log" -O "$work/file" 2>/dev/null
+
+screen() { tmux capture-pane -p -t "$session"; }
+wait_for() {  # text [seconds]
+  local i
+  for i in $(seq 1 $((${2:-10} * 20))); do
+    screen | grep -qF -- "$1" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+same_reports() {  # dir
+  local name
+  [ "$(count_reports "$1")" -eq "$(count_reports "$work/file")" ] || fail "$(count_reports "$1") reports"
+  for name in $(reports_in_order "$work/file"); do
+    same_report "$1/$name" "$work/file/$name" || fail "$name differs from the run on the file"
+  done
+}
+
+case_name=terminal
+tmux new-session -d -s "$session" -x 80 -y 25 -c "$work" \
+  "env TERM=xterm-256color gzip -dc old.log.gz | '$tallex' -I - -O terminal; echo EXIT=\$? >exit; sleep 60"
+wait_for "ESC to Continue" 20 || fail "no month-change notice"
+# A key from /dev/tty: the service list opens and closes.
+tmux send-keys -t "$session" F1
+wait_for "Con Service Name   No. FTS" 5 || fail "F1 did not reach the program"
+tmux send-keys -t "$session" Escape
+for _ in $(seq 1 60); do
+  [ -f "$work/exit" ] && break
+  tmux send-keys -t "$session" Escape
+  sleep 0.25
+done
+[ "$(cat "$work/exit" 2>/dev/null)" = "EXIT=0" ] || fail "exit: $(cat "$work/exit" 2>/dev/null)"
+same_reports "$work/terminal"
+
+case_name=batch
+gzip -dc "$work/old.log.gz" | "$tallex" -I - -O "$work/batch" >"$work/stdout.txt" 2>/dev/null
+status=$?
+[ "$status" -eq 0 ] || fail "exit status $status"
+same_reports "$work/batch"
+
+finish piped_log_terminal
