@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# --html: the page of a generated two-decade log opens in headless Chromium
+# without a console error, and its charts and tables hold what the reports
+# of the same run hold; also with filters, and for one accumulated report.
+#   bash html_page.sh BUILD_DIR SOURCE_DIR
+set -uo pipefail
+source "$2/tests/e2e/report_lib.bash"
+use_programs html_page "$1"
+check="$2/tests/e2e/html_page_check.py"
+browser=$(command -v chromium || command -v chromium-browser) || { echo "html_page: chromium not installed"; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Chromium with a profile of its own (parallel runs must not share one).
+browse() {  # page, then chromium's options
+  local page=$1
+  shift
+  timeout 120 "$browser" --headless --disable-gpu --no-sandbox --no-first-run --hide-scrollbars \
+    --user-data-dir="$work/profile" --enable-logging=stderr --v=0 "$@" "file://$page"
+}
+
+# run NAME, then tallex's arguments: the run's reports go to NAME/, its page to NAME/page.html.
+run() {
+  local name=$1
+  shift
+  mkdir -p "$work/$name"
+  (cd "$work/$name" && "$tallex" --batch -O . --html page.html "$@" >/dev/null 2>"$work/$name.err")
+  local status=$?
+  [ $status -eq 0 ] || fail "tallex $* ended with $status: $(cat "$work/$name.err")"
+  [ -s "$work/$name/page.html" ] || fail "no page written"
+  ls "$work/$name" | grep -q tallex-tmp && fail "a temporary file is left"
+}
+
+case_name="two decades in the browser"
+"$loggen" --seed 11 --start-year 1985 --years 20 --lines 60000 >"$work/decades.log"
+run decades -I "$work/decades.log"
+page="$work/decades/page.html"
+browse "$page" --dump-dom >"$work/dom.html" 2>"$work/browser.err" || fail "chromium could not load the page"
+grep -F ':CONSOLE' "$work/browser.err" && fail "console messages while loading the page"
+browse "$page" --window-size=1100,4200 --screenshot="$work/page.png" >/dev/null 2>&1
+[ "$(head -c 4 "$work/page.png" 2>/dev/null | od -An -c | tr -d ' ')" = "211PNG" ] || fail "no screenshot"
+[ "$(stat -c %s "$work/page.png" 2>/dev/null || echo 0)" -gt 50000 ] || fail "the screenshot is (nearly) blank"
+python3 "$check" "$page" "$work/decades" "$work/dom.html" || fail "the page does not match the reports"
+
+case_name="one service, uploads only"
+run filtered -I "$work/decades.log" -E CompuServe -U
+python3 "$check" "$work/filtered/page.html" "$work/filtered" || fail "the filtered page does not match its reports"
+grep -q '<td>GEnie</td>' "$work/filtered/page.html" && fail "a service the filter left out is on the page"
+
+# Over months the page adds the protocols' efficiencies as one report over
+# the same months does (while its lists hold every transfer).
+case_name="protocol averages over months equal an accumulated report's"
+"$loggen" --seed 5 --start-year 1994 --years 1 --lines 1800 >"$work/year.log"
+run months -I "$work/year.log"
+run accumulated -I "$work/year.log" -A
+python3 "$check" "$work/accumulated/page.html" "$work/accumulated" || fail "the accumulated page does not match its report"
+grep -q 'accumulated in one report' "$work/accumulated/page.html" || fail "the accumulated page does not say so"
+python3 - "$work/months/page.html" "$work/accumulated/STATS.014" "$check" <<'PY' || fail "protocol averages differ"
+import importlib.util, re, sys
+spec = importlib.util.spec_from_file_location("check", sys.argv[3])
+check = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(check)
+page, _ = check.read_page(sys.argv[1])
+shown = {t.split(": ")[0]: t.split(": ")[1].rstrip(" %") for t in page.charts["protocol-efficiency"]["titles"]}
+report = check.report_months(sys.argv[2])[0]["protocols"]
+# The screen copy has no row for "Unknown" (the page has), nor for a
+# protocol of the last slot whose row the month's title covers.
+both = sorted(set(shown) & set(report))
+if len(both) < len(shown) - 2 or any(shown[name] != report[name] for name in both):
+    print("page:", shown, "\nreport:", used)
+    sys.exit(1)
+PY
+
+[ $failures -eq 0 ] && echo "html_page: all cases passed"
+exit $((failures > 0))

@@ -1,0 +1,265 @@
+#!/usr/bin/env python3
+"""Reads a page that tallex --html wrote (and, if given, the DOM Chromium
+made of it) and checks it against the reports of the same run.
+
+usage: html_page_check.py PAGE REPORT_DIR [DOM_DUMP]
+Prints one line per failure and exits 1 when there was any."""
+import os
+import re
+import sys
+from html.parser import HTMLParser
+
+failures = []
+
+
+def fail(text):
+    failures.append(text)
+    print("FAIL:", text)
+
+
+class Page(HTMLParser):
+    """The parts of the page the checks read: charts with their bars and
+    points, tables as rows of cell texts, the totals, and what would be
+    fetched from elsewhere."""
+
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.charts = {}        # data-chart -> {"bars": n, "points": n, "titles": [...], "texts": {...}}
+        self.tables = {}        # class -> [[cell text, ...], ...] (body rows)
+        self.links = []         # hrefs of the months table
+        self.totals = {}
+        self.outside = []       # elements or attributes that load something
+        self.section_ids = []
+        self._chart = None
+        self._table = None
+        self._row = None
+        self._cell = None
+        self._in_head = False
+        self._total = None
+        self._title = None
+        self._text_class = None
+
+    def handle_starttag(self, tag, attrs):
+        a = dict(attrs)
+        if tag in ("script", "link", "img", "iframe", "object", "embed", "audio", "video", "source", "image"):
+            self.outside.append(tag)
+        for name in ("src", "srcset", "data", "xlink:href"):
+            if name in a:
+                self.outside.append(name + "=" + a[name])
+        if "style" in a and "url(" in a["style"]:
+            self.outside.append("style url()")
+        if tag in ("section", "header") and "id" in a:
+            self.section_ids.append(a["id"])
+        if tag == "svg" and "data-chart" in a:
+            self._chart = self.charts.setdefault(a["data-chart"], {"bars": 0, "points": 0, "titles": [], "texts": {}})
+        if self._chart is not None:
+            cls = a.get("class", "")
+            if tag == "g" and cls == "bar":
+                self._chart["bars"] += 1
+            if tag == "circle" and cls == "point":
+                self._chart["points"] += 1
+            if tag == "title":
+                self._title = ""
+            if tag == "text":
+                self._text_class = cls
+                self._chart["texts"].setdefault(cls, []).append("")
+        if tag == "table":
+            self._table = self.tables.setdefault(a.get("class", ""), [])
+        if tag == "thead":
+            self._in_head = True
+        if tag == "tr" and self._table is not None and not self._in_head:
+            self._row = []
+            self._table.append(self._row)
+        if tag in ("td", "th") and self._row is not None:
+            self._cell = ""
+        if tag == "a" and self._table is not None and "href" in a:
+            self.links.append(a["href"])
+        if tag == "b" and "data-total" in a:
+            self._total = a["data-total"]
+            self.totals[self._total] = ""
+
+    def handle_endtag(self, tag):
+        if tag == "svg":
+            self._chart = None
+        if tag == "title" and self._title is not None and self._chart is not None:
+            self._chart["titles"].append(self._title)
+            self._title = None
+        if tag == "text":
+            self._text_class = None
+        if tag == "thead":
+            self._in_head = False
+        if tag in ("td", "th") and self._cell is not None:
+            self._row.append(self._cell.strip())
+            self._cell = None
+        if tag == "tr":
+            self._row = None
+        if tag == "table":
+            self._table = None
+        if tag == "b":
+            self._total = None
+
+    def handle_data(self, data):
+        if self._title is not None:
+            self._title += data
+        if self._text_class is not None and self._chart is not None:
+            self._chart["texts"][self._text_class][-1] += data
+        if self._cell is not None:
+            self._cell += data
+        if self._total is not None:
+            self.totals[self._total] += data
+
+
+def read_page(path):
+    page = Page()
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    page.feed(text)
+    page.close()
+    return page, text
+
+
+def number(text):
+    return int(text.replace(",", "")) if text else 0
+
+
+def seconds_of(hms):
+    h, m, s = (int(x) for x in hms.split(":"))
+    return h * 3600 + m * 60 + s
+
+
+def report_months(path):
+    """The months a report file holds, each as a dict of its figures, in
+    the order they were written (a file is appended to when a month of
+    the same name comes again)."""
+    with open(path, "rb") as f:
+        text = f.read().decode("cp437")
+    lines = text.split("\r\n")
+    starts = [i for i, l in enumerate(lines) if l.startswith("TALLEX 2.6 ")]
+    months = []
+    for n, start in enumerate(starts):
+        segment = lines[start:starts[n + 1] if n + 1 < len(starts) else len(lines)]
+        m = {"calls": 0, "transfers": 0, "bytes": 0, "cps": 0, "eff": "0.0", "connections": 0, "aborts": 0,
+             "protocols": {}}
+        for i, line in enumerate(segment):
+            found = re.match(r"^ Dialnames\s+\d+\s+Calls\s+(\d+)", line)
+            if found:
+                m["calls"] = int(found.group(1))
+            # The screen copy's rows of figures: CPS and efficiency stand at
+            # fixed columns (a shorter value can leave a digit of a longer
+            # one after them, as on the DOS screen).
+            if line.startswith(" File Transfers"):
+                m["transfers"] = number(line[15:24].strip())
+                m["bytes"] = number(line[30:48].strip())
+                m["cps"], m["eff"] = number(line[58:64].strip()), line[65:70].strip()
+            elif 1 <= i <= 24 and len(line) >= 70 and re.match(r"^ \S", line) and line[65:70].strip():
+                m["protocols"][line[1:18].strip()] = line[65:70].strip()
+            if line.startswith("Con Service Name       No."):
+                for row in segment[i + 1:]:
+                    if not row.strip():
+                        break
+                    m["connections"] += int(row[23:26])
+            if line == "Transfer Aborts":
+                for row in segment[i + 2:]:
+                    if not row.strip():
+                        break
+                    m["aborts"] += 1
+        months.append(m)
+    return months
+
+
+def check_against_reports(page, page_path, report_dir):
+    rows = page.tables.get("months", [])
+    if not rows:
+        fail("the months table is empty")
+        return
+    queues = {}
+    page_dir = os.path.dirname(os.path.abspath(page_path))
+    for row, link in zip(rows, page.links):
+        report = os.path.normpath(os.path.join(page_dir, link))
+        if report not in queues:
+            if not os.path.isfile(report):
+                fail(f"{row[0]} links to {link}, which is no report")
+                continue
+            queues[report] = report_months(report)
+        if not queues[report]:
+            fail(f"{row[0]}: {link} holds fewer months than the page lists")
+            continue
+        r = queues[report].pop(0)
+        (month, _, calls, connections, _, uploads, up_bytes, _, downloads, down_bytes, _, aborts, _, cps, eff) = row
+        page_figures = {"calls": number(calls), "connections": number(connections),
+                        "transfers": number(uploads) + number(downloads),
+                        "bytes": number(up_bytes) + number(down_bytes), "aborts": number(aborts), "cps": number(cps)}
+        for key, value in page_figures.items():
+            if value != r[key]:
+                fail(f"{month} {key}: page {value}, report {r[key]}")
+        if r["transfers"] and eff != r["eff"]:
+            fail(f"{month} efficiency: page {eff}, report {r['eff']}")
+    for report, left in queues.items():
+        if left:
+            fail(f"{report} holds {len(left)} month(s) the page does not list")
+    reported = sum(len(report_months(os.path.join(root, f)))
+                   for root, _, files in os.walk(report_dir) for f in files if f.startswith("STATS."))
+    if reported != len(rows):
+        fail(f"the page lists {len(rows)} months, the reports hold {reported}")
+
+    def column_sum(*indexes):
+        return sum(number(row[i]) for row in rows for i in indexes)
+
+    expected = {"months": len(rows), "calls": column_sum(2), "connections": column_sum(3),
+                "transfers": column_sum(5, 8), "bytes": column_sum(6, 9), "aborts": column_sum(11)}
+    for key, value in expected.items():
+        if number(page.totals.get(key, "")) != value:
+            fail(f"total {key}: {page.totals.get(key)} on the page, {value} over the months")
+    if seconds_of(page.totals.get("connect-time", "0:0:0")) != column_sum(4):
+        fail(f"total connect time {page.totals.get('connect-time')} is not {column_sum(4)} seconds")
+
+
+def check_structure(page, text):
+    if page.outside:
+        fail(f"the page loads from elsewhere: {page.outside}")
+    if re.search(r"@import|url\(|https?://(?!www\.w3\.org/2000/svg\")", text):
+        fail("the page names an address outside itself")
+    wanted = ["title", "per-month", "rates", "protocols", "services", "aborts", "months"]
+    if page.section_ids != wanted:
+        fail(f"sections {page.section_ids}, expected {wanted}")
+    rows = page.tables.get("months", [])
+    months = {row[0] for row in rows}
+    years = {m[:4] for m in months}
+    counts = {"bytes": ("bars", len(months)), "connect-time": ("bars", len(months)),
+              "calls": ("points", 2 * len(months)), "rates": ("bars", len(years)),
+              "protocol-bytes": ("bars", len(page.tables.get("protocol-cps", []))),
+              "protocol-efficiency": ("bars", len(page.tables.get("protocol-cps", [])))}
+    for chart, (kind, expected) in counts.items():
+        got = page.charts.get(chart, {}).get(kind)
+        if got != expected:
+            fail(f"chart {chart}: {got} {kind}, expected {expected}")
+    if len(years) <= 25 and page.charts.get("bytes", {}).get("texts", {}).get("tick year") != sorted(years):
+        fail(f"the year ticks are not {sorted(years)}")
+    for chart, figures in page.charts.items():
+        if not figures["texts"].get("chart-title") or len(figures["texts"].get("axis-label", [])) != 2:
+            fail(f"chart {chart} lacks its title or an axis label")
+        if figures["bars"] + figures["points"] and not figures["titles"]:
+            fail(f"chart {chart} has no hover titles")
+    aborts = sum(int(t.rsplit(": ", 1)[1].replace(",", "")) for t in page.charts.get("aborts", {}).get("titles", []))
+    if aborts != number(page.totals.get("aborts", "")):
+        fail(f"the abort reasons add up to {aborts}, the total is {page.totals.get('aborts')}")
+
+
+def main():
+    page_path, report_dir = sys.argv[1], sys.argv[2]
+    page, text = read_page(page_path)
+    check_structure(page, text)
+    check_against_reports(page, page_path, report_dir)
+    if len(sys.argv) > 3:
+        dom, _ = read_page(sys.argv[3])
+        for chart, figures in page.charts.items():
+            seen = dom.charts.get(chart, {})
+            if (seen.get("bars"), seen.get("points")) != (figures["bars"], figures["points"]):
+                fail(f"the browser made chart {chart} into {seen.get('bars')} bars and {seen.get('points')} points")
+        if len(dom.tables.get("months", [])) != len(page.tables.get("months", [])):
+            fail("the browser's months table differs from the page's")
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()
