@@ -71,5 +71,4 @@ if len(both) < len(shown) - 2 or any(shown[name] != report[name] for name in bot
     sys.exit(1)
 PY
 
-[ $failures -eq 0 ] && echo "html_page: all cases passed"
-exit $((failures > 0))
+finish html_page
