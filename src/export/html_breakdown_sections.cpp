@@ -99,7 +99,8 @@ std::string service_section(const RunSummary& summary) {
   for (std::size_t i = 0; i < shown; ++i) {
     const auto& [name, s] = ranked[i];
     const std::string time = format_value(static_cast<double>(s.connect_seconds), ValueKind::Duration);
-    out += "<tr>" + text_cell(name) + "<td class=\"n\">" + escape(time) +
+    // The report leaves the time service's connect time blank.
+    out += "<tr>" + text_cell(name) + "<td class=\"n\">" + (s.time_service ? std::string("not counted") : escape(time)) +
            inline_bar(longest > 0 ? static_cast<double>(s.connect_seconds) / longest : 0.0, kCategoryColours[2],
                       name + ": " + time) +
            "</td>" + number_cell(static_cast<double>(s.connections), ValueKind::Count) +

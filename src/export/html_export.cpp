@@ -10,8 +10,23 @@ namespace html {
 
 namespace fs = std::filesystem;
 
-HtmlExport::HtmlExport(std::string path, std::string log_name) : path_(std::move(path)) {
+HtmlExport::HtmlExport(std::string path, std::string log_name)
+    : path_(std::move(path)), temporary_(path_ + ".tallex-tmp") {
   info_.log_name = std::move(log_name);
+}
+
+HtmlExport::~HtmlExport() {
+  if (!file_) return;
+  std::fclose(file_);
+  std::remove(temporary_.c_str());
+}
+
+bool HtmlExport::open(std::string& error) {
+  if (file_) return true;
+  file_ = std::fopen(temporary_.c_str(), "wb");
+  if (file_) return true;
+  error = temporary_ + ": " + std::strerror(errno);
+  return false;
 }
 
 void HtmlExport::add_month(const MonthFigures& figures, const std::string& report_path) {
@@ -24,13 +39,10 @@ void HtmlExport::set_last_month(int year, int month) {
 }
 
 bool HtmlExport::finish(std::string& error) {
+  if (!open(error)) return false;
   const std::string text = page(summary_, info_);
-  const std::string temporary = path_ + ".tallex-tmp";
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (!file) {
-    error = "cannot write " + temporary + ": " + std::strerror(errno);
-    return false;
-  }
+  std::FILE* const file = file_;
+  file_ = nullptr;
   errno = 0;
   bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0;
   int failure = errno;
@@ -38,13 +50,13 @@ bool HtmlExport::finish(std::string& error) {
     ok = false;
     failure = errno;
   }
-  if (ok && std::rename(temporary.c_str(), path_.c_str()) != 0) {
+  if (ok && std::rename(temporary_.c_str(), path_.c_str()) != 0) {
     ok = false;
     failure = errno;
   }
   if (ok) return true;
-  std::remove(temporary.c_str());
-  error = "cannot write " + path_ + ": " + std::strerror(failure ? failure : EIO);
+  std::remove(temporary_.c_str());
+  error = path_ + ": " + std::strerror(failure ? failure : EIO);
   return false;
 }
 

@@ -3,6 +3,7 @@
 // either the old page or the whole new one.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "export/html_page.h"
@@ -14,14 +15,22 @@ namespace html {
 class HtmlExport {
  public:
   HtmlExport(std::string path, std::string log_name);
+  HtmlExport(const HtmlExport&) = delete;
+  HtmlExport& operator=(const HtmlExport&) = delete;
+  ~HtmlExport();  // an unfinished temporary is removed
+
+  // Creates the temporary beside FILE, so that a folder that cannot take
+  // the page is told before the log is read. False with `error` set.
+  bool open(std::string& error);
+  bool is_open() const { return file_ != nullptr; }
 
   // A finished month and the path of the report that holds it.
   void add_month(const MonthFigures& figures, const std::string& report_path);
   // For an -A run: the last month its one set of figures covers.
   void set_last_month(int year, int month);
 
-  // Writes the page; false with `error` set when it could not be written
-  // (FILE is then left as it was).
+  // Writes the page (opening first if need be); false with `error` set when
+  // it could not be written (FILE is then left as it was).
   bool finish(std::string& error);
 
   const std::string& path() const { return path_; }
@@ -29,6 +38,8 @@ class HtmlExport {
 
  private:
   std::string path_;
+  std::string temporary_;
+  std::FILE* file_ = nullptr;
   PageInfo info_;
   RunSummary summary_;
 };

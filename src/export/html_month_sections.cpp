@@ -114,7 +114,7 @@ std::string month_charts_section(const RunSummary& summary) {
 
 std::string month_table_section(const RunSummary& summary) {
   std::string out = section_start("months", "Every month");
-  out += "<table class=\"months\">\n<thead><tr>" + text_heading("Month") + text_heading("Report");
+  out += "<div class=\"wide\"><table class=\"months\">\n<thead><tr>" + text_heading("Month") + text_heading("Report");
   for (const char* h : {"Calls", "Connections", "Connect seconds", "Uploads", "Upload bytes", "Upload seconds",
                         "Downloads", "Download bytes", "Download seconds", "Aborts", "Accessories", "Average CPS",
                         "Average efficiency"})
@@ -135,7 +135,7 @@ std::string month_table_section(const RunSummary& summary) {
     out += number_cell(static_cast<double>(m.cps), ValueKind::Cps) + number_cell(m.efficiency, ValueKind::Percent);
     out += "</tr>\n";
   }
-  return out + "</tbody>\n</table>\n" + section_end();
+  return out + "</tbody>\n</table></div>\n" + section_end();
 }
 
 }  // namespace html

@@ -32,6 +32,7 @@ th { border-bottom: 2px solid #000; }
 td.n, th.n { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
 table.months, table.protocol-cps { font-size: 12px; }
 table.protocol-cps th, table.protocol-cps td { padding: 2px 4px; }
+table.months td { white-space: nowrap; }
 .wide { overflow-x: auto; }
 svg.inline-bar { vertical-align: middle; margin-left: .5em; }
 a { color: #0059a0; }

@@ -71,6 +71,7 @@ void add_month(RunSummary& summary, const MonthFigures& f, const std::string& re
     to.transfers = add_sat(to.transfers, s.transfers);
     to.bytes = add_sat(to.bytes, add_sat(s.upload_bytes, s.download_bytes));
     to.connect_seconds = add_sat(to.connect_seconds, s.connect_seconds);
+    to.time_service = to.time_service || s.time_service;
   }
   for (const AbortFigures& a : f.abort_rows) ++summary.aborts_by_reason[a.reason];
   for (const AccessoryFigures& a : f.accessory_rows) ++summary.accessories[a.name];

@@ -51,6 +51,7 @@ struct ServiceSums {
   std::int64_t transfers = 0;
   std::int64_t bytes = 0;
   std::int64_t connect_seconds = 0;
+  bool time_service = false;  // its connect time is not counted
 };
 
 inline constexpr int kRates = 12;  // the rates of the connect-rate table

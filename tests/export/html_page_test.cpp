@@ -121,9 +121,19 @@ TEST(HtmlExport, ReplacesThePageWholeOrLeavesItAlone) {
   EXPECT_NE(written.find("href=\"1989/STATS.119\""), std::string::npos);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);  // no temporary left
 
+  // A folder that cannot take the page is found out when the run opens it.
   html::HtmlExport nowhere((dir / "missing" / "years.html").string(), "COM-AND.LOG");
-  EXPECT_FALSE(nowhere.finish(error));
+  EXPECT_FALSE(nowhere.open(error));
   EXPECT_NE(error.find("missing"), std::string::npos);
+  EXPECT_FALSE(nowhere.finish(error));
+
+  // An interrupted page leaves the old one and no temporary behind.
+  {
+    html::HtmlExport cut(page, "COM-AND.LOG");
+    ASSERT_TRUE(cut.open(error));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 2);
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
   EXPECT_EQ(read_file(page), written);
   std::filesystem::remove_all(dir);
 }
