@@ -1,5 +1,5 @@
 // The port's options for archives of many years of logs: report folders per
-// year, a month range, and the CSV and JSON exports.
+// year, a month range, and the CSV, JSON and HTML exports.
 #pragma once
 
 #include <climits>
@@ -18,5 +18,6 @@ struct ArchiveOptions {
   MonthRange range;       // --from, --to
   std::string csv_dir;    // --csv, empty when not asked for
   std::string json_path;  // --json, "-" for standard output
+  std::string html_path;  // --html, empty when not asked for
   int log_fd = 0;         // where "-I -" reads the log (another descriptor when /dev/tty took standard input's place)
 };

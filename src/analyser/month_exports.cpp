@@ -18,13 +18,27 @@ void tell_failure(Tallex& t, const char* box_start, const char* what, const std:
   report_failure(t, std::string(box_start) + " [" + path_for_box(error) + "] ", std::string(what) + " " + error, box);
 }
 
+bool open_html(Tallex& t, std::string& error) {
+  const char* log = t.stats.opts.input_path;
+  t.exports.html.emplace(t.archive.html_path, std::string(log) == "-" ? "standard input" : log);
+  return t.exports.html->open(error);
+}
+
+// The page of an -A run also names the last month its one report covers.
+bool finish_html(Tallex& t, std::string& error) {
+  MonthExports& e = t.exports;
+  if (t.stats.opts.accumulate) e.html->set_last_month(four_digit_year(t.driver.year_digits), t.driver.current_month);
+  return e.html->finish(error);
+}
+
 }  // namespace
 
 void open_exports(Tallex& t) {
   const ArchiveOptions& a = t.archive;
   MonthExports& e = t.exports;
   std::string error;
-  if ((!a.csv_dir.empty() && !e.csv.open(a.csv_dir, error)) || (!a.json_path.empty() && !e.json.open(a.json_path, error))) {
+  if ((!a.csv_dir.empty() && !e.csv.open(a.csv_dir, error)) || (!a.json_path.empty() && !e.json.open(a.json_path, error)) ||
+      (!a.html_path.empty() && !open_html(t, error))) {
     tell_failure(t, " Cannot Open Output Path", "cannot open export", error);
     driver_exit(t);
   }
@@ -37,8 +51,9 @@ void label_export_month(Tallex& t) {
 
 void export_month(Tallex& t) {
   MonthExports& e = t.exports;
-  if (e.failed || (!e.csv.is_open() && !e.json.is_open())) return;
+  if (e.failed || (!e.csv.is_open() && !e.json.is_open() && !e.html)) return;
   const MonthFigures figures = month_figures(t.stats.store, t.stats.protocols, e.year, e.month);
+  if (e.html) e.html->add_month(figures, t.driver.report_path);
   std::string error;
   if ((e.csv.is_open() && !e.csv.write_month(figures, error)) ||
       (e.json.is_open() && !e.json.write_month(figures, error))) {
@@ -53,12 +68,14 @@ void close_exports(Tallex& t) {
     // Nothing half-written takes the place of an earlier run's files.
     e.csv = CsvExport{};
     e.json = JsonExport{};
+    e.html.reset();
     return;
   }
   std::string error;
   const bool csv_ok = !e.csv.is_open() || e.csv.finish(error);
   const bool json_ok = !e.json.is_open() || e.json.finish(error);
-  if (!csv_ok || !json_ok) {
+  const bool html_ok = !e.html || finish_html(t, error);
+  if (!csv_ok || !json_ok || !html_ok) {
     e.failed = true;
     tell_failure(t, " Cannot Write Export", "cannot write export", error, BoxIn::TerminalOnly);
   }

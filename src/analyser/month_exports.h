@@ -1,8 +1,11 @@
-// The CSV and JSON exports of a run: opened before the log is read, given
+// The CSV, JSON and HTML exports of a run: opened before the log is read, given
 // each month as its report is written, and put in place at the exit.
 #pragma once
 
+#include <optional>
+
 #include "export/csv_export.h"
+#include "export/html_export.h"
 #include "export/json_export.h"
 
 struct Tallex;
@@ -10,13 +13,14 @@ struct Tallex;
 struct MonthExports {
   CsvExport csv;
   JsonExport json;
+  std::optional<html::HtmlExport> html;
   // The month the open report was opened for (with -A the first month).
   int year = 0;
   int month = 0;
   bool failed = false;  // told once; nothing more is written after it
 };
 
-// Opens what --csv and --json ask for; a failure is told and ends the run
+// Opens what --csv, --json and --html ask for; a failure is told and ends the run
 // with status 1.
 void open_exports(Tallex& t);
 // Labels the rows that the report opened now will hold.

@@ -34,6 +34,7 @@ const char* const kPortHelpText =
     "                       (two-digit years: 80-99 are 19xx, 00-79 are 20xx)\n"
     "--csv DIR              write months.csv, services.csv ... into DIR\n"
     "--json FILE            write one JSON line per month (- for stdout)\n"
+    "--html FILE            write one HTML page with charts of all the months\n"
     "-i -                   read the log from standard input (gzip is read too)\n"
     "--help                 this text\n"
     "--version              print the version\n";
@@ -49,12 +50,12 @@ bool take_archive_value(const std::vector<std::string>& args, std::size_t& i, Ar
     return false;
   }
   const std::string& value = args[++i];
-  if (option == "--csv" || option == "--json") {
+  if (option == "--csv" || option == "--json" || option == "--html") {
     if (value.empty()) {
       error = option + " needs a value";
       return false;
     }
-    (option == "--csv" ? out.csv_dir : out.json_path) = value;
+    (option == "--csv" ? out.csv_dir : option == "--json" ? out.json_path : out.html_path) = value;
     return true;
   }
   int month = 0;
@@ -83,7 +84,7 @@ bool split_port_options(const std::vector<std::string>& args, PortOptions& out, 
       out.version = true;
     } else if (a == "--by-year") {
       out.archive.by_year = true;
-    } else if (a == "--from" || a == "--to" || a == "--csv" || a == "--json") {
+    } else if (a == "--from" || a == "--to" || a == "--csv" || a == "--json" || a == "--html") {
       if (!take_archive_value(args, i, out.archive, error)) return false;
     } else if (a == "--keys" || a == "--trace-screens") {
       if (i + 1 >= args.size()) {

@@ -86,6 +86,7 @@ TEST(MonthRange, BadArchiveOptionsAreErrors) {
            {"--from"},
            {"--csv"},
            {"--json", ""},
+           {"--html"},
            {"--from", "1990-02", "--to", "1990-01"},
        }) {
     PortOptions p;
