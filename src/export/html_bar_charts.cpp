@@ -36,6 +36,7 @@ std::string share_bar_chart(const ChartLabels& labels, const std::vector<std::st
     every = candidate;
     if (categories.size() / candidate <= 25) break;
   }
+  // A white edge between shares: neighbouring shades of a ramp are close.
   for (std::size_t c = 0; c < categories.size(); ++c) {
     double total = 0;
     for (const Series& p : parts) total += std::max(0.0, value_at(p, c));
@@ -49,7 +50,7 @@ std::string share_bar_chart(const ChartLabels& labels, const std::vector<std::st
       const double height = frame.plot_height() * v / total;
       y -= height;
       out += "<rect x=\"" + x + "\" y=\"" + coord(y) + "\" width=\"" + coord(bar_width) + "\" height=\"" +
-             coord(height) + "\" fill=\"" + p.colour + "\">" +
+             coord(height) + "\" fill=\"" + p.colour + "\" stroke=\"#ffffff\" stroke-width=\"1\">" +
              hover(categories[c] + " \xe2\x80\x94 " + p.name + ": " + format_value(v, ValueKind::Count) + ' ' + unit +
                    " (" + percent_text(v, total) + ')') +
              "</rect>";
