@@ -42,6 +42,13 @@ browse "$page" --window-size=1100,4200 --screenshot="$work/page.png" >/dev/null 
 [ "$(stat -c %s "$work/page.png" 2>/dev/null || echo 0)" -gt 50000 ] || fail "the screenshot is (nearly) blank"
 python3 "$check" "$page" "$work/decades" "$work/dom.html" || fail "the page does not match the reports"
 
+case_name="a folder per year and a range across years"
+run range -I "$work/decades.log" --by-year --from 1990-03 --to 1991-02
+python3 "$check" "$work/range/page.html" "$work/range" || fail "the page of the range does not match its reports"
+grep -q 'data-total="months">12<' "$work/range/page.html" || fail "the range does not hold twelve months"
+grep -q '<a href="1990/STATS.030">' "$work/range/page.html" || fail "no link to the first month's report in its year folder"
+grep -q '>March 1990 to February 1991</p>' "$work/range/page.html" || fail "the title does not name the range"
+
 case_name="one service, uploads only"
 run filtered -I "$work/decades.log" -E CompuServe -U
 python3 "$check" "$work/filtered/page.html" "$work/filtered" || fail "the filtered page does not match its reports"
@@ -70,5 +77,23 @@ if len(both) < len(shown) - 2 or any(shown[name] != report[name] for name in bot
     print("page:", shown, "\nreport:", used)
     sys.exit(1)
 PY
+
+# A terminal run writes its page too, also when F10 ends it in the first month.
+case_name="terminal run"
+if command -v tmux >/dev/null; then
+  mkdir -p "$work/terminal"
+  export TMUX_TMPDIR="$work"  # a private tmux server
+  tmux new-session -d -s html-page -x 80 -y 25 -c "$work/terminal" \
+    "env TERM=xterm-256color '$tallex' -I '$2/examples/COM-AND.LOG' -O . --html page.html; echo \$? >status; sleep 60"
+  for _ in $(seq 1 200); do tmux capture-pane -p -t html-page | grep -qF "ESC to Continue" && break; sleep 0.05; done
+  tmux send-keys -t html-page F10
+  for _ in $(seq 1 200); do [ -s "$work/terminal/status" ] && break; sleep 0.05; done
+  tmux kill-server 2>/dev/null
+  [ "$(cat "$work/terminal/status" 2>/dev/null)" = 0 ] || fail "the terminal run did not end with 0"
+  python3 "$check" "$work/terminal/page.html" "$work/terminal" || fail "the terminal run's page does not match its report"
+  grep -q 'data-total="months">1<' "$work/terminal/page.html" || fail "the page does not hold the one month finished"
+else
+  fail "tmux not installed"
+fi
 
 finish html_page
