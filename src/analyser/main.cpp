@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
   std::string error;
   if (!split_port_options(args, port, error)) {
     std::fprintf(stderr, "tallex: %s\n", error.c_str());
+    std::fputs(kPortHelpText, stderr);
     return 2;
   }
   if (port.help) {

@@ -99,6 +99,10 @@ bool split_port_options(const std::vector<std::string>& args, PortOptions& out, 
       auto keys = console::parse_key_script(value, &error);
       if (!keys) return false;
       out.keys.insert(out.keys.end(), keys->begin(), keys->end());
+    } else if (a.rfind("--", 0) == 0) {
+      // No switch of the DOS program begins with "--": a misspelt option of this port.
+      error = "unknown option " + a;
+      return false;
     } else {
       out.switches.push_back(a);
       // A switch value is taken verbatim, even when it looks like an option.

@@ -19,7 +19,7 @@ struct PortOptions {
 };
 
 // False with `error` set for a bad key script, an option without its value,
-// or a month that is not YYYY-MM.
+// a month that is not YYYY-MM or an unknown option beginning with "--".
 bool split_port_options(const std::vector<std::string>& args, PortOptions& out, std::string& error);
 
 // What --help prints.

@@ -123,9 +123,10 @@ TEST(PortOptions, TakenOutBeforeTheSwitchScan) {
   EXPECT_EQ(p.switches, (std::vector<std::string>{"-a", "-I", "--version", "x.log"}));
 }
 
-TEST(PortOptions, BadKeysOrMissingValuesAreErrors) {
+TEST(PortOptions, BadKeysMissingValuesOrUnknownOptionsAreErrors) {
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--keys", "F1 Bogus"}, {"--keys"}, {"-a", "--trace-screens"}}) {
+       {std::vector<std::string>{"--keys", "F1 Bogus"}, {"--keys"}, {"-a", "--trace-screens"}, {"--bacth"},
+        {"-a", "--"}, {"--batch=1"}}) {
     PortOptions p;
     std::string error;
     EXPECT_FALSE(split_port_options(args, p, error)) << args[0];
