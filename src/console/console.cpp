@@ -103,6 +103,8 @@ void FilePrinter::close(std::FILE* stream) {
   if (stream) std::fclose(stream);
 }
 
+void Backend::wait_next_second(Console& con) { con.clock().wait_next_second(); }
+
 Console::Console(Backend& backend, Clock& clock, Speaker& speaker, Printer& printer)
     : backend_(backend), clock_(clock), speaker_(speaker), printer_(printer) {
   video.mode = backend.start_mode();

@@ -160,6 +160,9 @@ class Backend {
   virtual void pump(Console& con) = 0;
   // Blocks until input may have arrived or the next whole second begins.
   virtual void wait(Console& con) = 0;
+  // Sleeps until the next whole second begins (a delay); a terminal also
+  // takes in the keys meanwhile, so that an interrupt ends the sleep at once.
+  virtual void wait_next_second(Console& con);
   // Shows video memory; without `force` at a bounded rate.
   virtual void present(const VideoState& video, bool force) = 0;
   // Called before every key is taken from the keyboard buffer.
@@ -200,6 +203,8 @@ class Console {
   std::uint8_t read_byte();
   // Blocks until a key may be waiting or the next second begins.
   void wait_for_event();
+  // Sleeps until the next second begins, or an interrupt request arrives.
+  void wait_next_second() { backend_.wait_next_second(*this); }
   // Presents at a bounded rate, or at once with `force`.
   void present(bool force = false) { backend_.present(video, force); }
   void beep() { backend_.beep(); }

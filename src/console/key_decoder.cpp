@@ -72,6 +72,9 @@ DecodeStep skip_control_sequence(const std::uint8_t* data, std::size_t size, boo
 
 DecodeStep decode_escape(const KeyTable& table, const std::uint8_t* data, std::size_t size, bool input_paused) {
   if (size == 1) return input_paused ? key(kEsc, 1) : DecodeStep{DecodeKind::NeedMore, 0, 0};
+  const bool control_sequence = data[1] == '[' || data[1] == 'O';
+  // ESC before anything else (Alt with a key, or Esc typed just before it).
+  if (!control_sequence && !table.second_byte_known(data[1])) return key(kEsc, 1);
   const KeyTable::Entry* best = nullptr;
   bool could_grow = false;
   for (const KeyTable::Entry& e : table) {
@@ -85,8 +88,7 @@ DecodeStep decode_escape(const KeyTable& table, const std::uint8_t* data, std::s
   }
   if (best) return key(best->code, best->length);
   if (could_grow && !input_paused) return {DecodeKind::NeedMore, 0, 0};
-  if (data[1] == '[' || data[1] == 'O') return skip_control_sequence(data, size, input_paused);
-  // ESC before anything else (Alt with a key, or Esc typed just before it).
+  if (control_sequence) return skip_control_sequence(data, size, input_paused);
   return key(kEsc, 1);
 }
 
@@ -134,6 +136,7 @@ bool KeyTable::add(const char* bytes, std::int16_t code) {
   std::memcpy(e.bytes.data(), bytes, length);
   e.length = static_cast<std::uint8_t>(length);
   e.code = code;
+  second_bytes_[e.bytes[1]] = true;
   return true;
 }
 
@@ -142,6 +145,7 @@ DecodeStep decode_key(const KeyTable& table, const std::uint8_t* data, std::size
   const std::uint8_t b = data[0];
   if (b == kEsc) return decode_escape(table, data, size, input_paused);
   if (b == 0x03 || b == 0x1C) return {DecodeKind::Interrupt, 1, 0};
+  if (b == 0x1A) return {DecodeKind::Suspend, 1, 0};
   if (b == 0x0D || b == 0x0A) return key(kEnter, 1);
   if (b == 0x7F) return key(0x08, 1);  // the Backspace key of most terminals
   if (b == 0x00) return dropped(1);    // would pose as the start of an extended key
@@ -158,8 +162,8 @@ void push_key(std::deque<std::uint8_t>& keyboard, std::int16_t code) {
   }
 }
 
-int KeyDecoder::feed(const std::uint8_t* data, std::size_t size, std::deque<std::uint8_t>& keyboard) {
-  int interrupts = 0;
+KeyDecoder::Requests KeyDecoder::feed(const std::uint8_t* data, std::size_t size, std::deque<std::uint8_t>& keyboard) {
+  Requests requests;
   while (size > 0) {
     const std::size_t room = pending_.size() - pending_size_;
     const std::size_t n = std::min(room, size);
@@ -167,28 +171,31 @@ int KeyDecoder::feed(const std::uint8_t* data, std::size_t size, std::deque<std:
     pending_size_ += n;
     data += n;
     size -= n;
-    interrupts += decode_pending(keyboard, false);
+    const Requests more = decode_pending(keyboard, false);
+    requests.interrupts += more.interrupts;
+    requests.suspends += more.suspends;
   }
-  return interrupts;
+  return requests;
 }
 
-int KeyDecoder::flush(std::deque<std::uint8_t>& keyboard) { return decode_pending(keyboard, true); }
+KeyDecoder::Requests KeyDecoder::flush(std::deque<std::uint8_t>& keyboard) { return decode_pending(keyboard, true); }
 
-int KeyDecoder::decode_pending(std::deque<std::uint8_t>& keyboard, bool input_paused) {
-  int interrupts = 0;
+KeyDecoder::Requests KeyDecoder::decode_pending(std::deque<std::uint8_t>& keyboard, bool input_paused) {
+  Requests requests;
   std::size_t i = 0;
   while (i < pending_size_) {
     const DecodeStep step = decode_key(table_, pending_.data() + i, pending_size_ - i, input_paused);
     if (step.kind == DecodeKind::NeedMore) break;
     if (step.kind == DecodeKind::Key) push_key(keyboard, step.code);
-    if (step.kind == DecodeKind::Interrupt) ++interrupts;
+    if (step.kind == DecodeKind::Interrupt) ++requests.interrupts;
+    if (step.kind == DecodeKind::Suspend) ++requests.suspends;
     i += step.length;
   }
   std::size_t rest = pending_size_ - i;
   if (rest == pending_.size()) rest = 0;  // cannot happen: every unfinished sequence is short
   std::memmove(pending_.data(), pending_.data() + i, rest);
   pending_size_ = rest;
-  return interrupts;
+  return requests;
 }
 
 }  // namespace console

@@ -35,15 +35,19 @@ class KeyTable {
   };
   const Entry* begin() const { return entries_.data(); }
   const Entry* end() const { return entries_.data() + count_; }
+  // Whether some sequence has this byte after its ESC.
+  bool second_byte_known(std::uint8_t b) const { return second_bytes_[b]; }
 
  private:
   std::array<Entry, kCapacity> entries_{};
   std::size_t count_ = 0;
+  std::array<bool, 256> second_bytes_{};
 };
 
 enum class DecodeKind : std::uint8_t {
   Key,        // `code` is a KeyCode
   Interrupt,  // Ctrl-C or Ctrl-Break (sent as Ctrl-\)
+  Suspend,    // Ctrl-Z: stop the program as a shell's job
   Dropped,    // bytes that are no key: an unknown sequence, invalid UTF-8, a
               // character that CP437 lacks
   NeedMore,   // the bytes begin a sequence that has not fully arrived
@@ -68,17 +72,21 @@ class KeyDecoder {
  public:
   explicit KeyDecoder(const KeyTable& table) : table_(table) {}
 
-  // Decodes what can be decoded into the keyboard buffer; returns the
-  // number of interrupt requests among the bytes.
-  int feed(const std::uint8_t* data, std::size_t size, std::deque<std::uint8_t>& keyboard);
+  // What the bytes asked for besides keys.
+  struct Requests {
+    int interrupts = 0;
+    int suspends = 0;
+  };
+  // Decodes what can be decoded into the keyboard buffer.
+  Requests feed(const std::uint8_t* data, std::size_t size, std::deque<std::uint8_t>& keyboard);
   // The escape delay has passed without a further byte: settles the tail.
-  int flush(std::deque<std::uint8_t>& keyboard);
+  Requests flush(std::deque<std::uint8_t>& keyboard);
   bool pending() const { return pending_size_ != 0; }
   // A lone ESC waits for a short delay only; a started sequence a little longer.
   bool pending_lone_escape() const { return pending_size_ == 1; }
 
  private:
-  int decode_pending(std::deque<std::uint8_t>& keyboard, bool input_paused);
+  Requests decode_pending(std::deque<std::uint8_t>& keyboard, bool input_paused);
 
   const KeyTable& table_;
   std::array<std::uint8_t, 64> pending_{};

@@ -1,5 +1,6 @@
 #include "console/terminal.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <clocale>
@@ -7,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cwchar>
+#include <ctime>
 #include <stdexcept>
 #include <string>
 #include <langinfo.h>
@@ -18,8 +19,9 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "console/cp437.h"
+#include "console/glyph_set.h"
 #include "console/key_decoder.h"
+#include "console/screen_writer.h"
 
 // Last, and without its function-like macros (move, erase, refresh ...).
 #define NCURSES_NOMACROS 1
@@ -36,9 +38,10 @@ constexpr std::int64_t kPresentInterval = 33 * kMillisecond;
 // How often pump looks at the terminal at all.
 constexpr std::int64_t kPumpInterval = 30 * kMillisecond;
 constexpr unsigned kPumpCallsPerClockLook = 16;
-// ESC with nothing after it is the Esc key after this long; a sequence that
-// has begun gets longer to arrive whole.
-constexpr std::int64_t kEscapeDelay = 25 * kMillisecond;
+// ESC with nothing after it is the Esc key after ESCDELAY milliseconds (as in
+// curses programs); a sequence that has begun gets at least kSequenceDelay.
+constexpr int kDefaultEscapeDelayMs = 100;
+constexpr int kLongestEscapeDelayMs = 10000;
 constexpr std::int64_t kSequenceDelay = 150 * kMillisecond;
 
 // PC colour order (black, blue, green, cyan, red, magenta, brown, light grey)
@@ -56,29 +59,24 @@ bool codeset_is_utf8() {
   return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
 
-// Only the character type: numbers must keep being formatted the C way.
-void choose_utf8_ctype() {
-  std::setlocale(LC_CTYPE, "");
-  if (codeset_is_utf8()) return;
-  for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"})
-    if (std::setlocale(LC_CTYPE, name) && codeset_is_utf8()) return;
+std::int64_t escape_delay_from_environment() {
+  const char* text = std::getenv("ESCDELAY");
+  long ms = kDefaultEscapeDelayMs;
+  if (text && *text) {
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (*end == '\0' && value >= 0) ms = value < kLongestEscapeDelayMs ? value : kLongestEscapeDelayMs;
+  }
+  return static_cast<std::int64_t>(ms) * kMillisecond;
 }
 
-// A terminfo string without its "$<n>" padding requests.
-std::size_t copy_without_padding(const char* s, char* out, std::size_t capacity) {
-  std::size_t n = 0;
-  for (const char* p = s; *p && n + 1 < capacity; ++p) {
-    if (p[0] == '$' && p[1] == '<') {
-      const char* close = std::strchr(p, '>');
-      if (close) {
-        p = close;
-        continue;
-      }
-    }
-    out[n++] = *p;
-  }
-  return n;
+std::string capability(const char* name) {
+  const char* s = tigetstr(name);
+  if (!s || s == reinterpret_cast<char*>(-1)) return {};
+  return s;
 }
+
+bool flag(const char* name) { return tigetflag(name) > 0; }
 
 void write_all(int fd, const char* data, std::size_t size) {
   while (size > 0) {
@@ -90,21 +88,33 @@ void write_all(int fd, const char* data, std::size_t size) {
   }
 }
 
+// Keys as they are typed, one byte at a time, with no echo and no signals:
+// Ctrl-C, Ctrl-Z and Ctrl-\ arrive as bytes.
+termios raw_modes(termios t) {
+  t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  return t;
+}
+
 class TerminalBackend final : public Backend {
  public:
-  TerminalBackend() : decoder_(table_) {}
+  TerminalBackend() : decoder_(table_), writer_(strings_, glyphs_) {}
   ~TerminalBackend() override { close_session(true); }
   TerminalBackend(const TerminalBackend&) = delete;
   TerminalBackend& operator=(const TerminalBackend&) = delete;
 
-  bool open(int input_fd, int output_fd, const char* terminal_type, bool own_streams);
+  // "" when the terminal is set up, else why not.
+  std::string open(int input_fd, int output_fd, const char* terminal_type);
 
   void pump(Console& con) override;
   void wait(Console& con) override;
+  void wait_next_second(Console& con) override;
   void present(const VideoState& video, bool force) override;
   std::uint8_t start_mode() const override { return colours_ && !no_color_ ? 3 : 7; }
   void beep() override {
-    if (screen_) ::beep();
+    if (active_) write_now(bell_);
   }
   void shutdown(const VideoState& video, bool restore_screen) override {
     (void)video;
@@ -112,102 +122,119 @@ class TerminalBackend final : public Backend {
   }
 
  private:
+  void load_strings();
   void learn_terminfo_keys();
-  void set_up_glyphs();
+  void enter_screen();
+  void leave_screen(bool restore_screen);
+  void suspend(Console& con);
   void look_at_terminal(Console& con, int timeout_ms);
   void read_input(Console& con);
+  void take_requests(Console& con, KeyDecoder::Requests requests);
   void settle_escape(Console& con, std::int64_t now);
-  void take_resize(Console& con);
+  void take_signals(Console& con);
+  void read_size();
   void show_size_notice();
-  void draw_cell(int row, int col, std::uint8_t ch, std::uint8_t attr, bool mono);
-  short colour_pair(std::uint8_t fg, std::uint8_t bg);
+  void write_now(const std::string& text) { write_all(output_fd_, text.data(), text.size()); }
   void close_session(bool restore_screen);
 
-  SCREEN* screen_ = nullptr;
-  std::FILE* out_ = nullptr;
-  std::FILE* in_ = nullptr;
-  bool own_streams_ = false;
+  bool active_ = false;  // the screen is ours
+  TERMINAL* terminal_ = nullptr;
   int input_fd_ = -1;
   int output_fd_ = -1;
-  int resize_fd_ = -1;  // signalfd for SIGWINCH
+  int signal_fd_ = -1;  // signalfd for SIGWINCH and SIGTSTP
   sigset_t saved_mask_{};
+  termios saved_modes_{};
   bool input_closed_ = false;
 
   KeyTable table_;
   KeyDecoder decoder_;
   std::int64_t last_input_ = 0;  // when the decoder's unfinished bytes arrived
+  std::int64_t escape_delay_ = 0;
+
+  TerminalStrings strings_;
+  std::string enter_screen_, exit_screen_, clear_, hide_cursor_, show_cursor_, bell_, enable_line_drawing_;
+  bool auto_margins_ = false, eat_newline_ = false, erase_in_colour_ = false;
+  GlyphSet glyphs_{};
+  ScreenWriter writer_;
+  std::string frame_;  // the bytes of one presented frame, sent in one write
 
   bool colours_ = false;
   bool sixteen_colours_ = false;
   bool mono_env_ = false;
   bool no_color_ = false;
-  // Colour pair per ANSI foreground (0-15) and background (0-7): 0 not yet
-  // made, -1 none to be had.
-  std::array<short, 128> pairs_{};
-  short next_pair_ = 1;
-  std::array<wchar_t, 256> glyphs_{};
+  int lines_ = kRows, columns_ = kCols;
 
   std::array<std::uint8_t, kVideoBytes> shadow_{};
   bool shadow_valid_ = false;
   bool shadow_mono_ = false;
   bool too_small_ = false;
-  int cursor_state_ = -1;  // as last given to curs_set
+  int cursor_state_ = -1;  // 1 shown, 0 hidden, -1 unknown
   int cursor_row_ = -1, cursor_col_ = -1;
   std::int64_t last_present_ = 0;
   std::int64_t last_look_ = 0;
   unsigned pump_calls_ = 0;
 };
 
-bool TerminalBackend::open(int input_fd, int output_fd, const char* terminal_type, bool own_streams) {
-  choose_utf8_ctype();
+std::string TerminalBackend::open(int input_fd, int output_fd, const char* terminal_type) {
+  const char* type = terminal_type ? terminal_type : std::getenv("TERM");
+  if (!type || !*type) return "cannot set up the terminal: TERM is not set";
+  const std::string quoted = std::string("\"") + type + "\"";
+  int error = 0;
+  if (setupterm(type, output_fd, &error) != OK) return "cannot set up the terminal of type " + quoted;
+  terminal_ = cur_term;
   input_fd_ = input_fd;
   output_fd_ = output_fd;
-  own_streams_ = own_streams;
-  if (own_streams) {
-    out_ = ::fdopen(::dup(output_fd), "w");
-    in_ = ::fdopen(::dup(input_fd), "r");
-  } else {
-    out_ = stdout;
-    in_ = stdin;
-  }
-  if (!out_ || !in_) return false;
-  // Probe the type first: a failing newterm leaks the library's memory.
-  int probe_error = 0;
-  if (setupterm(terminal_type, output_fd, &probe_error) != OK) return false;
-  del_curterm(set_curterm(nullptr));
-  screen_ = newterm(terminal_type, out_, in_);
-  if (!screen_) return false;
-  set_term(screen_);
-  raw();
-  noecho();
-  nonl();
-  typeahead(-1);  // draw whole frames even while keys arrive: we read the keys ourselves
-  intrflush(stdscr, FALSE);
+  load_strings();
+  if (strings_.go_to.empty() || flag("hc"))
+    return "the terminal of type " + quoted + " cannot place the cursor";
+  if (::tcgetattr(input_fd, &saved_modes_) != 0) return "cannot set up the terminal: " + std::string(std::strerror(errno));
 
-  colours_ = has_colors();
-  if (colours_) {
-    start_color();
-    sixteen_colours_ = COLORS >= 16;
-  }
+  std::setlocale(LC_CTYPE, "");  // only the character type: numbers keep the C way
+  glyphs_ = codeset_is_utf8() ? utf8_glyphs()
+                              : line_drawing_glyphs(strings_.line_drawing_on.empty() ? nullptr
+                                                                                        : capability("acsc").c_str());
+  const int colour_count = tigetnum("colors");
+  colours_ = colour_count >= 8 && !strings_.foreground_colour.empty() && !strings_.background_colour.empty();
+  sixteen_colours_ = colour_count >= 16;
   mono_env_ = std::getenv("MONO") != nullptr;
   const char* no_color = std::getenv("NO_COLOR");
   no_color_ = no_color && *no_color;
-
+  escape_delay_ = escape_delay_from_environment();
   learn_terminfo_keys();
-  set_up_glyphs();
 
-  // Resizes arrive as readable data next to the keys instead of as a handler.
-  sigset_t winch;
-  sigemptyset(&winch);
-  sigaddset(&winch, SIGWINCH);
-  sigprocmask(SIG_BLOCK, &winch, &saved_mask_);
-  resize_fd_ = signalfd(-1, &winch, SFD_NONBLOCK | SFD_CLOEXEC);
+  // Resizes and stop requests arrive as readable data next to the keys instead of as handlers.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGWINCH);
+  sigaddset(&signals, SIGTSTP);
+  sigprocmask(SIG_BLOCK, &signals, &saved_mask_);
+  signal_fd_ = signalfd(-1, &signals, SFD_NONBLOCK | SFD_CLOEXEC);
 
-  too_small_ = LINES < kRows || COLS < kCols;
-  werase(stdscr);
-  curs_set(0);
-  cursor_state_ = 0;
-  return true;
+  enter_screen();
+  return {};
+}
+
+void TerminalBackend::load_strings() {
+  strings_.go_to = capability("cup");
+  strings_.attributes_off = capability("sgr0");
+  strings_.bold = capability("bold");
+  strings_.blink = capability("blink");
+  strings_.reverse = capability("rev");
+  strings_.underline = capability("smul");
+  strings_.foreground_colour = capability("setaf");
+  strings_.background_colour = capability("setab");
+  strings_.line_drawing_on = capability("smacs");
+  strings_.line_drawing_off = capability("rmacs");
+  enter_screen_ = capability("smcup");
+  exit_screen_ = capability("rmcup");
+  clear_ = capability("clear");
+  hide_cursor_ = capability("civis");
+  show_cursor_ = capability("cnorm");
+  bell_ = capability("bel");
+  enable_line_drawing_ = capability("enacs");
+  auto_margins_ = flag("am");
+  eat_newline_ = flag("xenl");
+  erase_in_colour_ = flag("bce");
 }
 
 void TerminalBackend::learn_terminfo_keys() {
@@ -222,21 +249,63 @@ void TerminalBackend::learn_terminfo_keys() {
       {"kcud1", 0x150}, {"kcub1", 0x14B}, {"kcuf1", 0x14D},
   };
   for (const Capability& c : kCapabilities) {
-    char* s = tigetstr(c.name);
-    if (s && s != reinterpret_cast<char*>(-1)) table_.add(s, c.code);
+    const std::string s = capability(c.name);
+    if (!s.empty()) table_.add(s.c_str(), c.code);
   }
 }
 
-void TerminalBackend::set_up_glyphs() {
-  for (int b = 0; b < 256; ++b) {
-    const auto wc = static_cast<wchar_t>(cp437_to_unicode(static_cast<std::uint8_t>(b)));
-    // A glyph the locale cannot show in one cell would shift the rest of the row.
-    glyphs_[static_cast<std::size_t>(b)] = ::wcwidth(wc) == 1 ? wc : L'?';
-  }
+// Raw modes, the alternate screen, no cursor, and a blank screen that the
+// next frame paints whole.
+void TerminalBackend::enter_screen() {
+  const termios raw = raw_modes(saved_modes_);
+  ::tcsetattr(input_fd_, TCSADRAIN, &raw);
+  read_size();
+  std::string out;
+  append_capability(out, enter_screen_);
+  append_capability(out, enable_line_drawing_);
+  append_capability(out, hide_cursor_);
+  write_now(out);
+  active_ = true;
+  cursor_state_ = 0;
+  shadow_valid_ = false;
 }
 
+void TerminalBackend::leave_screen(bool restore_screen) {
+  std::string out;
+  writer_.plain(out);
+  append_capability(out, show_cursor_);
+  append_capability(out, strings_.go_to, lines_ - 1, 0);
+  append_capability(out, exit_screen_);
+  // Else leave a blank screen behind, cursor at the top left.
+  if (!restore_screen) append_capability(out, clear_);
+  write_now(out);
+  ::tcsetattr(input_fd_, TCSADRAIN, &saved_modes_);
+  active_ = false;
+}
+
+void TerminalBackend::suspend(Console& con) {
+  struct sigaction stop {};
+  struct sigaction old {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTSTP, &stop, &old);
+  if (old.sa_handler == SIG_IGN) {  // whoever started us wants no stops
+    sigaction(SIGTSTP, &old, nullptr);
+    return;
+  }
+  leave_screen(true);
+  sigset_t tstp;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+  ::kill(0, SIGTSTP);  // the whole job, as the terminal's own Ctrl-Z would; here until fg
+  sigprocmask(SIG_BLOCK, &tstp, nullptr);
+  sigaction(SIGTSTP, &old, nullptr);
+  enter_screen();
+  present(con.video, true);
+}
 void TerminalBackend::pump(Console& con) {
-  if (!screen_ || ++pump_calls_ % kPumpCallsPerClockLook != 0) return;
+  if (!active_ || ++pump_calls_ % kPumpCallsPerClockLook != 0) return;
   const std::int64_t now = monotonic_coarse_ns();
   if (now - last_look_ < kPumpInterval) return;
   last_look_ = now;
@@ -245,13 +314,13 @@ void TerminalBackend::pump(Console& con) {
 }
 
 void TerminalBackend::wait(Console& con) {
-  if (!screen_) return;
+  if (!active_) return;
   timespec real{};
   clock_gettime(CLOCK_REALTIME, &real);
   // Until just past the next second of the time of day, so the clock moves on.
   int timeout_ms = static_cast<int>((1000000000L - real.tv_nsec) / kMillisecond) + 1;
   if (decoder_.pending()) {
-    const std::int64_t delay = decoder_.pending_lone_escape() ? kEscapeDelay : kSequenceDelay;
+    const std::int64_t delay = decoder_.pending_lone_escape() ? escape_delay_ : std::max(escape_delay_, kSequenceDelay);
     const std::int64_t left = last_input_ + delay - monotonic_coarse_ns();
     const int left_ms = left > 0 ? static_cast<int>(left / kMillisecond) + 1 : 0;
     if (left_ms < timeout_ms) timeout_ms = left_ms;
@@ -259,27 +328,36 @@ void TerminalBackend::wait(Console& con) {
   look_at_terminal(con, timeout_ms);
 }
 
-// One poll of the keys and the resize signal; reads whatever is there.
+void TerminalBackend::wait_next_second(Console& con) {
+  if (!active_) return Backend::wait_next_second(con);
+  // Keys typed meanwhile wait in the buffer, but Ctrl-C cuts the wait short.
+  const std::time_t second = std::time(nullptr);
+  while (!interrupt_pending() && std::time(nullptr) == second) {
+    wait(con);
+    if (input_closed_) return;
+  }
+}
+
+// One poll of the keys and the signals; reads whatever is there.
 void TerminalBackend::look_at_terminal(Console& con, int timeout_ms) {
   pollfd fds[2] = {};
   nfds_t count = 0;
-  if (resize_fd_ >= 0) fds[count++] = {resize_fd_, POLLIN, 0};
+  if (signal_fd_ >= 0) fds[count++] = {signal_fd_, POLLIN, 0};
   const nfds_t input_slot = count;
   if (!input_closed_) fds[count++] = {input_fd_, POLLIN, 0};
   const int ready = ::poll(fds, count, timeout_ms);
   if (ready < 0) return;  // a signal: the caller looks at the interrupt request
-  if (resize_fd_ >= 0 && (fds[0].revents & POLLIN)) take_resize(con);
   if (input_slot < count && fds[input_slot].revents) read_input(con);
   settle_escape(con, monotonic_coarse_ns());
+  if (signal_fd_ >= 0 && (fds[0].revents & POLLIN)) take_signals(con);
 }
 
 void TerminalBackend::read_input(Console& con) {
-  std::uint8_t buffer[256];
+  std::uint8_t buffer[4096];
   const ssize_t n = ::read(input_fd_, buffer, sizeof buffer);
   if (n > 0) {
-    const int interrupts = decoder_.feed(buffer, static_cast<std::size_t>(n), con.keyboard);
-    if (interrupts > 0) request_interrupt();
     last_input_ = monotonic_coarse_ns();
+    take_requests(con, decoder_.feed(buffer, static_cast<std::size_t>(n), con.keyboard));
     return;
   }
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
@@ -289,47 +367,74 @@ void TerminalBackend::read_input(Console& con) {
   request_interrupt(SIGHUP);
 }
 
-void TerminalBackend::settle_escape(Console& con, std::int64_t now) {
-  if (!decoder_.pending()) return;
-  const std::int64_t delay = decoder_.pending_lone_escape() ? kEscapeDelay : kSequenceDelay;
-  if (now - last_input_ >= delay && decoder_.flush(con.keyboard) > 0) request_interrupt();
+void TerminalBackend::take_requests(Console& con, KeyDecoder::Requests requests) {
+  if (requests.interrupts > 0) request_interrupt();
+  if (requests.suspends > 0) suspend(con);
 }
 
-void TerminalBackend::take_resize(Console& con) {
+void TerminalBackend::settle_escape(Console& con, std::int64_t now) {
+  if (!decoder_.pending()) return;
+  const std::int64_t delay = decoder_.pending_lone_escape() ? escape_delay_ : std::max(escape_delay_, kSequenceDelay);
+  if (now - last_input_ >= delay) take_requests(con, decoder_.flush(con.keyboard));
+}
+
+void TerminalBackend::take_signals(Console& con) {
+  bool resized = false;
+  bool stop = false;
   signalfd_siginfo info[4];
-  while (::read(resize_fd_, info, sizeof info) > 0) {
+  ssize_t n;
+  while ((n = ::read(signal_fd_, info, sizeof info)) > 0)
+    for (std::size_t i = 0; i < static_cast<std::size_t>(n) / sizeof info[0]; ++i) {
+      resized = resized || info[i].ssi_signo == SIGWINCH;
+      stop = stop || info[i].ssi_signo == SIGTSTP;
+    }
+  if (stop) {
+    suspend(con);  // repaints at the size found on return
+  } else if (resized) {
+    read_size();
+    shadow_valid_ = false;
+    present(con.video, true);
   }
+}
+
+void TerminalBackend::read_size() {
   winsize ws{};
-  if (::ioctl(output_fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
-    resizeterm(ws.ws_row, ws.ws_col);
-  too_small_ = LINES < kRows || COLS < kCols;
-  shadow_valid_ = false;
-  cursor_state_ = -1;
-  werase(stdscr);
-  clearok(curscr, TRUE);
-  present(con.video, true);
+  if (::ioctl(output_fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    lines_ = ws.ws_row;
+    columns_ = ws.ws_col;
+  } else {
+    lines_ = tigetnum("lines") > 0 ? tigetnum("lines") : kRows;
+    columns_ = tigetnum("cols") > 0 ? tigetnum("cols") : kCols;
+  }
+  too_small_ = lines_ < kRows || columns_ < kCols;
+  writer_.reset(columns_);
 }
 
 void TerminalBackend::show_size_notice() {
   char need[64];
   char have[32];
   std::snprintf(need, sizeof need, "TALLEX needs a terminal of at least %d x %d;", kCols, kRows);
-  std::snprintf(have, sizeof have, "this one is %d x %d", COLS, LINES);
-  werase(stdscr);
-  mvwaddstr(stdscr, 0, 0, need);
+  std::snprintf(have, sizeof have, "this one is %d x %d", columns_, lines_);
+  std::string out;
+  writer_.plain(out);
+  append_capability(out, clear_);
+  writer_.reset(columns_);  // the cursor is moved behind the writer's back
   // One line where it fits, else broken after the semicolon.
   const int need_length = static_cast<int>(std::strlen(need));
-  if (need_length + 1 + static_cast<int>(std::strlen(have)) <= COLS)
-    mvwaddstr(stdscr, 0, need_length + 1, have);
+  append_capability(out, strings_.go_to, 0, 0);
+  out.append(need, static_cast<std::size_t>(std::min(need_length, columns_)));
+  if (need_length + 1 + static_cast<int>(std::strlen(have)) <= columns_)
+    out += ' ';
   else
-    mvwaddstr(stdscr, need_length <= COLS ? 1 : 2, 0, have);
-  if (cursor_state_ != 0) curs_set(0);
+    append_capability(out, strings_.go_to, need_length <= columns_ ? 1 : 2, 0);
+  out += have;
+  if (cursor_state_ != 0) append_capability(out, hide_cursor_);
   cursor_state_ = 0;
-  wrefresh(stdscr);
+  write_now(out);
 }
 
 void TerminalBackend::present(const VideoState& video, bool force) {
-  if (!screen_) return;
+  if (!active_) return;
   const std::int64_t now = monotonic_coarse_ns();
   if (!force && now - last_present_ < kPresentInterval) return;
   last_present_ = now;
@@ -340,110 +445,72 @@ void TerminalBackend::present(const VideoState& video, bool force) {
   }
   const bool mono = mono_env_ || no_color_ || !colours_ || video.mode == 7;
   if (mono != shadow_mono_) shadow_valid_ = false;
-  bool changed = false;
+  frame_.clear();
+  if (!shadow_valid_) {
+    // Cleared in the look of a blank cell, which then needs no drawing.
+    const CellStyle blank = cell_style(0x07, mono, sixteen_colours_);
+    writer_.plain(frame_);
+    writer_.set_pen(frame_, blank, !mono);
+    append_capability(frame_, clear_);
+    writer_.cleared();
+    const bool blank_cells_cleared = mono || erase_in_colour_;
+    for (int cell = 0; cell < kCells; ++cell) {
+      shadow_[static_cast<std::size_t>(cell * 2)] = blank_cells_cleared ? 0x20 : 0;
+      shadow_[static_cast<std::size_t>(cell * 2 + 1)] = blank_cells_cleared ? 0x07 : 0;
+    }
+  }
+  const bool last_cell_scrolls = auto_margins_ && !eat_newline_ && lines_ == kRows && columns_ == kCols;
   for (int cell = 0; cell < kCells; ++cell) {
     const auto i = static_cast<std::size_t>(cell * 2);
-    if (shadow_valid_ && video.memory[i] == shadow_[i] && video.memory[i + 1] == shadow_[i + 1]) continue;
-    draw_cell(cell / kCols, cell % kCols, video.memory[i], video.memory[i + 1], mono);
-    changed = true;
+    if (video.memory[i] == shadow_[i] && video.memory[i + 1] == shadow_[i + 1]) continue;
+    if (cell == kCells - 1 && last_cell_scrolls) continue;  // it would scroll the screen
+    const std::uint8_t attr = video.memory[i + 1];
+    CellStyle style = cell_style(attr, mono, sixteen_colours_);
+    // Invisible text shows only its background, whatever the foreground.
+    if (!mono && style.invisible) style.foreground = style.background == 7 ? 0 : 7;
+    writer_.put(frame_, cell / kCols, cell % kCols, video.memory[i], style, !mono);
+    shadow_[i] = video.memory[i];
+    shadow_[i + 1] = attr;
   }
-  shadow_ = video.memory;
   shadow_valid_ = true;
   shadow_mono_ = mono;
 
   const bool visible = video.cursor_row < kRows && video.cursor_col < kCols && video.cursor_start <= video.cursor_end;
   const int state = visible ? 1 : 0;
-  if (state != cursor_state_) {
-    curs_set(state);
-    cursor_state_ = state;
-    changed = true;
-  }
-  if (visible && (video.cursor_row != cursor_row_ || video.cursor_col != cursor_col_)) changed = true;
-  if (!changed) return;
-  if (visible) {
+  if (visible && (!frame_.empty() || state != cursor_state_ || video.cursor_row != cursor_row_ ||
+                  video.cursor_col != cursor_col_)) {
     cursor_row_ = video.cursor_row;
     cursor_col_ = video.cursor_col;
-    wmove(stdscr, cursor_row_, cursor_col_);
+    writer_.move(frame_, cursor_row_, cursor_col_);
   }
-  wrefresh(stdscr);
-}
-
-short TerminalBackend::colour_pair(std::uint8_t fg, std::uint8_t bg) {
-  short& pair = pairs_[static_cast<std::size_t>(fg * 8 + bg)];
-  if (pair == 0) {
-    if (next_pair_ < COLOR_PAIRS && init_pair(next_pair_, fg, bg) == OK)
-      pair = next_pair_++;
-    else
-      pair = -1;
+  if (state != cursor_state_) {
+    append_capability(frame_, visible ? show_cursor_ : hide_cursor_);
+    cursor_state_ = state;
   }
-  return pair;
-}
-
-void TerminalBackend::draw_cell(int row, int col, std::uint8_t ch, std::uint8_t attr, bool mono) {
-  CellStyle style = cell_style(attr, mono, sixteen_colours_);
-  short pair = 0;
-  if (!mono) {
-    // Invisible text shows only its background, whatever the foreground.
-    if (style.invisible) style.foreground = style.background == 7 ? 0 : 7;
-    pair = colour_pair(style.foreground, style.background);
-    if (pair < 0 && style.foreground >= 8) {  // out of pairs: the dark colour made bold
-      style.foreground = static_cast<std::uint8_t>(style.foreground - 8);
-      style.bold = true;
-      pair = colour_pair(style.foreground, style.background);
-    }
-    if (pair < 0) pair = 0;
-  }
-  attr_t attrs = A_NORMAL;
-  if (style.bold) attrs |= A_BOLD;
-  if (style.blink) attrs |= A_BLINK;
-  if (style.reverse) attrs |= A_REVERSE;
-  if (style.underline) attrs |= A_UNDERLINE;
-  const wchar_t text[2] = {style.invisible ? L' ' : glyphs_[ch], L'\0'};
-  cchar_t cell;
-  setcchar(&cell, text, attrs, pair, nullptr);
-  // The bottom-right cell reports an error (the cursor cannot move on) but is drawn.
-  mvwadd_wch(stdscr, row, col, &cell);
+  if (!frame_.empty()) write_now(frame_);
 }
 
 void TerminalBackend::close_session(bool restore_screen) {
-  if (screen_) {
-    set_term(screen_);
-    endwin();
-    if (!restore_screen) {
-      // Leave a blank screen behind, cursor at the top left.
-      const char* clear = tigetstr("clear");
-      char text[64];
-      if (clear && clear != reinterpret_cast<char*>(-1)) {
-        std::fflush(out_);
-        write_all(output_fd_, text, copy_without_padding(clear, text, sizeof text));
-      }
-    }
-    delscreen(screen_);
-    screen_ = nullptr;
-  }
-  if (resize_fd_ >= 0) {
+  if (active_) leave_screen(restore_screen);
+  if (signal_fd_ >= 0) {
     signalfd_siginfo info[4];
-    while (::read(resize_fd_, info, sizeof info) > 0) {
+    while (::read(signal_fd_, info, sizeof info) > 0) {
     }
-    ::close(resize_fd_);
-    resize_fd_ = -1;
+    ::close(signal_fd_);
+    signal_fd_ = -1;
     sigprocmask(SIG_SETMASK, &saved_mask_, nullptr);
   }
-  if (own_streams_) {
-    if (out_) std::fclose(out_);
-    if (in_) std::fclose(in_);
+  if (terminal_) {
+    if (cur_term == terminal_) set_curterm(nullptr);
+    del_curterm(terminal_);
+    terminal_ = nullptr;
   }
-  out_ = nullptr;
-  in_ = nullptr;
 }
 
-std::unique_ptr<Backend> make_backend(int input_fd, int output_fd, const char* terminal_type, bool own_streams) {
+std::unique_ptr<Backend> make_backend(int input_fd, int output_fd, const char* terminal_type) {
   auto backend = std::make_unique<TerminalBackend>();
-  if (!backend->open(input_fd, output_fd, terminal_type, own_streams)) {
-    const char* type = terminal_type ? terminal_type : std::getenv("TERM");
-    if (!type || !*type) throw std::runtime_error("cannot set up the terminal: TERM is not set");
-    throw std::runtime_error(std::string("cannot set up the terminal of type \"") + type + "\"");
-  }
+  const std::string error = backend->open(input_fd, output_fd, terminal_type);
+  if (!error.empty()) throw std::runtime_error(error + " (--batch runs without a terminal)");
   return backend;
 }
 
@@ -451,12 +518,10 @@ std::unique_ptr<Backend> make_backend(int input_fd, int output_fd, const char* t
 
 bool stdio_is_terminal() { return ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO); }
 
-std::unique_ptr<Backend> make_terminal_backend() {
-  return make_backend(STDIN_FILENO, STDOUT_FILENO, nullptr, false);
-}
+std::unique_ptr<Backend> make_terminal_backend() { return make_backend(STDIN_FILENO, STDOUT_FILENO, nullptr); }
 
 std::unique_ptr<Backend> make_terminal_backend(int input_fd, int output_fd, const char* terminal_type) {
-  return make_backend(input_fd, output_fd, terminal_type, true);
+  return make_backend(input_fd, output_fd, terminal_type);
 }
 
 CellStyle cell_style(std::uint8_t attribute, bool monochrome, bool sixteen_colours) {

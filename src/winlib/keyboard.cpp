@@ -46,7 +46,7 @@ std::int16_t delay_seconds(WinLib& w, std::int16_t n) {
     if (w.con.clock().now() >= deadline) return 0;
     clock_tick(w);
     w.con.present(true);  // a notice shown during the delay must be seen
-    w.con.clock().wait_next_second();
+    w.con.wait_next_second();  // an interrupt cuts it short
   }
 }
 

@@ -13,6 +13,11 @@ using console::KeyTable;
 struct Decoded {
   std::vector<int> keys;  // KeyCodes
   int interrupts = 0;
+  int suspends = 0;
+  void add(KeyDecoder::Requests r) {
+    interrupts += r.interrupts;
+    suspends += r.suspends;
+  }
 };
 
 std::vector<int> key_codes(const std::deque<std::uint8_t>& keyboard) {
@@ -33,11 +38,11 @@ Decoded decode(const KeyTable& table, const std::string& raw, bool byte_by_byte)
   Decoded out;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(raw.data());
   if (byte_by_byte) {
-    for (std::size_t i = 0; i < raw.size(); ++i) out.interrupts += decoder.feed(bytes + i, 1, keyboard);
+    for (std::size_t i = 0; i < raw.size(); ++i) out.add(decoder.feed(bytes + i, 1, keyboard));
   } else {
-    out.interrupts += decoder.feed(bytes, raw.size(), keyboard);
+    out.add(decoder.feed(bytes, raw.size(), keyboard));
   }
-  out.interrupts += decoder.flush(keyboard);
+  out.add(decoder.flush(keyboard));
   EXPECT_FALSE(decoder.pending());
   out.keys = key_codes(keyboard);
   return out;
@@ -48,6 +53,7 @@ struct Case {
   std::string raw;
   std::vector<int> keys;
   int interrupts = 0;
+  int suspends = 0;
 };
 
 const std::vector<Case> kCases = {
@@ -80,6 +86,7 @@ const std::vector<Case> kCases = {
     {"unfinished sequence at the pause", "\x1b[12", {}},
     {"control byte ends a broken sequence", "\x1b[1\x03", {}, 1},
     {"Ctrl-C and Ctrl-Backslash interrupt", "a\x03" "b\x1c", {0x61, 0x62}, 2},
+    {"Ctrl-Z suspends, the keys around it stay", "a\x1a" "b\x1b\x1a", {0x61, 0x62, 0x1B}, 0, 2},
     {"NUL never poses as an extended key", std::string("\x00" "c", 2), {0x63}},
     {"DEL is Backspace", "\x7f", {0x08}},
     {"Ins Del Shift-Tab", "\x1b[2~\x1b[3~\x1b[Z", {0x152, 0x153, 0x10F}},
@@ -93,6 +100,7 @@ TEST(KeyDecoder, DecodesTerminalBytesIntoPcKeys) {
       const Decoded d = decode(table, c.raw, split);
       EXPECT_EQ(d.keys, c.keys);
       EXPECT_EQ(d.interrupts, c.interrupts);
+      EXPECT_EQ(d.suspends, c.suspends);
     }
   }
 }

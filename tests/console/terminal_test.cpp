@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <mutex>
 #include <stdexcept>
+#include <string>
+#include <vector>
 #include <pty.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -86,6 +88,8 @@ class TerminalOnPty : public testing::Test {
   void SetUp() override {
     unsetenv("MONO");
     unsetenv("NO_COLOR");
+    unsetenv("ESCDELAY");
+    setenv("LC_ALL", "C.UTF-8", 1);
     winsize ws{};
     ws.ws_row = 25;
     ws.ws_col = 80;
@@ -165,6 +169,37 @@ TEST_F(TerminalOnPty, KeysArriveAsPcKeyboardBytes) {
   EXPECT_EQ(keyboard_after_waiting(1), std::vector<int>{0x1B});
 }
 
+TEST_F(TerminalOnPty, EscapeDelayComesFromEscdelay) {
+  // The bytes of PgDn 150 ms apart: one key within ESCDELAY, else Esc and three characters.
+  struct Case {
+    const char* escdelay;
+    std::vector<int> keys;
+  };
+  const Case cases[] = {{"400", {0, 0x51}}, {nullptr, {0x1B, '[', '6', '~'}}, {"30", {0x1B, '[', '6', '~'}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.escdelay ? c.escdelay : "default");
+    if (c.escdelay)
+      setenv("ESCDELAY", c.escdelay, 1);
+    else
+      unsetenv("ESCDELAY");
+    open_console();
+    type("\x1b");
+    std::thread rest([this] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      type("[6~");
+    });
+    std::vector<int> keys;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (keys.size() < c.keys.size() && std::chrono::steady_clock::now() < end) {
+      con_->wait_for_event();
+      keys.insert(keys.end(), con_->keyboard.begin(), con_->keyboard.end());
+      con_->keyboard.clear();
+    }
+    rest.join();
+    EXPECT_EQ(keys, c.keys);
+  }
+}
+
 TEST_F(TerminalOnPty, CtrlCIsAnInterruptRequestNotAKey) {
   console::Console& con = open_console();
   int interrupts = 0;
@@ -208,6 +243,26 @@ TEST_F(TerminalOnPty, DrawsCp437AsUnicodeWithoutTheAlternateCharacterSet) {
   EXPECT_EQ(output().find("╔"), std::string::npos);
 }
 
+TEST_F(TerminalOnPty, DelaysEndAtOnceOnCtrlC) {
+  console::Console& con = open_console();
+  type("\x03");
+  const auto start = std::chrono::steady_clock::now();
+  for (int second = 0; second < 3; ++second) con.wait_next_second();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  EXPECT_TRUE(console::take_interrupt_request());
+}
+
+TEST_F(TerminalOnPty, WithoutUtf8LineDrawingAndAsciiStandIns) {
+  setenv("LC_ALL", "C", 1);
+  console::Console& con = open_console();
+  const char* text = "\xC9\xCD\xBB\x18\x82\xDB";
+  for (int i = 0; text[i]; ++i) con.video.ch(2, 10 + i) = static_cast<std::uint8_t>(text[i]);
+  con.present(true);
+  // xterm's set has the lines and corners but no solid block.
+  EXPECT_TRUE(output_shows("\x1b(0lqk\x1b(B^e#"));
+  for (char ch : output()) ASSERT_EQ(static_cast<unsigned char>(ch) & 0x80, 0) << "a byte outside ASCII";
+}
+
 TEST_F(TerminalOnPty, SmallTerminalShowsANoticeAndResizeRepaints) {
   console::Console& con = open_console();
   con.video.ch(0, 0) = 0xC9;
@@ -249,8 +304,20 @@ TEST_F(TerminalOnPty, ShutdownLeavesTheAlternateScreenOrABlankOne) {
   backend_->shutdown(again.video, false);  // a second shutdown does nothing
 }
 
+TEST_F(TerminalOnPty, TerminalsThatCannotShowTheScreenAreRefused) {
+  for (const char* type : {"no-such-terminal-type", "dumb"}) {
+    SCOPED_TRACE(type);
+    try {
+      console::make_terminal_backend(slave_, slave_, type);
+      ADD_FAILURE() << "accepted";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find("--batch"), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(output(), "");  // nothing was sent to the terminal
+}
+
 TEST_F(TerminalOnPty, StartModeFollowsColoursAndNoColor) {
-  EXPECT_THROW(console::make_terminal_backend(slave_, slave_, "no-such-terminal-type"), std::runtime_error);
   EXPECT_EQ(open_console().video.mode, 3);
   setenv("NO_COLOR", "1", 1);
   EXPECT_EQ(open_console().video.mode, 7);

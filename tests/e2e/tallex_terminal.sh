@@ -15,6 +15,7 @@ command -v tmux >/dev/null || { echo "tmux missing"; exit 1; }
 work=$(mktemp -d)
 session="tallex-e2e-$$"
 export TMUX_TMPDIR="$work"   # a private tmux server
+export LC_ALL=C.UTF-8         # the screens below are the UTF-8 ones
 trap 'tmux kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 
 fail() { echo "FAIL: $*" >&2; echo "--- screen:" >&2; tmux capture-pane -p -t "$session" >&2 || true; exit 1; }
