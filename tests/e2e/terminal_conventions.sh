@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# TALLEX behaves as terminal programs are expected to: a misspelt option and a
+# terminal that cannot show the screen are refused, the locale's charset is
+# honoured (LC_ALL=C: the line-drawing set and ASCII), and a Ctrl-C during
+# F8's notices ends the run at once.
+set -uo pipefail
+build=$1
+src=$2
+source "$src/tests/e2e/report_lib.bash"
+use_programs terminal_conventions "$build" tallex
+command -v tmux >/dev/null || { echo "terminal_conventions: tmux missing"; exit 1; }
+log="$src/examples/COM-AND.LOG"
+
+work=$(mktemp -d)
+export TMUX_TMPDIR="$work"  # a private tmux server
+session=conventions
+trap 'tmux kill-server 2>/dev/null; rm -rf "$work"' EXIT
+screen() { tmux capture-pane -p -t "$session" 2>/dev/null; }
+wait_screen() {  # text seconds
+  for _ in $(seq 1 $(($2 * 20))); do
+    screen | grep -qF -- "$1" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+exit_status() {  # dir seconds
+  for _ in $(seq 1 $(($2 * 20))); do
+    [ -s "$1/exit" ] && { cat "$1/exit"; return; }
+    sleep 0.05
+  done
+  echo hung
+}
+start() {  # dir, then the command line (environment first)
+  local dir=$1
+  shift
+  mkdir -p "$dir/out"
+  tmux kill-session -t "$session" 2>/dev/null
+  tmux new-session -d -s "$session" -x 80 -y 25 -c "$dir" \
+    "printf 'BEFORE-TALLEX-MARKER\n'; env $* 2>'$dir/err'; echo \$? >'$dir/exit'; sleep 300"
+}
+
+# ---- a misspelt long option: the usage on stderr, status 2 -----------------
+case_name=unknown_option
+"$tallex" --bacth -I "$log" >"$work/out.txt" 2>"$work/err.txt"
+status=$?
+[ "$status" = 2 ] || fail "exit status $status"
+grep -qx "tallex: unknown option --bacth" "$work/err.txt" || fail "no message: $(head -1 "$work/err.txt")"
+grep -qF -- "--trace-screens FILE" "$work/err.txt" || fail "no usage on stderr"
+[ -s "$work/out.txt" ] && fail "stdout written"
+
+# ---- terminals that cannot place the cursor are refused like unknown ones ----
+for term in dumb no-such-terminal; do
+  case_name="TERM=$term"
+  dir="$work/term-$term"
+  start "$dir" TERM=$term "'$tallex' -I '$log' -O '$dir/out'"
+  status=$(exit_status "$dir" 10)
+  [ "$status" = 1 ] || fail "exit status $status"
+  grep -qF -- "--batch" "$dir/err" || fail "the message does not name --batch: $(cat "$dir/err")"
+  [ -z "$(ls "$dir/out")" ] || fail "reports written"
+  sleep 0.2
+  [ "$(screen | grep -cv '^$')" = 1 ] || fail "the screen was written to: $(screen)"
+done
+
+# ---- LC_ALL=C: line drawing and ASCII stand-ins, never UTF-8 ---------------
+case_name=LC_ALL=C
+dir="$work/c-locale"
+start "$dir" LC_ALL=C TERM=xterm-256color "'$tallex' -I '$log' -O '$dir/out'"
+if wait_screen "ESC to Continue" 20; then
+  tmux send-keys -t "$session" F2
+  wait_screen "Date     Time  Dir  Filename" 5 || fail "F2 list not shown"
+  screen | LC_ALL=C grep -q $'[\x80-\xff]' && fail "bytes outside ASCII on the screen: $(screen | LC_ALL=C grep $'[\x80-\xff]' | head -2)"
+  top=$(screen | sed -n 1p)
+  [[ "$top" == " lq TALLEX 2.6 qqqq"*k ]] || fail "the frame is not drawn in line drawing: '$top'"
+  # tmux marks line-drawing cells with a shift to the G1 set (SO).
+  tmux capture-pane -e -p -t "$session" | sed -n 1p | grep -q $'\x0elq' || fail "the corner is not in the line-drawing set"
+  screen | sed -n 25p | grep -qF "PgUp/^" || fail "the arrow has no ASCII stand-in: $(screen | sed -n 25p)"
+  tmux send-keys -t "$session" F10
+  [ "$(exit_status "$dir" 10)" = 0 ] || fail "exit status $(cat "$dir/exit")"
+else
+  fail "no month change shown: $(screen)"
+fi
+
+# ---- a Ctrl-C during F8's two notices ends the run at once -----------------
+case_name=ctrl_c_while_printing
+dir="$work/print-ctrl-c"
+start "$dir" TERM=xterm-256color LC_ALL=C.UTF-8 TALLEX_PRINTER="'$dir/printer.prn'" "'$tallex' -I '$log' -O '$dir/out'"
+if wait_screen "ESC to Continue" 20; then
+  tmux send-keys -t "$session" F8
+  wait_screen " Printing Screen " 5 || fail "no printing notice"
+  started=$(date +%s%N)
+  tmux send-keys -t "$session" C-c
+  status=$(exit_status "$dir" 10)
+  took=$((($(date +%s%N) - started) / 1000000))
+  [ "$status" = 130 ] || fail "exit status $status"
+  [ "$took" -lt 1000 ] || fail "the run went on for $took ms after Ctrl-C"
+  sleep 0.2
+  screen | grep -qF BEFORE-TALLEX-MARKER || fail "the terminal was not given back"
+  [ "$(count_reports "$dir/out")" = 1 ] || fail "the open month's report is missing"
+else
+  fail "no month change shown: $(screen)"
+fi
+
+finish terminal_conventions
