@@ -5,7 +5,8 @@
 # that sums bytes and seconds per protocol from the same columns, and
 # measures the peak memory of TALLEX on 10,000 and 1,000,000 lines.
 # Targets: TALLEX within 5x of wc -l, faster than mawk, the same peak memory
-# (within 10 %) for both sizes, and under 16 MB.
+# (within 10 %) for both sizes, and under 16 MB. Also the log gzipped against
+# zcat | wc -l, and (BENCH_REF_TALLEX=path) the plain log against an earlier build.
 set -euo pipefail
 build=$(cd "${1:?usage: bench/run.sh BUILD_DIR [ROUNDS]}" && pwd)
 rounds=${2:-5}
@@ -98,6 +99,31 @@ awk -v a="${med[tallex]}" -v w="${med[wc]}" -v m="${med[mawk]}" -v s="$small_kb"
   printf "  same within 10 %%: %s; under 16 MB: %s\n", (grow <= 10 && grow >= -10) ? "met" : "MISSED",
          (b < 16384 && s < 16384) ? "met" : "MISSED"
 }'
+
+# The same log compressed: TALLEX reading the .gz against zcat | wc -l, which
+# only inflates and counts. With BENCH_REF_TALLEX set to an earlier build, the
+# plain log is also timed with it, to show the plain path kept its speed.
+gzip -c "$work/big.log" >"$work/big.log.gz"
+run_zcat_wc() { zcat "$1" | wc -l; }
+run_ref() {
+  rm -rf "$work/out" && mkdir "$work/out"
+  (cd "$work" && "$BENCH_REF_TALLEX" --batch -I "$1" -O "$work/out")
+}
+gz_samples="" zcat_samples="" ref_samples=""
+for ((round = 1; round <= rounds; round++)); do
+  gz_samples+="$(seconds_of run_tallex "$work/big.log.gz") "
+  zcat_samples+="$(seconds_of run_zcat_wc "$work/big.log.gz") "
+  [ -z "${BENCH_REF_TALLEX:-}" ] || ref_samples+="$(seconds_of run_ref "$work/big.log") "
+done
+awk -v g="$(tr ' ' '\n' <<<"$gz_samples" | grep . | median)" -v z="$(tr ' ' '\n' <<<"$zcat_samples" | grep . | median)" \
+    -v p="${med[tallex]}" 'BEGIN {
+  printf "gzip log: tallex %.3f s, zcat | wc -l %.3f s: ratio %.2f; the plain log %.3f s\n", g / 1e6, z / 1e6, g / z, p / 1e6
+}'
+if [ -n "$ref_samples" ]; then
+  awk -v r="$(tr ' ' '\n' <<<"$ref_samples" | grep . | median)" -v p="${med[tallex]}" 'BEGIN {
+    printf "plain log: tallex %.3f s, the earlier build %.3f s: ratio %.2f (target: at most 1.05)  %s\n", p / 1e6, r / 1e6, p / r, p / r <= 1.05 ? "met" : "MISSED"
+  }'
+fi
 
 # The same log shown in a real terminal (tmux, 80x25). Esc is typed ahead
 # for every month change, so the run goes through without waiting for a

@@ -24,7 +24,6 @@ void open_input(Tallex& t) {
   if (is_standard_input(path)) {
     t.driver.input = open_log_descriptor(t.archive.log_fd);
     if (!t.driver.input) input_failure(t, " Cannot Open Input Path", "cannot open input path");
-    std::setvbuf(t.driver.input, nullptr, _IONBF, 0);
     return;
   }
   std::error_code ec;
@@ -35,7 +34,6 @@ void open_input(Tallex& t) {
   if (!std::filesystem::is_directory(status)) t.driver.input = std::fopen(path, "rb");
   if (t.driver.input) t.driver.input = inflate_if_compressed(t.driver.input);
   if (!t.driver.input) input_failure(t, " Cannot Open Input Path", "cannot open input path");
-  std::setvbuf(t.driver.input, nullptr, _IONBF, 0);  // the reader does its own block reads
 }
 
 void read_log(Tallex& t) {

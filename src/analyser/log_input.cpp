@@ -64,7 +64,12 @@ std::FILE* gzip_stream(int fd) {
   auto* log = new GzipLog{gz, 0};
   const cookie_io_functions_t functions{gzip_read, nullptr, nullptr, gzip_close};
   std::FILE* stream = fopencookie(log, "rb", functions);
-  if (stream == nullptr) gzip_close(log);
+  if (stream == nullptr) {
+    gzip_close(log);
+    return nullptr;
+  }
+  // Unbuffered, a cookie stream would be read a byte at a time.
+  std::setvbuf(stream, nullptr, _IOFBF, kInflateBuffer);
   return stream;
 }
 
@@ -82,7 +87,10 @@ bool is_standard_input(const char* path) { return std::strcmp(path, "-") == 0; }
 
 std::FILE* inflate_if_compressed(std::FILE* file) {
   const int fd = ::fileno(file);
-  if (!starts_with_gzip_magic(fd)) return file;
+  if (!starts_with_gzip_magic(fd)) {
+    std::setvbuf(file, nullptr, _IONBF, 0);  // the reader does its own block reads
+    return file;
+  }
   const int own = ::dup(fd);
   const int error = errno;
   std::fclose(file);

@@ -8,9 +8,9 @@
 
 // Whether the -I path asks for standard input.
 bool is_standard_input(const char* path);
-// Hands back `file` (opened on a log, nothing read yet) when it is plain, or
-// a stream that inflates it when it is gzip data; nullptr with errno set when
-// the inflating stream cannot be made (the file is closed then).
+// Hands back `file` (opened on a log, nothing read yet) unbuffered when it is
+// plain, or a stream that inflates it when it is gzip data; nullptr with errno
+// set when the inflating stream cannot be made (the file is closed then).
 std::FILE* inflate_if_compressed(std::FILE* file);
 // A stream on the log that descriptor `fd` (standard input) delivers; the
 // descriptor itself stays open. A pipe goes through zlib, which passes plain
