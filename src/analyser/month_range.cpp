@@ -41,7 +41,7 @@ int line_month_number(const char* raw) {
 
 bool starts_another_year(const Tallex& t, const char* year) {
   const ArchiveOptions& a = t.archive;
-  if (!a.by_year && a.csv_dir.empty() && a.json_path.empty()) return false;
+  if (!a.by_year && a.csv_dir.empty() && a.json_path.empty() && a.html_path.empty()) return false;
   return log_year(year[0], year[1]) != log_year(t.driver.year_digits[0], t.driver.year_digits[1]);
 }
 

@@ -21,7 +21,7 @@ int log_year(char tens, char ones);
 int line_month_number(const char* raw);
 
 // Whether the line's year columns `year` name another year than the month
-// in hand's, and the run keeps years apart (--by-year, --csv, --json): the
+// in hand's, and the run keeps years apart (--by-year or an export): the
 // same month of another year is then another month.
 bool starts_another_year(const Tallex& t, const char* year);
 
