@@ -17,8 +17,6 @@ const char* const kConnectTexts[14] = {
 namespace {
 
 constexpr std::size_t kConnectLength = 8;  // "CONNECT "
-constexpr std::string_view kStatusClear = "                                            ";
-static_assert(kStatusClear.size() == kStatusWidth);
 
 bool begins_with(const char* text, const char* prefix) {
   return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
@@ -131,7 +129,7 @@ void classify_line(Tallex& t) {
   const int columns = expand_line(d.raw, raw, c.line);
 
   if (!kbd_key_waiting(t.win)) clock_tick(t.win);
-  show_status(s, kStatusClear);
+  clear_status(s);
 
   const int row = connect_result_row(c.line);
   if (row >= 0) {

@@ -130,11 +130,14 @@ std::uint8_t Console::read_byte() {
   while (keyboard.empty()) {
     backend_.pump(*this);
     if (!keyboard.empty()) break;
-    backend_.present(video, true);
+    present(true);
     backend_.wait(*this);
     check_interrupt();
   }
-  if (!in_extended_key_) backend_.before_key_read(video);
+  if (!in_extended_key_) {
+    apply_pending_writes();
+    backend_.before_key_read(video);
+  }
   const std::uint8_t b = keyboard.front();
   keyboard.pop_front();
   in_extended_key_ = !in_extended_key_ && b == 0;
@@ -146,7 +149,7 @@ void Console::wait_for_event() {
   if (!keyboard.empty()) return;
   backend_.pump(*this);
   if (!keyboard.empty()) return;
-  backend_.present(video, true);
+  present(true);
   backend_.wait(*this);
   check_interrupt();
 }

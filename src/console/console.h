@@ -206,13 +206,26 @@ class Console {
   // Sleeps until the next second begins, or an interrupt request arrives.
   void wait_next_second() { backend_.wait_next_second(*this); }
   // Presents at a bounded rate, or at once with `force`.
-  void present(bool force = false) { backend_.present(video, force); }
+  void present(bool force = false) {
+    apply_pending_writes();
+    backend_.present(video, force);
+  }
   void beep() { backend_.beep(); }
 
   // Interrupt requests (Ctrl-C, Ctrl-Break, SIGINT, SIGTERM, SIGHUP) are only
   // recorded where they arrive; check_interrupt runs the handler, which does
   // not return (it unwinds with ProgramExit).
   void set_interrupt_handler(std::function<void()> handler) { interrupt_handler_ = std::move(handler); }
+
+  // Screen writes held back above (the processing screen's counter cells)
+  // are applied through this before the screen is shown or read: at key
+  // reads, presenting and shut-down here, window changes, cell reads and
+  // screen copies in the window library. Back ends call it before they
+  // present on their own (from pump).
+  void set_pending_writes(std::function<void()> apply) { apply_pending_ = std::move(apply); }
+  void apply_pending_writes() {
+    if (apply_pending_) apply_pending_();
+  }
   void check_interrupt();
   // The signal of the request the handler runs for (SIGINT for Ctrl-C and
   // Ctrl-Break); 0 before any.
@@ -224,6 +237,7 @@ class Console {
   Speaker& speaker_;
   Printer& printer_;
   std::function<void()> interrupt_handler_;
+  std::function<void()> apply_pending_;
   bool in_extended_key_ = false;
   bool handling_interrupt_ = false;
   int interrupt_signal_ = 0;

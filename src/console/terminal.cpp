@@ -302,14 +302,17 @@ void TerminalBackend::suspend(Console& con) {
   sigprocmask(SIG_BLOCK, &tstp, nullptr);
   sigaction(SIGTSTP, &old, nullptr);
   enter_screen();
+  con.apply_pending_writes();
   present(con.video, true);
 }
+
 void TerminalBackend::pump(Console& con) {
   if (!active_ || ++pump_calls_ % kPumpCallsPerClockLook != 0) return;
   const std::int64_t now = monotonic_coarse_ns();
   if (now - last_look_ < kPumpInterval) return;
   last_look_ = now;
   look_at_terminal(con, 0);
+  con.apply_pending_writes();
   present(con.video, false);
 }
 
@@ -393,6 +396,7 @@ void TerminalBackend::take_signals(Console& con) {
   } else if (resized) {
     read_size();
     shadow_valid_ = false;
+    con.apply_pending_writes();
     present(con.video, true);
   }
 }

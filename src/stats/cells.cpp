@@ -2,30 +2,35 @@
 
 #include <limits>
 
-#include "stats/fast_format.h"
-
-namespace {
-
-// The formatter knows the length: the screen need not measure it again.
-std::string_view view_of(const CellText& cell) { return {cell.text, cell.length}; }
-
-}  // namespace
-
-void show_count(const Stats& s, std::int32_t value, std::int16_t colour, std::int16_t row, std::int16_t col) {
-  s.show(view_of(int_cell(value, 3)), s.attr(colour), row, col);
+void show_count(Stats& s, std::int32_t value, std::int16_t colour, std::int16_t row, std::int16_t col) {
+  hold_cell(s, HeldCell{value, 0.0, row, col, s.attr(colour), CellFormat::Count});
 }
 
 void show_status(const Stats& s, std::string_view word) {
   s.show(word, s.attr(s.colours.processing), kStatusCell.row, kStatusCell.col);
 }
 
-void show_figures(const Stats& s, std::int64_t bytes, std::int64_t seconds, std::int64_t cps, float efficiency,
+void clear_status(Stats& s) {
+  StatusClear& clear = s.status_clear;
+  const std::int16_t attr = s.attr(s.colours.processing);
+  if (clear.attr != attr) {
+    for (std::size_t i = 0; i < clear.cells.size(); i += 2) {
+      clear.cells[i] = ' ';
+      clear.cells[i + 1] = static_cast<std::uint8_t>(attr);
+    }
+    clear.attr = attr;
+  }
+  win_put_cells(s.win, s.processing_window, clear.cells.data(), clear.cells.size() / 2, kStatusCell.row,
+                kStatusCell.col);
+}
+
+void show_figures(Stats& s, std::int64_t bytes, std::int64_t seconds, std::int64_t cps, float efficiency,
                   std::int16_t colour, std::int16_t row) {
   const std::int16_t a = s.attr(colour);
-  s.show(view_of(thousands_cell(bytes, 12)), a, row, kBytesCol);
-  s.show(view_of(thousands_cell(seconds, 9)), a, row, kSecondsCol);
-  s.show(view_of(int_cell(cps, 6)), a, row, kCpsCol);
-  s.show(view_of(tenths_cell(static_cast<double>(efficiency), 5)), a, row, kEfficiencyCol);
+  hold_cell(s, HeldCell{bytes, 0.0, row, kBytesCol, a, CellFormat::Bytes});
+  hold_cell(s, HeldCell{seconds, 0.0, row, kSecondsCol, a, CellFormat::Seconds});
+  hold_cell(s, HeldCell{cps, 0.0, row, kCpsCol, a, CellFormat::Cps});
+  hold_cell(s, HeldCell{0, static_cast<double>(efficiency), row, kEfficiencyCol, a, CellFormat::Efficiency});
 }
 
 void count_up(std::int32_t& count) {

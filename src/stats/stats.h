@@ -2,19 +2,33 @@
 // log lines, and the counter cells they keep up to date on the processing screen.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
 
+#include "stats/counter_cells.h"
 #include "stats/log_line.h"
 #include "stats/processing_screen.h"
 #include "stats/run_options.h"
 #include "stats/store.h"
 #include "winlib/winlib.h"
 
+// The blanks of the status cell, as screen cells, for the attribute they were made in.
+struct StatusClear {
+  std::array<std::uint8_t, 2 * kStatusWidth> cells{};
+  std::int16_t attr = -1;
+};
+
 // The run's shared analysis state, created once by the driver (or a test).
 struct Stats {
-  explicit Stats(WinLib& w) : win(w) {}
+  // Held counter cells are written before the console shows or reads the screen.
+  explicit Stats(WinLib& w) : win(w) {
+    win.con.set_pending_writes([this] { apply_held_cells(*this); });
+  }
+  ~Stats() { win.con.set_pending_writes(nullptr); }
+  Stats(const Stats&) = delete;
+  Stats& operator=(const Stats&) = delete;
   WinLib& win;
   RunOptions opts;
   ColourScheme colours;
@@ -23,6 +37,8 @@ struct Stats {
   WindowHandle processing_window = -1;
   // The open month's report file (owned by the driver); nullptr when none.
   std::FILE* report_file = nullptr;
+  CounterCells counter_cells;
+  StatusClear status_clear;
 
   bool mono() const { return win.display_kind == kDisplayMono; }
   // A colour-display attribute, or 7 on a monochrome display.

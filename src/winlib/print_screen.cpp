@@ -37,6 +37,7 @@ void read_row(WinLib& w, int row, char (&line)[kLineLength + 1]) {
 }
 
 bool copy_rows(WinLib& w, std::FILE* stream) {
+  w.con.apply_pending_writes();
   char line[kLineLength + 1];
   for (int row = kFirstRow; row <= kLastRow; ++row) {
     read_row(w, row, line);

@@ -130,6 +130,17 @@ std::int16_t win_print(WinLib& w, WindowHandle h, std::string_view text, std::in
   return 1;
 }
 
+std::int16_t win_put_cells(WinLib& w, WindowHandle h, const std::uint8_t* cells, std::size_t n, std::int16_t row,
+                           std::int16_t col) {
+  if (h < 0 || h >= kHandles || (w.open_mask >> h & 1u) == 0) return 0;
+  const WindowDescriptor& d = w.descriptors[static_cast<std::size_t>(h)];
+  const int r = d.top + row + 1, c = d.left + col + 1;
+  if (r < 0 || r >= w.rows || c < 0 || c >= w.cols || r >= console::kRows || c >= console::kCols) return 1;
+  const auto at = static_cast<std::size_t>((r * console::kCols + c) * 2);
+  std::memcpy(w.con.video.memory.data() + at, cells, std::min(2 * n, console::kVideoBytes - at));
+  return 1;
+}
+
 std::int16_t win_print_at(WinLib& w, const WindowDescriptor& d, const char* text, std::int16_t attr,
                           std::int16_t row, std::int16_t col) {
   vid_put_string(w, text, attr, static_cast<std::int16_t>(d.top + row + 1), static_cast<std::int16_t>(d.left + col + 1));

@@ -39,7 +39,10 @@ struct ReportRig : StatsRig {
     return read_stream(file);
   }
   // Screen text of `len` cells at (row, col).
-  std::string screen(int row, int col, int len) const { return test_support::text(con.video, row, col, len); }
+  std::string screen(int row, int col, int len) {
+    con.apply_pending_writes();
+    return test_support::text(con.video, row, col, len);
+  }
 
   std::FILE* file = std::tmpfile();
 };

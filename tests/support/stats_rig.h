@@ -20,9 +20,16 @@ struct StatsRig : WindowMachine {
     s.processing_window = win_open_at(w, 0, 0, 24, 79, s.colours.processing);
   }
 
-  // `len` characters of the window's row `row` from column `col`.
-  std::string text(int row, int col, int len) const { return test_support::text(con.video, row + 1, col + 1, len); }
-  int attr(int row, int col) const { return test_support::attr(con.video, row + 1, col + 1); }
+  // `len` characters of the window's row `row` from column `col` (held
+  // counter cells written first, as for any look at the screen).
+  std::string text(int row, int col, int len) {
+    con.apply_pending_writes();
+    return test_support::text(con.video, row + 1, col + 1, len);
+  }
+  int attr(int row, int col) {
+    con.apply_pending_writes();
+    return test_support::attr(con.video, row + 1, col + 1);
+  }
 
   Stats s{w};
 };

@@ -102,7 +102,11 @@ class TallexRun {
     return n;
   }
 
-  const console::VideoState& video() const { return machine.con.video; }
+  // The screen now (held counter cells written first).
+  const console::VideoState& video() {
+    machine.con.apply_pending_writes();
+    return machine.con.video;
+  }
   // Text of `len` cells from (row, col) of a screen.
   static std::string text(const console::VideoState& v, int row, int col, int len) {
     return test_support::text(v, row, col, len);

@@ -1,0 +1,96 @@
+#include "stats/counter_cells.h"
+
+#include <string_view>
+
+#include "stats/fast_format.h"
+#include "stats/processing_screen.h"
+#include "stats/stats.h"
+
+namespace {
+
+// The column of a counter cell in the table, or -1.
+int column_of(std::int16_t col) {
+  switch (col) {
+    case kCountCol: return 0;
+    case kAbortCol: return 1;
+    case kBytesCol: return 2;
+    case kSecondsCol: return 3;
+    case kCpsCol: return 4;
+    case kEfficiencyCol: return 5;
+    case kCallsCell.col: return 6;
+    default: return -1;
+  }
+}
+
+CellText text_of(const HeldCell& c) {
+  switch (c.format) {
+    case CellFormat::Count: return int_cell(c.value, 3);
+    case CellFormat::Bytes: return thousands_cell(c.value, 12);
+    case CellFormat::Seconds: return thousands_cell(c.value, 9);
+    case CellFormat::Cps: return int_cell(c.value, 6);
+    case CellFormat::Efficiency: return tenths_cell(c.efficiency, 5);
+  }
+  return int_cell(c.value, 3);
+}
+
+// Whether the cell's text stays within the cell's own columns (a wider one
+// runs over its neighbours, so it is written in turn, never held).
+bool fits(const HeldCell& c) {
+  switch (c.format) {
+    case CellFormat::Count: return c.value > -100 && c.value < 1000;
+    case CellFormat::Bytes: return c.value >= 0 && c.value <= 999999999;  // "999,999,999"
+    case CellFormat::Seconds: return c.value >= 0 && c.value <= 9999999;  // "9,999,999"
+    case CellFormat::Cps: return c.value > -100000 && c.value < 1000000;
+    case CellFormat::Efficiency: return c.efficiency > -99.0 && c.efficiency < 999.0;
+  }
+  return false;
+}
+
+void write_cell(const Stats& s, const HeldCell& c) {
+  const CellText text = text_of(c);
+  s.show(std::string_view(text.text, text.length), c.attr, c.row, c.col);
+}
+
+}  // namespace
+
+void hold_cell(Stats& s, const HeldCell& cell) {
+  CounterCells& cells = s.counter_cells;
+  const int column = column_of(cell.col);
+  if (column < 0 || cell.row < 0 || cell.row >= CounterCells::kRows || !fits(cell)) {
+    apply_held_cells(s);
+    write_cell(s, cell);
+    return;
+  }
+  std::int16_t& at = cells.held_at[static_cast<std::size_t>(cell.row * CounterCells::kColumns + column)];
+  if (at == 0) at = static_cast<std::int16_t>(++cells.count);
+  cells.held[static_cast<std::size_t>(at - 1)] = cell;
+}
+
+void apply_held_row(Stats& s, std::int16_t row) {
+  CounterCells& cells = s.counter_cells;
+  if (row < 0 || row >= CounterCells::kRows) return;
+  for (int column = 0; column < CounterCells::kColumns; ++column) {
+    std::int16_t& at = cells.held_at[static_cast<std::size_t>(row * CounterCells::kColumns + column)];
+    if (at == 0) continue;
+    const int i = at - 1;
+    write_cell(s, cells.held[static_cast<std::size_t>(i)]);
+    at = 0;
+    // Held cells are written in any order: the last one takes the free place.
+    const int last = --cells.count;
+    if (i == last) continue;
+    const HeldCell& moved = cells.held[static_cast<std::size_t>(i)] = cells.held[static_cast<std::size_t>(last)];
+    cells.held_at[static_cast<std::size_t>(moved.row * CounterCells::kColumns + column_of(moved.col))] =
+        static_cast<std::int16_t>(i + 1);
+  }
+}
+
+void apply_held_cells(Stats& s) {
+  CounterCells& cells = s.counter_cells;
+  if (cells.count == 0) return;
+  for (int i = 0; i < cells.count; ++i) {
+    const HeldCell& c = cells.held[static_cast<std::size_t>(i)];
+    write_cell(s, c);
+    cells.held_at[static_cast<std::size_t>(c.row * CounterCells::kColumns + column_of(c.col))] = 0;
+  }
+  cells.count = 0;
+}

@@ -1,0 +1,62 @@
+// Counter cells are held and written before anything looks at the screen.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "stats/cells.h"
+#include "support/stats_rig.h"
+#include "winlib/print_screen.h"
+
+namespace {
+
+using test_support::StatsRig;
+
+// The window's cells as they stand in video memory, nothing written first.
+std::string raw_text(const StatsRig& r, int row, int col, int len) {
+  return test_support::text(r.con.video, row + 1, col + 1, len);
+}
+
+TEST(CounterCells, EveryLookAtTheScreenSeesTheLatestValues) {
+  const struct {
+    const char* look;
+    std::function<void(StatsRig&)> take;
+  } looks[] = {
+      {"key read", [](StatsRig& r) { kbd_read_key(r.w); }},
+      {"present", [](StatsRig& r) { r.con.present(true); }},
+      {"box", [](StatsRig& r) { msg_box(r.w, " Too Many Aborts "); }},
+      {"cell read", [](StatsRig& r) { vid_char_at(r.w, 0, 0); }},
+      {"print screen",
+       [](StatsRig& r) {
+         std::FILE* f = std::tmpfile();
+         print_screen(r.w, f, PrintTarget::File);
+         std::fclose(f);
+       }},
+  };
+  for (const auto& l : looks) {
+    StatsRig r;
+    show_count(r.s, 41, kAttrUploads, kUploadsCell);
+    show_count(r.s, 42, kAttrUploads, kUploadsCell);
+    show_figures(r.s, 1234, 56, 78, 9.5f, kAttrTotals, kTotalsRow);
+    l.take(r);
+    EXPECT_EQ(raw_text(r, kUploadsCell.row, kUploadsCell.col, 3), " 42") << l.look;
+    EXPECT_EQ(raw_text(r, kTotalsRow, kBytesCol, 34), "       1,234        56    78   9.5") << l.look;
+  }
+}
+
+// A text wider than its cell covers the next one: whichever was written last
+// shows where they meet, as when every value was written at once (a
+// protocol's transfers past 99,999 in a long accumulated run reach its aborts).
+TEST(CounterCells, WideTextsKeepTheOrderOfWriting) {
+  const std::int16_t row = 8;
+  StatsRig r;
+  show_count(r.s, 123456, kAttrTotals, row, kCountCol);
+  show_count(r.s, 7, kAttrTotals, row, kAbortCol);
+  show_count(r.s, 123457, kAttrTotals, row, kCountCol);
+  EXPECT_EQ(r.text(row, kCountCol, 8), "123457 7");
+  show_figures(r.s, 1, 12345678, 77, 1.0f, kAttrTotals, row);  // "12,345,678" reaches the CPS cell
+  EXPECT_EQ(r.text(row, kSecondsCol, 16), "12,345,67    77 ");
+}
+
+}  // namespace
