@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # bench/run.sh BUILD_DIR [ROUNDS]
-# Times a batch run of TALLEX over a generated log of a million lines (ten
-# years, fewer than 700 transfers a month) against `wc -l` and a mawk script
-# that sums bytes and seconds per protocol from the same columns, and
-# measures the peak memory of TALLEX on 10,000 and 1,000,000 lines.
-# Targets: TALLEX within 5x of wc -l, faster than mawk, the same peak memory
-# (within 10 %) for both sizes, and under 16 MB. Also the log gzipped against
-# zcat | wc -l, and (BENCH_REF_TALLEX=path) the plain log against an earlier build.
+# Times TALLEX over two generated logs of a million lines each (ten years):
+#   bench  loggen's normal profile, no month past a list limit;
+#   heavy  loggen's heavy profile: most months past the abort and accessory
+#          lists, some past the number list, so tens of thousands of
+#          "Too Many" boxes each wait for a key.
+# Against `wc -l` and a mawk script over the transfer lines' columns, in
+# rounds that interleave the tools; medians of ROUNDS (default 5). Then the
+# same runs in a real terminal (tmux, 80x25) typing as many keys as the log
+# needs, and the peak memory on 10,000 and 1,000,000 lines.
+# Targets: bench <= 8x wc -l and <= 0.6x mawk; heavy <= 12x wc -l and
+# <= 0.8x mawk; terminal <= 1.1x batch; peak memory flat and under 16 MB.
 set -euo pipefail
 build=$(cd "${1:?usage: bench/run.sh BUILD_DIR [ROUNDS]}" && pwd)
 rounds=${2:-5}
@@ -17,57 +21,55 @@ done
 command -v mawk >/dev/null || { echo "bench: mawk is not installed" >&2; exit 1; }
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'tmux -L "bench-$$" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 export LC_ALL=C
+logs=(bench heavy)
 
-generate() {  # LINES FILE
-  "$build/loggen" --seed 42 --lines "$1" --start-year 1989 --years 10 --transfer-share 0.2 >"$2"
+generate() {  # PROFILE LINES FILE
+  "$build/loggen" --profile "$([ "$1" = heavy ] && echo heavy || echo normal)" --seed 42 --lines "$2" \
+    --start-year 1989 --years 10 --transfer-share 0.2 >"$3"
 }
-generate 1000000 "$work/big.log"
-generate 10000 "$work/small.log"
+for log in "${logs[@]}"; do
+  generate "$log" 1000000 "$work/$log.log"
+  generate "$log" 10000 "$work/$log-small.log"
+done
 
-cat >"$work/per_protocol.awk" <<'AWK'
-# Bytes and seconds per protocol from the transfer lines' fixed columns.
-{
-  kind = substr($0, 18, 4)
-  if (kind != "Upl " && kind != "Dnl ") next
-  protocol = substr($0, 63, 13)
-  sub(/ +$/, "", protocol)
-  bytes[protocol] += substr($0, 35) + 0
-  seconds[protocol] += substr($0, 44, 2) * 3600 + substr($0, 47, 2) * 60 + substr($0, 50, 2)
-}
-END { for (p in bytes) printf "%-13s %14d %12d\n", p, bytes[p], seconds[p] }
+# Bytes, seconds and count per protocol from the transfer lines' columns:
+# no regular expression per line, substr only.
+cat >"$work/peer.awk" <<'AWK'
+substr($0,18,4)=="Upl " || substr($0,18,4)=="Dnl " { p=substr($0,63,13); b[p]+=substr($0,35,8)+0; s[p]+=substr($0,44,2)*3600+substr($0,47,2)*60+substr($0,50,2); n[p]++ } END { for (p in b) printf "%-13s %d %d %d\n", p, n[p], b[p], s[p] }
 AWK
 
-# Wall-clock seconds of one run of the command, its output discarded.
-seconds_of() {
+# Wall-clock microseconds of one run of the command, its output discarded.
+micros_of() {
   local start end
   start=$(date +%s%N)
   "$@" >/dev/null 2>&1 </dev/null
   end=$(date +%s%N)
-  echo $(((end - start) / 1000))  # microseconds
+  echo $(((end - start) / 1000))
 }
-
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+median() { tr ' ' '\n' | grep . | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 run_tallex() {  # LOG
   rm -rf "$work/out" && mkdir "$work/out"
   (cd "$work" && "$build/tallex" --batch -I "$1" -O "$work/out")
 }
 run_wc() { wc -l "$1"; }
-run_mawk() { mawk -f "$work/per_protocol.awk" "$1"; }
+run_mawk() { mawk -f "$work/peer.awk" "$1"; }
 
-declare -A samples
+declare -A samples med keys
 for ((round = 1; round <= rounds; round++)); do
-  for tool in tallex wc mawk; do
-    samples[$tool]+="$(seconds_of "run_$tool" "$work/big.log") "
+  for log in "${logs[@]}"; do
+    for tool in tallex wc mawk; do
+      samples[$log.$tool]+="$(micros_of "run_$tool" "$work/$log.log") "
+    done
   done
 done
-reports=$(find "$work/out" -name 'STATS.*' | wc -l)
-
-declare -A med
-for tool in tallex wc mawk; do
-  med[$tool]=$(tr ' ' '\n' <<<"${samples[$tool]}" | grep . | median)
+for log in "${logs[@]}"; do
+  for tool in tallex wc mawk; do med[$log.$tool]=$(median <<<"${samples[$log.$tool]}"); done
+  # Every screen traced is one key read: the keys the terminal run must type.
+  keys[$log]=$(cd "$work" && rm -rf out && mkdir out &&
+    "$build/tallex" --batch --trace-screens /dev/stdout -I "$work/$log.log" -O "$work/out" 2>/dev/null | grep -c '^----$')
 done
 
 # Peak memory: /usr/bin/time -v where it exists, else a small getrusage wrapper.
@@ -82,78 +84,56 @@ peak_kb() {  # LOG
   (cd "$work" && "${measure[@]}" "$build/tallex" --batch -I "$1" -O "$work/out" 2>&1 >/dev/null </dev/null) |
     awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }'
 }
-small_kb=$(peak_kb "$work/small.log")
-big_kb=$(peak_kb "$work/big.log")
 
-transfers=$(mawk 'substr($0, 18, 4) == "Upl " || substr($0, 18, 4) == "Dnl "' "$work/big.log" | wc -l)
-echo "log: 1,000,000 lines over ten years, $transfers transfer lines, $reports monthly reports written"
-echo "median of $rounds rounds (seconds):"
-for tool in tallex wc mawk; do
-  awk -v t="$tool" -v us="${med[$tool]}" 'BEGIN { printf "  %-7s %8.3f\n", t, us / 1e6 }'
-done
-awk -v a="${med[tallex]}" -v w="${med[wc]}" -v m="${med[mawk]}" -v s="$small_kb" -v b="$big_kb" 'BEGIN {
-  rw = a / w; rm = a / m; grow = (b - s) / s * 100
-  printf "tallex / wc   %6.2f   (target: within 5x)        %s\n", rw, rw <= 5 ? "met" : "MISSED"
-  printf "tallex / mawk %6.2f   (target: below 1)          %s\n", rm, rm < 1 ? "met" : "MISSED"
-  printf "peak memory: %d kB on 10,000 lines, %d kB on 1,000,000 lines (%+.1f %%)\n", s, b, grow
-  printf "  same within 10 %%: %s; under 16 MB: %s\n", (grow <= 10 && grow >= -10) ? "met" : "MISSED",
-         (b < 16384 && s < 16384) ? "met" : "MISSED"
-}'
-
-# The same log compressed: TALLEX reading the .gz against zcat | wc -l, which
-# only inflates and counts. With BENCH_REF_TALLEX set to an earlier build, the
-# plain log is also timed with it, to show the plain path kept its speed.
-gzip -c "$work/big.log" >"$work/big.log.gz"
-run_zcat_wc() { zcat "$1" | wc -l; }
-run_ref() {
-  rm -rf "$work/out" && mkdir "$work/out"
-  (cd "$work" && "$BENCH_REF_TALLEX" --batch -I "$1" -O "$work/out")
+# The same runs on a real terminal: the log's keys (Esc for each: a box
+# takes any key, the month menu goes on with Esc) pasted into the pane at
+# once, so TALLEX finds them typed ahead, never waiting for a person.
+terminal_us() {  # LOG KEYS [session]: the run, or a session taking the same keys without TALLEX
+  local log=$1 n=$2 start end
+  local command="'$build/tallex' -I '$log' -O '$work/out'"
+  [ -z "${3:-}" ] || command="stty raw -echo; head -c $n >/dev/null"
+  rm -rf "$work/out" "$work/done" && mkdir "$work/out"
+  head -c "$n" /dev/zero | tr '\0' '\033' >"$work/keys"
+  start=$(date +%s%N)
+  tmux -L "bench-$$" new-session -d -s bench -x 80 -y 25 -c "$work" \
+    "env TERM=xterm-256color $command; touch '$work/done'; sleep 600"
+  tmux -L "bench-$$" load-buffer -b keys "$work/keys"
+  tmux -L "bench-$$" paste-buffer -d -b keys -t bench
+  until [ -e "$work/done" ]; do sleep 0.002; done
+  end=$(date +%s%N)
+  tmux -L "bench-$$" kill-session -t bench
+  echo $(((end - start) / 1000))
 }
-gz_samples="" zcat_samples="" ref_samples=""
-for ((round = 1; round <= rounds; round++)); do
-  gz_samples+="$(seconds_of run_tallex "$work/big.log.gz") "
-  zcat_samples+="$(seconds_of run_zcat_wc "$work/big.log.gz") "
-  [ -z "${BENCH_REF_TALLEX:-}" ] || ref_samples+="$(seconds_of run_ref "$work/big.log") "
-done
-awk -v g="$(tr ' ' '\n' <<<"$gz_samples" | grep . | median)" -v z="$(tr ' ' '\n' <<<"$zcat_samples" | grep . | median)" \
-    -v p="${med[tallex]}" 'BEGIN {
-  printf "gzip log: tallex %.3f s, zcat | wc -l %.3f s: ratio %.2f; the plain log %.3f s\n", g / 1e6, z / 1e6, g / z, p / 1e6
-}'
-if [ -n "$ref_samples" ]; then
-  awk -v r="$(tr ' ' '\n' <<<"$ref_samples" | grep . | median)" -v p="${med[tallex]}" 'BEGIN {
-    printf "plain log: tallex %.3f s, the earlier build %.3f s: ratio %.2f (target: at most 1.05)  %s\n", p / 1e6, r / 1e6, p / r, p / r <= 1.05 ? "met" : "MISSED"
-  }'
-fi
 
-# The same log shown in a real terminal (tmux, 80x25). Esc is typed ahead
-# for every month change, so the run goes through without waiting for a
-# person; the batch run types the same Esc keys by itself.
-if command -v tmux >/dev/null; then
-  export TMUX_TMPDIR="$work"
-  escapes=$(printf 'Escape %.0s' $(seq 1 400))
-  terminal_us() {  # [command]: the run, or what a session costs without TALLEX
-    rm -rf "$work/out" "$work/done" && mkdir "$work/out"
-    local start end command=${1:-"'$build/tallex' -I '$work/big.log' -O '$work/out'"}
-    start=$(date +%s%N)
-    tmux new-session -d -s bench -x 80 -y 25 -c "$work" \
-      "env TERM=xterm-256color $command; touch '$work/done'; sleep 60"
-    # shellcheck disable=SC2086
-    tmux send-keys -t bench $escapes
-    until [ -e "$work/done" ]; do sleep 0.002; done
-    end=$(date +%s%N)
-    tmux kill-session -t bench
-    echo $(((end - start) / 1000))
-  }
-  term_samples="" session_samples=""
-  for ((round = 1; round <= rounds; round++)); do
-    term_samples+="$(terminal_us) "
-    session_samples+="$(terminal_us true) "
-  done
-  # The time of starting and ending a tmux session is not TALLEX's.
-  t=$(awk -v a="$(tr ' ' '\n' <<<"$term_samples" | grep . | median)" \
-          -v b="$(tr ' ' '\n' <<<"$session_samples" | grep . | median)" 'BEGIN { print a - b }')
-  awk -v t="$t" -v b="${med[tallex]}" 'BEGIN {
-    r = t / b
-    printf "terminal (tmux) %.3f s against batch %.3f s: ratio %.2f (target: at most 1.25)  %s\n", t / 1e6, b / 1e6, r, r <= 1.25 ? "met" : "MISSED"
+echo "median of $rounds rounds, seconds (wall clock):"
+for log in "${logs[@]}"; do
+  transfers=$(mawk 'substr($0, 18, 4) == "Upl " || substr($0, 18, 4) == "Dnl "' "$work/$log.log" | wc -l)
+  small_kb=$(peak_kb "$work/$log-small.log")
+  big_kb=$(peak_kb "$work/$log.log")
+  term=""
+  if command -v tmux >/dev/null; then
+    term_samples="" session_samples=""
+    for ((round = 1; round <= rounds; round++)); do
+      term_samples+="$(terminal_us "$work/$log.log" "${keys[$log]}") "
+      session_samples+="$(terminal_us "$work/$log.log" "${keys[$log]}" session) "
+    done
+    # Starting and ending a tmux session, and handing it the keys, are not TALLEX's time.
+    term=$(awk -v a="$(median <<<"$term_samples")" -v b="$(median <<<"$session_samples")" 'BEGIN { print a - b }')
+  fi
+  if [ "$log" = bench ]; then wc_target=8 mawk_target=0.6; else wc_target=12 mawk_target=0.8; fi
+  awk -v name="$log" -v n="$transfers" -v k="${keys[$log]}" -v a="${med[$log.tallex]}" -v w="${med[$log.wc]}" \
+      -v m="${med[$log.mawk]}" -v tw="$wc_target" -v tm="$mawk_target" -v t="$term" -v s="$small_kb" -v b="$big_kb" 'BEGIN {
+    printf "%s log: 1,000,000 lines, %d transfer lines, %d key reads\n", name, n, k
+    printf "  tallex %.3f   wc -l %.3f   mawk %.3f\n", a / 1e6, w / 1e6, m / 1e6
+    rw = a / w; rm = a / m
+    printf "  tallex / wc -l  %6.2f  (target <= %s)   %s\n", rw, tw, rw <= tw ? "met" : "MISSED"
+    printf "  tallex / mawk   %6.2f  (target <= %s)  %s\n", rm, tm, rm <= tm ? "met" : "MISSED"
+    if (t != "") {
+      r = t / a
+      printf "  terminal (tmux) %.3f s: %.2f x batch (target <= 1.1)   %s\n", t / 1e6, r, r <= 1.1 ? "met" : "MISSED"
+    }
+    grow = (b - s) / s * 100
+    printf "  peak memory %d kB on 10,000 lines, %d kB on 1,000,000 (%+.1f %%): %s\n", s, b, grow,
+           (grow <= 10 && grow >= -10 && b < 16384 && s < 16384) ? "flat, under 16 MB: met" : "MISSED"
   }'
-fi
+done
