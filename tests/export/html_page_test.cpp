@@ -7,6 +7,7 @@
 
 #include "export/html_export.h"
 #include "html_fixtures.h"
+#include "support/files.h"
 #include "svg_probe.h"
 
 namespace export_test {
@@ -97,12 +98,7 @@ TEST(HtmlPage, AnEmptyRunStillMakesAWholePage) {
   EXPECT_EQ(page.find("nan"), std::string::npos);
 }
 
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test_support::read_file;
 
 TEST(HtmlExport, ReplacesThePageWholeOrLeavesItAlone) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path() /

@@ -6,13 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "stats/stats.h"
+#include "support/month_fixture.h"
 
 namespace {
 
-template <std::size_t N>
-void set_text(char (&field)[N], const char* text) {
-  std::snprintf(field, N, "%s", text);
-}
+using namespace test_support;
 
 // Three services (one never connected, one the time service), two numbers,
 // an upload and two downloads over two protocols, an abort of each reason
@@ -23,47 +21,22 @@ struct FilledMonth {
 
   FilledMonth() {
     MonthTotals& t = store.totals;
-    auto service = [&](const char* name, std::int32_t connections, std::int64_t seconds) -> ServiceRecord& {
-      ServiceRecord& r = store.services[static_cast<std::size_t>(t.service_count++)];
-      set_text(r.name, name);
-      r.connections = connections;
-      r.connect_seconds = seconds;
-      return r;
-    };
-    ServiceRecord& cis = service("Caf\x82 BBS           ", 3, 3725);
+    ServiceRecord& cis = add_service(store, "Caf\x82 BBS           ", 3, 3725);
     cis.uploads = 1;
     cis.downloads = 2;
     cis.upload_bytes = 1000;
     cis.download_bytes = 50000;
     cis.eff_sum = 185.0f;
     cis.aborts = 2;
-    service("Listed, no CONNECT  ", 0, 0);
-    service("USNAVAL OBSERVATORY ", 1, 0);
+    add_service(store, "Listed, no CONNECT  ", 0, 0);
+    add_service(store, "USNAVAL OBSERVATORY ", 1, 0);
 
-    NumberRecord& n = store.numbers[static_cast<std::size_t>(t.number_count++)];
-    set_text(n.number, "555-1212");
-    n.first_service = 0;
-    n.dial_count = 3;
-    n.carrier_drops = 1;
-    n.connect_seconds = 3725;
-    NumberRecord& lost = store.numbers[static_cast<std::size_t>(t.number_count++)];
-    set_text(lost.number, "1-202-653-0351");
-    lost.first_service = -1;
-    lost.connect_seconds = 60;
+    add_number(store, "555-1212", 0, 3, 1, 3725);
+    add_number(store, "1-202-653-0351", -1, 0, 0, 60);
 
     auto transfer = [&](const char* file, std::int32_t direction, std::int64_t bytes, std::int64_t seconds,
                         std::int32_t protocol, float eff) {
-      TransferRecord& r = store.transfers[static_cast<std::size_t>(t.transfer_count++)];
-      set_text(r.date, "03/02/91");
-      set_text(r.time, "10:15");
-      set_text(r.filename, file);
-      r.direction = direction;
-      r.bytes = bytes;
-      r.seconds = seconds;
-      r.cps = bytes / seconds;
-      r.protocol = protocol;
-      r.rate = 2400;
-      r.reff = r.ceff = eff;
+      add_transfer(store, "03/02/91", "10:15", file, direction, bytes, seconds, 0, protocol, 2400, eff);
       ProtocolRecord& p = store.protocols[static_cast<std::size_t>(protocol)];
       ++p.transfers;
       p.bytes += bytes;
@@ -82,26 +55,17 @@ struct FilledMonth {
     t.eff_count = 3;
 
     auto abort = [&](std::int32_t kind, std::int32_t reason, std::int32_t protocol) {
-      AbortRecord& a = store.aborts[static_cast<std::size_t>(t.abort_count++)];
-      set_text(a.filename, "LOST.ZIP     ");
-      a.service = 0;
-      a.direction = 0;
-      a.protocol = protocol;
-      a.reason_kind = kind;
-      a.reason = reason;
+      add_abort(store, "", "", "LOST.ZIP     ", 0, 0, protocol, kind, reason);
       ++store.protocols[static_cast<std::size_t>(protocol)].aborts;
     };
     abort(0, 5, 11);
     abort(1, 5, 0);
 
-    AccessoryRecord& acc = store.accessories[static_cast<std::size_t>(t.accessory_count++)];
-    set_text(acc.name, "Editor                  ");
-    set_text(acc.filename, "NOTES.TXT    ");
-    acc.service = -1;
+    add_accessory(store, "", "", -1, "Editor                  ", "NOTES.TXT    ");
 
     t.call_count = 4;
-    store.rates.calls_by_rate[3] = store.rates.conns_by_rate[3] = 3;
-    store.rates.calls_by_rate[12] = store.rates.conns_by_rate[12] = 1;
+    count_calls(store, 3, 3, 3);
+    count_calls(store, 12, 1, 1);
   }
 };
 

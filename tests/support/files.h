@@ -1,6 +1,7 @@
-// Whole files as strings.
+// Whole files and streams as strings.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +14,16 @@ inline std::string read_file(const std::filesystem::path& path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// All that an open stream holds, read from its start.
+inline std::string read_stream(std::FILE* file) {
+  std::string out;
+  std::rewind(file);
+  char buffer[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) out.append(buffer, n);
+  return out;
 }
 
 }  // namespace test_support

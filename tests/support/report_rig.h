@@ -18,15 +18,6 @@ namespace test_support {
 // Thu Mar 07 09:05:03 1991 (the test clock breaks time down as UTC).
 inline constexpr std::int64_t kMarch7th1991 = 668336703;
 
-inline std::string read_stream(std::FILE* file) {
-  std::string out;
-  std::rewind(file);
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) out.append(buffer, n);
-  return out;
-}
-
 struct ReportRig : StatsRig {
   ReportRig() : StatsRig(false, Setup{.time = kMarch7th1991}) { s.report_file = file; }
   ~ReportRig() {

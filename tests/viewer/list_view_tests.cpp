@@ -1,8 +1,7 @@
 // The list views: titles, headers, row layouts, paging and the bottom line.
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
+#include "support/files.h"
 #include "support/month_fixture.h"
 #include "support/viewer_rig.h"
 
@@ -230,11 +229,9 @@ TEST(ListKeys, F8PrintsTheOpenViewAndKeepsThePage) {
   Rig r("F8 Esc", path);
   fill_month(r.s);
   list_view(r.v, ListKind::DialService, 2);
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream printed;
-  printed << in.rdbuf();
-  EXPECT_NE(printed.str().find("Con Service Name   No. FTS"), std::string::npos);
-  EXPECT_NE(printed.str().find("  1 CompuServe       3"), std::string::npos);
+  const std::string printed = read_file(path);
+  EXPECT_NE(printed.find("Con Service Name   No. FTS"), std::string::npos);
+  EXPECT_NE(printed.find("  1 CompuServe       3"), std::string::npos);
   EXPECT_EQ(row_text(r, 1, r.at_key(1)), row_text(r, 1, r.at_key(0)));
   EXPECT_EQ(r.attr(kHeaderRow + 1, kLeft, r.at_key(1)), 2);  // not drawn again
 }

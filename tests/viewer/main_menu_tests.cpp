@@ -1,6 +1,7 @@
 // The main menu: month line, bar and select box, the key table, Selection Help.
 #include <cstring>
 
+#include "support/files.h"
 #include "support/month_fixture.h"
 #include "support/viewer_rig.h"
 
@@ -237,12 +238,8 @@ TEST(MainMenu, F8PrintsTheMenuScreen) {
   r.s.processing_window = win_open_at(r.w, 0, 0, 24, 80, r.s.colours.processing);
   r.v.current_month = 5;
   main_menu(r.v);
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  ASSERT_NE(f, nullptr);
-  char buf[4096] = {};
-  std::fread(buf, 1, sizeof buf - 1, f);
-  std::fclose(f);
-  EXPECT_NE(std::string(buf).find("May Completed"), std::string::npos);
+  ASSERT_TRUE(std::filesystem::exists(path));
+  EXPECT_NE(read_file(path).find("May Completed"), std::string::npos);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/files.h"
 #include "support/window_machine.h"
 #include "winlib/print_screen.h"
 
@@ -28,12 +29,7 @@ struct Rig : test_support::WindowMachine {
   }
   std::string copy(PrintTarget target) {
     EXPECT_TRUE(print_screen(w, out, target));
-    std::string text;
-    std::rewind(out);
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, out)) > 0) text.append(buffer, n);
-    return text;
+    return test_support::read_stream(out);
   }
 
   std::FILE* out = std::tmpfile();
