@@ -69,25 +69,42 @@ const char* dash_pattern(std::size_t line) {
   return patterns[line % 4];
 }
 
+// The frame, value axis and year axis of a chart over the months, its
+// width per slot and its scale; false (the chart closed with a note) when
+// there is no month to draw.
+struct MonthPlot {
+  ChartFrame frame;
+  double slot_width = 0;
+  double scale = 0;
+};
+
+bool open_month_plot(std::string& out, MonthPlot& plot, const ChartLabels& labels, const MonthAxis& axis,
+                     double largest, ValueKind kind) {
+  open_chart(out, labels, plot.frame);
+  const std::vector<double> ticks = axis_ticks(largest, kind);
+  value_axis_upright(out, plot.frame, ticks, kind);
+  if (axis.present.empty()) {
+    empty_note(out, plot.frame);
+    close_chart(out);
+    return false;
+  }
+  year_axis(out, plot.frame, axis);
+  plot.slot_width = plot.frame.plot_width() / static_cast<double>(axis.present.size());
+  plot.scale = plot.frame.plot_height() / ticks.back();
+  return true;
+}
+
 }  // namespace
 
 std::string month_bar_chart(const ChartLabels& labels, const MonthAxis& axis, const std::vector<Series>& stacked,
                             ValueKind kind) {
-  ChartFrame frame;
   std::string out;
-  open_chart(out, labels, frame);
+  MonthPlot plot;
+  if (!open_month_plot(out, plot, labels, axis, largest_stack(axis, stacked), kind)) return out;
+  const ChartFrame& frame = plot.frame;
   const std::size_t slots = axis.present.size();
-  const std::vector<double> ticks = axis_ticks(largest_stack(axis, stacked), kind);
-  value_axis_upright(out, frame, ticks, kind);
-  if (slots == 0) {
-    empty_note(out, frame);
-    close_chart(out);
-    return out;
-  }
-  year_axis(out, frame, axis);
-  const double slot_width = frame.plot_width() / static_cast<double>(slots);
+  const double slot_width = plot.slot_width, scale = plot.scale;
   const double bar_width = std::max(slot_width * 0.8, 0.5);
-  const double scale = frame.plot_height() / ticks.back();
   for (std::size_t slot = 0; slot < slots; ++slot) {
     if (!axis.present[slot]) continue;
     std::string text = month_name(axis, slot);
@@ -112,20 +129,12 @@ std::string month_bar_chart(const ChartLabels& labels, const MonthAxis& axis, co
 
 std::string month_line_chart(const ChartLabels& labels, const MonthAxis& axis, const std::vector<Series>& lines,
                              ValueKind kind) {
-  ChartFrame frame;
   std::string out;
-  open_chart(out, labels, frame);
+  MonthPlot plot;
+  if (!open_month_plot(out, plot, labels, axis, largest_value(lines), kind)) return out;
+  const ChartFrame& frame = plot.frame;
   const std::size_t slots = axis.present.size();
-  const std::vector<double> ticks = axis_ticks(largest_value(lines), kind);
-  value_axis_upright(out, frame, ticks, kind);
-  if (slots == 0) {
-    empty_note(out, frame);
-    close_chart(out);
-    return out;
-  }
-  year_axis(out, frame, axis);
-  const double slot_width = frame.plot_width() / static_cast<double>(slots);
-  const double scale = frame.plot_height() / ticks.back();
+  const double slot_width = plot.slot_width, scale = plot.scale;
   auto x_of = [&](std::size_t slot) { return frame.plot_left() + slot_width * (static_cast<double>(slot) + 0.5); };
   auto y_of = [&](double v) { return frame.plot_bottom() - std::max(0.0, v) * scale; };
   for (std::size_t n = 0; n < lines.size(); ++n) {

@@ -2,6 +2,7 @@
 // charts per month, and the table of every month.
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "export/html_chart.h"
 #include "export/html_page.h"
@@ -15,6 +16,16 @@ namespace {
 
 int month_key(int year, int month) { return year * 12 + month - 1; }
 
+// The first and the last month of a summary that has months, as keys.
+std::pair<int, int> month_span(const RunSummary& summary) {
+  int first = month_key(summary.months[0].totals.year, summary.months[0].totals.month), last = first;
+  for (const MonthRow& m : summary.months) {
+    first = std::min(first, month_key(m.totals.year, m.totals.month));
+    last = std::max(last, month_key(m.totals.year, m.totals.month));
+  }
+  return {first, last};
+}
+
 // Sums per calendar month; a month finished twice (the log went back in
 // time) is one slot holding both.
 struct MonthSeries {
@@ -25,23 +36,19 @@ struct MonthSeries {
 MonthSeries month_series(const RunSummary& summary) {
   MonthSeries out;
   if (summary.months.empty()) return out;
-  int first = month_key(summary.months[0].year, summary.months[0].month), last = first;
-  for (const MonthRow& m : summary.months) {
-    first = std::min(first, month_key(m.year, m.month));
-    last = std::max(last, month_key(m.year, m.month));
-  }
+  auto [first, last] = month_span(summary);
   const std::size_t slots = static_cast<std::size_t>(last - first + 1);
   out.axis = {first / 12, first % 12 + 1, std::vector<bool>(slots, false)};
   for (auto* v : {&out.upload_bytes, &out.download_bytes, &out.calls, &out.connections, &out.connect_seconds})
     v->assign(slots, 0.0);
   for (const MonthRow& m : summary.months) {
-    const std::size_t slot = static_cast<std::size_t>(month_key(m.year, m.month) - first);
+    const std::size_t slot = static_cast<std::size_t>(month_key(m.totals.year, m.totals.month) - first);
     out.axis.present[slot] = true;
-    out.upload_bytes[slot] += static_cast<double>(m.upload_bytes);
-    out.download_bytes[slot] += static_cast<double>(m.download_bytes);
-    out.calls[slot] += m.calls;
-    out.connections[slot] += m.connections;
-    out.connect_seconds[slot] += static_cast<double>(m.connect_seconds);
+    out.upload_bytes[slot] += static_cast<double>(m.totals.upload_bytes);
+    out.download_bytes[slot] += static_cast<double>(m.totals.download_bytes);
+    out.calls[slot] += m.totals.calls;
+    out.connections[slot] += m.totals.connections;
+    out.connect_seconds[slot] += static_cast<double>(m.totals.connect_seconds);
   }
   return out;
 }
@@ -62,11 +69,7 @@ std::string month_and_year(int year, int month) {
 std::string title_section(const RunSummary& summary, const PageInfo& info) {
   std::string out = "<header id=\"title\">\n<h1>" + escape(info.log_name) + "</h1>\n";
   if (summary.months.empty()) return out + "<p class=\"period\">No month was finished.</p>\n</header>\n";
-  int first = month_key(summary.months[0].year, summary.months[0].month), last = first;
-  for (const MonthRow& m : summary.months) {
-    first = std::min(first, month_key(m.year, m.month));
-    last = std::max(last, month_key(m.year, m.month));
-  }
+  auto [first, last] = month_span(summary);
   if (info.last_month >= 1) last = std::max(last, month_key(info.last_year, info.last_month));
   std::string period = month_and_year(first / 12, first % 12 + 1);
   if (last != first) period += " to " + month_and_year(last / 12, last % 12 + 1);
@@ -75,12 +78,12 @@ std::string title_section(const RunSummary& summary, const PageInfo& info) {
 
   std::int64_t calls = 0, connections = 0, seconds = 0, transfers = 0, bytes = 0, aborts = 0;
   for (const MonthRow& m : summary.months) {
-    calls += m.calls;
-    connections += m.connections;
-    seconds = add_sat(seconds, m.connect_seconds);
-    transfers += m.transfers;
-    bytes = add_sat(bytes, add_sat(m.upload_bytes, m.download_bytes));
-    aborts += m.aborts;
+    calls += m.totals.calls;
+    connections += m.totals.connections;
+    seconds = add_sat(seconds, m.totals.connect_seconds);
+    transfers += m.totals.transfers;
+    bytes = add_sat(bytes, add_sat(m.totals.upload_bytes, m.totals.download_bytes));
+    aborts += m.totals.aborts;
   }
   const auto count = [](std::int64_t v) { return format_value(static_cast<double>(v), ValueKind::Count); };
   out += "<ul class=\"totals\">";
@@ -122,17 +125,17 @@ std::string month_table_section(const RunSummary& summary) {
   out += "</tr></thead>\n<tbody>\n";
   for (const MonthRow& m : summary.months) {
     char month[16];
-    std::snprintf(month, sizeof month, "%04d-%02d", m.year, m.month);
+    std::snprintf(month, sizeof month, "%04d-%02d", m.totals.year, m.totals.month);
     out += "<tr>" + text_cell(month) + "<td><a href=\"" + escape(url_path(m.report)) + "\">" + escape(m.report) + "</a></td>";
-    out += number_cell(m.calls, ValueKind::Count) + number_cell(m.connections, ValueKind::Count);
-    out += number_cell(static_cast<double>(m.connect_seconds), ValueKind::Count);
-    out += number_cell(m.uploads, ValueKind::Count) + number_cell(static_cast<double>(m.upload_bytes), ValueKind::Bytes);
-    out += number_cell(static_cast<double>(m.upload_seconds), ValueKind::Count);
-    out += number_cell(m.downloads, ValueKind::Count);
-    out += number_cell(static_cast<double>(m.download_bytes), ValueKind::Bytes);
-    out += number_cell(static_cast<double>(m.download_seconds), ValueKind::Count);
-    out += number_cell(m.aborts, ValueKind::Count) + number_cell(m.accessories, ValueKind::Count);
-    out += number_cell(static_cast<double>(m.cps), ValueKind::Cps) + number_cell(m.efficiency, ValueKind::Percent);
+    out += number_cell(m.totals.calls, ValueKind::Count) + number_cell(m.totals.connections, ValueKind::Count);
+    out += number_cell(static_cast<double>(m.totals.connect_seconds), ValueKind::Count);
+    out += number_cell(m.totals.uploads, ValueKind::Count) + number_cell(static_cast<double>(m.totals.upload_bytes), ValueKind::Bytes);
+    out += number_cell(static_cast<double>(m.totals.upload_seconds), ValueKind::Count);
+    out += number_cell(m.totals.downloads, ValueKind::Count);
+    out += number_cell(static_cast<double>(m.totals.download_bytes), ValueKind::Bytes);
+    out += number_cell(static_cast<double>(m.totals.download_seconds), ValueKind::Count);
+    out += number_cell(m.totals.aborts, ValueKind::Count) + number_cell(m.totals.accessories, ValueKind::Count);
+    out += number_cell(static_cast<double>(m.totals.cps), ValueKind::Cps) + number_cell(m.totals.efficiency, ValueKind::Percent);
     out += "</tr>\n";
   }
   return out + "</tbody>\n</table></div>\n" + section_end();

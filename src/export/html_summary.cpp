@@ -16,25 +16,17 @@ void add_protocol(ProtocolSums& to, const ProtocolFigures& p) {
   to.seconds = add_sat(to.seconds, p.seconds);
 }
 
+// Only the totals stay: the lists are what would make memory grow.
 MonthRow month_row(const MonthFigures& f, const std::string& report) {
-  MonthRow row;
-  row.year = f.year;
-  row.month = f.month;
-  row.report = report;
-  row.calls = f.calls;
-  row.connections = f.connections;
-  row.connect_seconds = f.connect_seconds;
-  row.transfers = f.transfers;
-  row.uploads = f.uploads;
-  row.upload_bytes = f.upload_bytes;
-  row.upload_seconds = f.upload_seconds;
-  row.downloads = f.downloads;
-  row.download_bytes = f.download_bytes;
-  row.download_seconds = f.download_seconds;
-  row.aborts = f.aborts;
-  row.accessories = f.accessories;
-  row.cps = f.cps;
-  row.efficiency = f.efficiency;
+  MonthRow row{f, report};
+  MonthFigures& t = row.totals;
+  t.service_rows = {};
+  t.number_rows = {};
+  t.transfer_rows = {};
+  t.abort_rows = {};
+  t.accessory_rows = {};
+  t.protocol_rows = {};
+  t.rate_rows = {};
   return row;
 }
 

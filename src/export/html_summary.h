@@ -15,25 +15,11 @@
 
 namespace html {
 
-// A month's totals: the columns of the months table.
+// A finished month: its totals (the columns of the months table; the lists
+// are dropped) and where its report is, as the page links to it.
 struct MonthRow {
-  int year = 0;
-  int month = 0;
-  std::string report;  // where its report is, as the page links to it
-  std::int32_t calls = 0;
-  std::int32_t connections = 0;
-  std::int64_t connect_seconds = 0;
-  std::int32_t transfers = 0;
-  std::int32_t uploads = 0;
-  std::int64_t upload_bytes = 0;
-  std::int64_t upload_seconds = 0;
-  std::int32_t downloads = 0;
-  std::int64_t download_bytes = 0;
-  std::int64_t download_seconds = 0;
-  std::int32_t aborts = 0;
-  std::int32_t accessories = 0;
-  std::int64_t cps = 0;
-  float efficiency = 0.0f;
+  MonthFigures totals;
+  std::string report;
 };
 
 struct ProtocolSums {
