@@ -53,9 +53,11 @@ void on_transfer_line(Tallex& t, EventKind kind) {
 
 }  // namespace
 
-int connect_result_row(const LogLine& line) {
+int connect_result_row(const LogLine& line) { return connect_result_row(line.text); }
+
+int connect_result_row(const char (&text)[kLineColumns + 1]) {
   // The message has 115 columns after it, more than any text here.
-  const char* message = line.text + kMessageColumn;
+  const char* message = text + kMessageColumn;
   if (message[0] == 'U') return std::memcmp(message, "UNKNOWN", 7) == 0 ? 0 : -1;
   if (message[0] != 'C' || std::memcmp(message, "CONNECT ", kConnectLength) != 0) return -1;
   int best = -1;
@@ -90,10 +92,12 @@ bool reads_text(EventKind kind) {
 
 }  // namespace
 
-EventKind event_kind_of(const LogLine& line) {
+EventKind event_kind_of(const LogLine& line) { return event_kind_of(line.text); }
+
+EventKind event_kind_of(const char (&text)[kLineColumns + 1]) {
   // The message has 115 columns after it, more than any keyword. Keywords
   // with the same first letter are tried in EventKind order.
-  const char* message = line.text + kMessageColumn;
+  const char* message = text + kMessageColumn;
   switch (message[0]) {
     case 'C':
       if (starts_with(message, "COM-AND loaded")) return EventKind::Loaded;
@@ -125,20 +129,27 @@ void classify_line(Tallex& t) {
   DriverState& d = t.driver;
   ClassifierState& c = t.classifier;
   Stats& s = t.stats;
+  // Without a tab the raw line already stands in its columns, zeros after
+  // its text: it is classified as it is, and made a LogLine only for a kind
+  // whose handler reads the text.
   const RawText raw = scan_raw(d.raw);
-  const int columns = expand_line(d.raw, raw, c.line);
+  int columns = raw.has_tab ? expand_line(d.raw, raw, c.line) : 0;
+  const char(&text)[kLineColumns + 1] = raw.has_tab ? c.line.text : d.raw;
 
   if (!kbd_key_waiting(t.win)) clock_tick(t.win);
   clear_status(s);
 
-  const int row = connect_result_row(c.line);
+  const int row = connect_result_row(text);
   if (row >= 0) {
     d.log_lines_seen = true;
     on_connect_result(s, row);
   } else {
-    const EventKind kind = event_kind_of(c.line);  // on the text before sanitising
+    const EventKind kind = event_kind_of(text);  // on the text before sanitising
     if (kind != EventKind::Other) d.log_lines_seen = true;
-    if (reads_text(kind)) sanitise_line(c.line, columns);
+    if (reads_text(kind)) {
+      if (!raw.has_tab) columns = expand_line(d.raw, raw, c.line);
+      sanitise_line(c.line, columns);
+    }
     switch (kind) {
       case EventKind::Loaded:
         d.exit_requested = month_rollover(t);
@@ -174,7 +185,8 @@ void classify_line(Tallex& t) {
     }
   }
 
-  // Only the part this line used holds anything; the rest is still zero.
+  // Only the part this line used holds anything (none of the LogLine when
+  // it was not made); the rest is still zero.
   std::memset(d.raw, 0, raw.length);
   std::memset(c.line.text, 0, static_cast<std::size_t>(columns));
 }
