@@ -321,6 +321,18 @@ TEST_F(Feed, StatusFieldShowsTheLastEvent) {
   EXPECT_EQ(status(), L::pad("COM-AND exited", 44));
 }
 
+// Tabs move the message to column 17: a line is classified as expanded,
+// whether or not its kind reads the text.
+TEST_F(Feed, TabsBeforeTheMessageAreExpandedFirst) {
+  const auto status = [this] { return TallexRun::text(run.video(), 2, 21, 44); };
+  feed("01/05/91\t CONNECT 2400\n");
+  EXPECT_EQ(conn().current_rate_index, 3);
+  feed("01/05/91\t COM-AND exited\n");
+  EXPECT_EQ(status(), L::pad("COM-AND exited", 44));
+  feed("01/05/91 10:00:  COM-AND\texited\n");  // no longer the keyword once expanded
+  EXPECT_EQ(status(), std::string(44, ' '));
+}
+
 TEST_F(Feed, BuffersAreZeroAfterEveryLine) {
   feed(std::string(131, 'q'));
   feed(L::connect("01/05/91", "BOARD"));
