@@ -20,15 +20,7 @@ gzip -c "$log" >"$work/old.log.gz"
 mkdir "$work/file" "$work/terminal" "$work/batch"
 "$tallex" --batch -I "$log" -O "$work/file" 2>/dev/null
 
-screen() { tmux capture-pane -p -t "$session"; }
-wait_for() {  # text [seconds]
-  local i
-  for i in $(seq 1 $((${2:-10} * 20))); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.05
-  done
-  return 1
-}
+source "$src/tests/e2e/tmux_lib.bash"
 same_reports() {  # dir
   local name
   [ "$(count_reports "$1")" -eq "$(count_reports "$work/file")" ] || fail "$(count_reports "$1") reports"
@@ -40,10 +32,10 @@ same_reports() {  # dir
 case_name=terminal
 tmux new-session -d -s "$session" -x 80 -y 25 -c "$work" \
   "env TERM=xterm-256color gzip -dc old.log.gz | '$tallex' -I - -O terminal; echo EXIT=\$? >exit; sleep 60"
-wait_for "ESC to Continue" 20 || fail "no month-change notice"
+wait_screen "ESC to Continue" 20 || fail "no month-change notice"
 # A key from /dev/tty: the service list opens and closes.
 tmux send-keys -t "$session" F1
-wait_for "Con Service Name   No. FTS" 5 || fail "F1 did not reach the program"
+wait_screen "Con Service Name   No. FTS" 5 || fail "F1 did not reach the program"
 tmux send-keys -t "$session" Escape
 for _ in $(seq 1 60); do
   [ -f "$work/exit" ] && break

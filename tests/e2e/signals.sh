@@ -14,6 +14,7 @@
 set -uo pipefail
 build=$(cd "${1:?BUILD_DIR}" && pwd)
 source "$(dirname "$0")/report_lib.bash"
+source "$(dirname "$0")/tmux_lib.bash"
 use_programs signals "$build"
 
 work=$(mktemp -d)
@@ -213,21 +214,6 @@ else
   mkdir -p "$tref"
   timeout 120 "$tallex" --batch -I "$tlog" -O "$tref" </dev/null >/dev/null 2>&1 || fail "terminal reference run"
   session="tallex-signals"
-  screen() { tmux capture-pane -p -t "$session" 2>/dev/null; }
-  wait_screen() {  # text seconds
-    for _ in $(seq 1 $(($2 * 20))); do
-      screen | grep -qF -- "$1" && return 0
-      sleep 0.05
-    done
-    return 1
-  }
-  exit_file_status() {  # file seconds
-    for _ in $(seq 1 $(($2 * 20))); do
-      [ -s "$1" ] && { cat "$1"; return; }
-      sleep 0.05
-    done
-    echo hung
-  }
   first=$(reports_in_order "$tref" | head -n 1)
   # The viewer of the first month waits (all of that month read, the line
   # that changed the month not yet counted): its report holds the whole month.
@@ -258,7 +244,7 @@ else
     start "$dir" "$(program "$dir"); st=\$?"
     if wait_screen "ESC to Continue" 60; then
       tmux send-keys -t "$session" "$key"
-      status=$(exit_file_status "$dir/exit" 60)
+      status=$(wait_file "$dir/exit" 60)
       [ "$status" = 130 ] || fail "exit status $status, expected 130"
       sleep 0.3
       screen | grep -qF BEFORE-TALLEX-MARKER || fail "the terminal was not given back: $(screen)"
@@ -280,7 +266,7 @@ else
 wait \$pid; st=\$?; wait \$pid; r=\$?; [ \$r = 127 ] || st=\$r"
   if wait_screen "ESC to Continue" 60; then
     tmux kill-server
-    status=$(exit_file_status "$dir/exit" 60)
+    status=$(wait_file "$dir/exit" 60)
     [ "$status" = "$(signal_status HUP)" ] || fail "exit status $status after the hang-up"
     check_first_month "$dir/out"
   else
@@ -296,7 +282,7 @@ wait \$pid; st=\$?; wait \$pid; r=\$?; [ \$r = 127 ] || st=\$r"
   if wait_screen " Cannot Access Input File [none.log] " 60; then
     [ -s "$dir/err" ] && fail "stderr written while the terminal was in use: $(cat "$dir/err")"
     tmux send-keys -t "$session" Escape
-    status=$(exit_file_status "$dir/exit" 60)
+    status=$(wait_file "$dir/exit" 60)
     [ "$status" = 1 ] || fail "exit status $status, expected 1"
     [ "$(cat "$dir/err")" = "tallex: cannot access input file none.log" ] || fail "stderr: $(cat "$dir/err")"
     echo "[$case_name] exit status $status"

@@ -19,15 +19,8 @@ export LC_ALL=C.UTF-8         # the screens below are the UTF-8 ones
 trap 'tmux kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 
 fail() { echo "FAIL: $*" >&2; echo "--- screen:" >&2; tmux capture-pane -p -t "$session" >&2 || true; exit 1; }
-screen() { tmux capture-pane -p -t "$session"; }
-wait_for() {  # text [seconds]
-  local t=${2:-10}
-  for _ in $(seq 1 $((t * 20))); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.05
-  done
-  fail "timed out waiting for: $1"
-}
+source "$src/tests/e2e/tmux_lib.bash"
+wait_for() { wait_screen "$@" || fail "timed out waiting for: $1"; }  # text [seconds]
 wait_gone() {  # text [seconds]
   local t=${2:-10}
   for _ in $(seq 1 $((t * 20))); do

@@ -15,21 +15,8 @@ work=$(mktemp -d)
 export TMUX_TMPDIR="$work"  # a private tmux server
 session=conventions
 trap 'tmux kill-server 2>/dev/null; rm -rf "$work"' EXIT
-screen() { tmux capture-pane -p -t "$session" 2>/dev/null; }
-wait_screen() {  # text seconds
-  for _ in $(seq 1 $(($2 * 20))); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.05
-  done
-  return 1
-}
-exit_status() {  # dir seconds
-  for _ in $(seq 1 $(($2 * 20))); do
-    [ -s "$1/exit" ] && { cat "$1/exit"; return; }
-    sleep 0.05
-  done
-  echo hung
-}
+source "$src/tests/e2e/tmux_lib.bash"
+exit_status() { wait_file "$1/exit" "$2"; }  # dir seconds
 start() {  # dir, then the command line (environment first)
   local dir=$1
   shift

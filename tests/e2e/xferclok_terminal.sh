@@ -7,6 +7,7 @@
 set -euo pipefail
 build=$(cd "${1:?BUILD_DIR}" && pwd)
 xferclok=$build/xferclok
+source "$(dirname "$0")/tmux_lib.bash"
 [ -x "$xferclok" ] || { echo "xferclok not built"; exit 1; }
 command -v tmux >/dev/null || { echo "tmux missing"; exit 1; }
 
@@ -17,13 +18,7 @@ trap 'tmux kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 cd "$work"
 
 fail() { echo "FAIL: $*" >&2; echo "--- screen:" >&2; tmux capture-pane -p -t "$session" >&2 || true; exit 1; }
-wait_for() {  # text [seconds]
-  for _ in $(seq 1 $((${2:-10} * 20))); do
-    tmux capture-pane -p -t "$session" | grep -qF -- "$1" && return 0
-    sleep 0.05
-  done
-  fail "timed out waiting for: $1"
-}
+wait_for() { wait_screen "$@" || fail "timed out waiting for: $1"; }  # text [seconds]
 type_line() { tmux send-keys -t "$session" -l "$1"; tmux send-keys -t "$session" Enter; }
 # Markers are printed as $((6*7))word so that the typed line never matches them.
 
