@@ -38,6 +38,7 @@ class Page(HTMLParser):
         self._total = None
         self._title = None
         self._text_class = None
+        self._hover = 0  # inside a <title>: a hover text, not a cell's
 
     def handle_starttag(self, tag, attrs):
         a = dict(attrs)
@@ -74,11 +75,15 @@ class Page(HTMLParser):
             self._cell = ""
         if tag == "a" and self._table is not None and "href" in a:
             self.links.append(a["href"])
+        if tag == "title":
+            self._hover += 1
         if tag == "b" and "data-total" in a:
             self._total = a["data-total"]
             self.totals[self._total] = ""
 
     def handle_endtag(self, tag):
+        if tag == "title":
+            self._hover -= 1
         if tag == "svg":
             self._chart = None
         if tag == "title" and self._title is not None and self._chart is not None:
@@ -103,7 +108,7 @@ class Page(HTMLParser):
             self._title += data
         if self._text_class is not None and self._chart is not None:
             self._chart["texts"][self._text_class][-1] += data
-        if self._cell is not None:
+        if self._cell is not None and not self._hover:
             self._cell += data
         if self._total is not None:
             self.totals[self._total] += data
@@ -139,7 +144,7 @@ def report_months(path):
     for n, start in enumerate(starts):
         segment = lines[start:starts[n + 1] if n + 1 < len(starts) else len(lines)]
         m = {"calls": 0, "transfers": 0, "bytes": 0, "cps": 0, "eff": "0.0", "connections": 0, "aborts": 0,
-             "protocols": {}}
+             "protocols": {}, "services": [], "reasons": []}
         for i, line in enumerate(segment):
             found = re.match(r"^ Dialnames\s+\d+\s+Calls\s+(\d+)", line)
             if found:
@@ -158,11 +163,18 @@ def report_months(path):
                     if not row.strip():
                         break
                     m["connections"] += int(row[23:26])
+                    time = row[71:80].strip()
+                    m["services"].append({"name": row[4:22].rstrip(), "connections": int(row[23:26]),
+                                          "transfers": int(row[27:30]),
+                                          "bytes": number(row[35:45].strip()) + number(row[50:60].strip()),
+                                          "seconds": seconds_of(time.replace(" ", "0")) if time else None})
             if line == "Transfer Aborts":
                 for row in segment[i + 2:]:
                     if not row.strip():
                         break
                     m["aborts"] += 1
+                    found = re.match(r"^.{8} .{5} (?:Upl|Dnl) [ \d]{3} .{13} \d\d (.*)$", row)
+                    m["reasons"].append(found.group(1) if found else "?")
         months.append(m)
     return months
 
@@ -197,10 +209,18 @@ def check_against_reports(page, page_path, report_dir):
     for report, left in queues.items():
         if left:
             fail(f"{report} holds {len(left)} month(s) the page does not list")
-    reported = sum(len(report_months(os.path.join(root, f)))
-                   for root, _, files in os.walk(report_dir) for f in files if f.startswith("STATS."))
-    if reported != len(rows):
-        fail(f"the page lists {len(rows)} months, the reports hold {reported}")
+    every_month = [m for root, _, files in os.walk(report_dir) for f in files if f.startswith("STATS.")
+                   for m in report_months(os.path.join(root, f))]
+    if len(every_month) != len(rows):
+        fail(f"the page lists {len(rows)} months, the reports hold {len(every_month)}")
+    check_services(page, every_month)
+    reasons = {}
+    for m in every_month:
+        for reason in m["reasons"]:
+            reasons[reason] = reasons.get(reason, 0) + 1
+    shown = {t.rsplit(": ", 1)[0]: number(t.rsplit(": ", 1)[1]) for t in page.charts.get("aborts", {}).get("titles", [])}
+    if shown != reasons:
+        fail(f"aborts by reason: page {shown}, reports {reasons}")
 
     def column_sum(*indexes):
         return sum(number(row[i]) for row in rows for i in indexes)
@@ -212,6 +232,34 @@ def check_against_reports(page, page_path, report_dir):
             fail(f"total {key}: {page.totals.get(key)} on the page, {value} over the months")
     if seconds_of(page.totals.get("connect-time", "0:0:0")) != column_sum(4):
         fail(f"total connect time {page.totals.get('connect-time')} is not {column_sum(4)} seconds")
+
+
+def check_services(page, every_month):
+    """The services table against the sums of the months' Dial services rows
+    (the report shows a name's first 18 characters)."""
+    sums = {}
+    for m in every_month:
+        for s in m["services"]:
+            to = sums.setdefault(s["name"], {"connections": 0, "transfers": 0, "bytes": 0, "seconds": 0})
+            for key in ("connections", "transfers", "bytes"):
+                to[key] += s[key]
+            to["seconds"] = None if s["seconds"] is None or to["seconds"] is None else to["seconds"] + s["seconds"]
+    rows = page.tables.get("services", [])
+    longest = sorted((s["seconds"] or 0 for s in sums.values()), reverse=True)[:15]
+    if len(rows) != min(15, len(sums)):
+        fail(f"{len(rows)} services on the page, {len(sums)} in the reports")
+    for name, time, connections, transfers, bytes_ in rows:
+        r = sums.get(name[:18].rstrip())
+        if r is None:
+            fail(f"service {name} is in no report")
+            continue
+        page_figures = {"connections": number(connections), "transfers": number(transfers), "bytes": number(bytes_),
+                        "seconds": None if time == "not counted" else seconds_of(time)}
+        if page_figures != r:
+            fail(f"service {name}: page {page_figures}, reports {r}")
+    shown = [seconds_of(row[1]) if row[1] != "not counted" else 0 for row in rows]
+    if shown != longest:
+        fail(f"the services shown are not those with the longest connect time: {shown} vs {longest}")
 
 
 def check_structure(page, text):
