@@ -5,11 +5,13 @@
 #   bash html_page.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
 source "$2/tests/e2e/report_lib.bash"
+source "$2/tests/e2e/tmux_lib.bash"
 use_programs html_page "$1"
 check="$2/tests/e2e/html_page_check.py"
 browser=$(command -v chromium || command -v chromium-browser) || { echo "html_page: chromium not installed"; exit 1; }
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+export TMUX_TMPDIR="$work"  # a private tmux server
+trap 'tmux kill-server 2>/dev/null; rm -rf "$work"' EXIT
 
 # Chromium with a profile of its own (parallel runs must not share one).
 browse() {  # page, then chromium's options
@@ -82,14 +84,13 @@ PY
 case_name="terminal run"
 if command -v tmux >/dev/null; then
   mkdir -p "$work/terminal"
-  export TMUX_TMPDIR="$work"  # a private tmux server
-  tmux new-session -d -s html-page -x 80 -y 25 -c "$work/terminal" \
+  session=html-page
+  tmux new-session -d -s "$session" -x 80 -y 25 -c "$work/terminal" \
     "env TERM=xterm-256color '$tallex' -I '$2/examples/COM-AND.LOG' -O . --html page.html; echo \$? >status; sleep 60"
-  for _ in $(seq 1 200); do tmux capture-pane -p -t html-page | grep -qF "ESC to Continue" && break; sleep 0.05; done
-  tmux send-keys -t html-page F10
-  for _ in $(seq 1 200); do [ -s "$work/terminal/status" ] && break; sleep 0.05; done
-  tmux kill-server 2>/dev/null
-  [ "$(cat "$work/terminal/status" 2>/dev/null)" = 0 ] || fail "the terminal run did not end with 0"
+  wait_screen "ESC to Continue" 20 || fail "the first month did not end"
+  tmux send-keys -t "$session" F10
+  status=$(wait_file "$work/terminal/status" 20)
+  [ "$status" = 0 ] || fail "the terminal run ended with $status"
   python3 "$check" "$work/terminal/page.html" "$work/terminal" || fail "the terminal run's page does not match its report"
   grep -q 'data-total="months">1<' "$work/terminal/page.html" || fail "the page does not hold the one month finished"
 else
