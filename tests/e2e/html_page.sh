@@ -56,6 +56,12 @@ run filtered -I "$work/decades.log" -E CompuServe -U
 python3 "$check" "$work/filtered/page.html" "$work/filtered" || fail "the filtered page does not match its reports"
 grep -q '<td>GEnie</td>' "$work/filtered/page.html" && fail "a service the filter left out is on the page"
 
+case_name="one protocol, downloads only"
+run protocol -I "$work/decades.log" -P ZMODEM -D
+python3 "$check" "$work/protocol/page.html" "$work/protocol" || fail "the page of one protocol does not match its reports"
+[ "$(grep -o '<title>[^<]*: [0-9,]* bytes</title>' "$work/protocol/page.html" | grep -vc '\(Uploaded\|Downloaded\)')" = 1 ] ||
+  fail "protocols other than ZMODEM carried bytes"
+
 # Over months the page adds the protocols' efficiencies as one report over
 # the same months does (while its lists hold every transfer).
 case_name="protocol averages over months equal an accumulated report's"

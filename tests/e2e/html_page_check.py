@@ -163,11 +163,12 @@ def report_months(path):
                     if not row.strip():
                         break
                     m["connections"] += int(row[23:26])
-                    time = row[71:80].strip()
+                    # At the row's end: a wide efficiency pushes it to the right.
+                    time = re.search(r"(\d+): *(\d+): *(\d+)$", row[65:])
                     m["services"].append({"name": row[4:22].rstrip(), "connections": int(row[23:26]),
                                           "transfers": int(row[27:30]),
                                           "bytes": number(row[35:45].strip()) + number(row[50:60].strip()),
-                                          "seconds": seconds_of(time.replace(" ", "0")) if time else None})
+                                          "seconds": seconds_of(":".join(time.groups())) if time else None})
             if line == "Transfer Aborts":
                 for row in segment[i + 2:]:
                     if not row.strip():
