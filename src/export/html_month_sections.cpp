@@ -2,6 +2,7 @@
 // charts per month, and the table of every month.
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 #include "export/html_chart.h"
@@ -16,14 +17,19 @@ namespace {
 
 int month_key(int year, int month) { return year * 12 + month - 1; }
 
-// The first and the last month of a summary that has months, as keys.
-std::pair<int, int> month_span(const RunSummary& summary) {
-  int first = month_key(summary.months[0].totals.year, summary.months[0].totals.month), last = first;
+// A month whose year the log gave unreadably (year 0) is in the table but
+// on no time axis: it would stretch the axis back to the year 0.
+bool dated(const MonthRow& m) { return m.totals.year > 0 && m.totals.month >= 1 && m.totals.month <= 12; }
+
+// The first and the last dated month, as keys; nothing when none is dated.
+std::optional<std::pair<int, int>> month_span(const RunSummary& summary) {
+  std::optional<std::pair<int, int>> span;
   for (const MonthRow& m : summary.months) {
-    first = std::min(first, month_key(m.totals.year, m.totals.month));
-    last = std::max(last, month_key(m.totals.year, m.totals.month));
+    if (!dated(m)) continue;
+    const int key = month_key(m.totals.year, m.totals.month);
+    span = span ? std::pair{std::min(span->first, key), std::max(span->second, key)} : std::pair{key, key};
   }
-  return {first, last};
+  return span;
 }
 
 // Sums per calendar month; a month finished twice (the log went back in
@@ -35,13 +41,15 @@ struct MonthSeries {
 
 MonthSeries month_series(const RunSummary& summary) {
   MonthSeries out;
-  if (summary.months.empty()) return out;
-  auto [first, last] = month_span(summary);
+  const auto span = month_span(summary);
+  if (!span) return out;
+  const auto [first, last] = *span;
   const std::size_t slots = static_cast<std::size_t>(last - first + 1);
   out.axis = {first / 12, first % 12 + 1, std::vector<bool>(slots, false)};
   for (auto* v : {&out.upload_bytes, &out.download_bytes, &out.calls, &out.connections, &out.connect_seconds})
     v->assign(slots, 0.0);
   for (const MonthRow& m : summary.months) {
+    if (!dated(m)) continue;
     const std::size_t slot = static_cast<std::size_t>(month_key(m.totals.year, m.totals.month) - first);
     out.axis.present[slot] = true;
     out.upload_bytes[slot] += static_cast<double>(m.totals.upload_bytes);
@@ -69,10 +77,14 @@ std::string month_and_year(int year, int month) {
 std::string title_section(const RunSummary& summary, const PageInfo& info) {
   std::string out = "<header id=\"title\">\n<h1>" + escape(info.log_name) + "</h1>\n";
   if (summary.months.empty()) return out + "<p class=\"period\">No month was finished.</p>\n</header>\n";
-  auto [first, last] = month_span(summary);
-  if (info.last_month >= 1) last = std::max(last, month_key(info.last_year, info.last_month));
-  std::string period = month_and_year(first / 12, first % 12 + 1);
-  if (last != first) period += " to " + month_and_year(last / 12, last % 12 + 1);
+  const auto span = month_span(summary);
+  std::string period = "Months without a readable year";
+  if (span) {
+    auto [first, last] = *span;
+    if (info.last_year > 0 && info.last_month >= 1) last = std::max(last, month_key(info.last_year, info.last_month));
+    period = month_and_year(first / 12, first % 12 + 1);
+    if (last != first) period += " to " + month_and_year(last / 12, last % 12 + 1);
+  }
   if (info.last_month >= 1) period += ", accumulated in one report";
   out += "<p class=\"period\">" + escape(period) + "</p>\n";
 

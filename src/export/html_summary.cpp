@@ -34,7 +34,8 @@ MonthRow month_row(const MonthFigures& f, const std::string& report) {
 
 void add_month(RunSummary& summary, const MonthFigures& f, const std::string& report) {
   summary.months.push_back(month_row(f, report));
-  YearSums& year = summary.years[f.year];
+  YearSums undated;  // a month without a readable year counts in no year
+  YearSums& year = f.year > 0 ? summary.years[f.year] : undated;
 
   for (std::size_t i = 0; i < f.rate_rows.size() && i < kRates; ++i) {
     summary.rates[i] = f.rate_rows[i].rate;

@@ -91,6 +91,17 @@ TEST(HtmlPage, AnAccumulatedRunNamesItsWholePeriod) {
   EXPECT_NE(page.find("data-total=\"months\">1<"), std::string::npos);
 }
 
+TEST(HtmlPage, AMonthWithoutAReadableYearIsOnNoTimeAxis) {
+  html::RunSummary summary = three_months();
+  html::add_month(summary, month(0, 5, 7, 7), "STATS.05\x01");
+  const std::string page = html::page(summary, {"log", 0, 0});
+  EXPECT_NE(page.find(">November 1989 to February 1990</p>"), std::string::npos);
+  EXPECT_EQ(bar_groups(chart(page, "bytes")).size(), 3u);
+  EXPECT_EQ(bar_groups(chart(page, "rates")).size(), 2u);
+  EXPECT_EQ(contents(page.substr(page.find("id=\"months\"")), "tr").size(), 5u);
+  EXPECT_NE(page.find("data-total=\"calls\">21<"), std::string::npos);
+}
+
 TEST(HtmlPage, AnEmptyRunStillMakesAWholePage) {
   const std::string page = html::page({}, {"log", 0, 0});
   EXPECT_NE(page.find("No month was finished."), std::string::npos);
