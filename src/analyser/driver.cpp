@@ -19,11 +19,34 @@ namespace {
   driver_exit(t);
 }
 
+// A path cut to its room could name another file, so none is cut.
+void refuse_long_paths(Tallex& t) {
+  const RunOptions& opts = t.stats.opts;
+  if (!opts.input_path_too_long && !opts.output_dir_too_long) return;
+  const std::string over = "(over " + std::to_string(kPathRoom - 1) + " characters)";
+  const bool input = opts.input_path_too_long;
+  report_failure(t, std::string(input ? " Input Path Too Long " : " Output Path Too Long ") + over + " ",
+                 std::string(input ? "input path too long " : "output path too long ") + over + ": " +
+                     (input ? opts.input_path : opts.output_dir) + "...");
+  driver_exit(t);
+}
+
+// Printing into the log would add screens to it while it is read.
+void refuse_printer_on_input(Tallex& t) {
+  const std::string printer = t.con.printer().name();
+  if (!(file_id(printer, true) == t.driver.input_id)) return;
+  report_failure(t, " Printer Is The Input File [" + path_for_box(printer) + "] ",
+                 "will not print to " + printer + ": it is the input file");
+  driver_exit(t);
+}
+
 void open_input(Tallex& t) {
   const char* path = t.stats.opts.input_path;
   if (is_standard_input(path)) {
+    t.driver.input_id = file_id(t.archive.log_fd);
     t.driver.input = open_log_descriptor(t.archive.log_fd);
     if (!t.driver.input) input_failure(t, " Cannot Open Input Path", "cannot open input path");
+    refuse_printer_on_input(t);
     return;
   }
   std::error_code ec;
@@ -32,8 +55,12 @@ void open_input(Tallex& t) {
     input_failure(t, " Cannot Access Input File", "cannot access input file");
   // A directory exists but is no log (DOS could not open it either).
   if (!std::filesystem::is_directory(status)) t.driver.input = std::fopen(path, "rb");
-  if (t.driver.input) t.driver.input = inflate_if_compressed(t.driver.input);
+  if (t.driver.input) {
+    t.driver.input_id = file_id(fileno(t.driver.input));  // the file, not what inflates it
+    t.driver.input = inflate_if_compressed(t.driver.input);
+  }
   if (!t.driver.input) input_failure(t, " Cannot Open Input Path", "cannot open input path");
+  refuse_printer_on_input(t);
 }
 
 void read_log(Tallex& t) {
@@ -82,6 +109,7 @@ void read_log(Tallex& t) {
 
   draw_processing_screen(t.stats);
   clock_tick(t.win);
+  refuse_long_paths(t);
   open_input(t);
   open_exports(t);
   store_reset(s);

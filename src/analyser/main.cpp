@@ -10,6 +10,7 @@
 #include "analyser/error_report.h"
 #include "analyser/port_options.h"
 #include "analyser/process_start.h"
+#include "analyser/report_output.h"
 #include "analyser/switches.h"
 #include "analyser/tallex.h"
 #include "console/headless.h"
@@ -23,6 +24,15 @@ std::unique_ptr<console::Backend> make_backend(const PortOptions& port, bool bat
   auto headless = std::make_unique<console::HeadlessBackend>(port.keys);
   if (!port.trace_path.empty() && !headless->open_trace(port.trace_path)) return nullptr;
   return headless;
+}
+
+// The log that the switches name, as the run takes it.
+std::string input_path_of(const std::vector<std::string>& switches) {
+  RunOptions opts;
+  std::int16_t display_kind = 0;
+  read_switches(switches, opts, display_kind, nullptr);
+  finish_switches(opts);
+  return opts.input_path;
 }
 
 // A failed trace write is told once; tracing stops, the run goes on and ends with 1.
@@ -74,6 +84,14 @@ int main(int argc, char** argv) {
   else
     speaker = std::make_unique<console::ConsoleSpeaker>();
 
+  // Opening the trace empties it: it must not be the log.
+  const bool log_on_stdin = reads_standard_input(port.switches);
+  if (batch && !port.trace_path.empty() &&
+      file_id(port.trace_path, true) ==
+          (log_on_stdin ? file_id(port.archive.log_fd) : file_id(input_path_of(port.switches), true))) {
+    std::fprintf(stderr, "tallex: will not write the screen trace %s over the input file\n", port.trace_path.c_str());
+    return 1;
+  }
   std::unique_ptr<console::Backend> backend;
   try {
     backend = make_backend(port, batch);

@@ -83,49 +83,60 @@ int read_month(const char* date) {
 
 void finish_report(Tallex& t) {
   DriverState& d = t.driver;
-  if (!d.report) return;
+  if (!d.report.stream()) return;
   errno = 0;
-  bool ok = report_write(t.stats, d.report);
-  export_month(t);
+  bool ok = report_write(t.stats, d.report.stream());
   int error = errno;
-  if (std::fclose(d.report) != 0 && ok) {
+  export_month(t);
+  t.stats.report_file = nullptr;
+  if (!ok) {
+    d.report.drop();
+  } else if (!d.report.finish()) {
     ok = false;
     error = errno;
   }
-  d.report = nullptr;
-  t.stats.report_file = nullptr;
   if (ok) return;
-  // Told, and the run goes on.
+  // Told, and the run goes on; the name keeps what it had.
   if (error == 0) error = EIO;
   report_failure(t, " Cannot Write Report [" + path_for_box(d.report_path) + "] ",
                  "cannot write report " + d.report_path + ": " + std::strerror(error), BoxIn::TerminalOnly);
 }
 
-void open_report_file(Tallex& t) {
+namespace {
+
+[[noreturn]] void refuse_report(Tallex& t, const char* box_start, const std::string& line) {
   DriverState& d = t.driver;
-  char name[16];
-  std::snprintf(name, sizeof name, "STATS.%02d%c", d.current_month, d.year_digits[1]);
-  // The directory is at most 121 characters, so the path fits 131.
-  d.report_path = report_path_of(t, name);
-  // A report this run has written already (dates going back) is added to;
-  // one left by an earlier run is replaced.
-  const bool ours = d.written_reports.count(d.report_path) != 0;
-  // Binary: the report writer puts the CR LF line ends itself.
-  label_export_month(t);
-  d.report = std::fopen(d.report_path.c_str(), ours ? "ab" : "wb");
-  t.stats.report_file = d.report;
-  if (d.report) {
-    d.written_reports.insert(d.report_path);
-    return;
-  }
-  const int error = errno;
-  report_failure(t, " Cannot Open Output Path [" + path_for_box(d.report_path) + "] ",
-                 "cannot open report " + d.report_path + ": " + std::strerror(error));
+  report_failure(t, std::string(box_start) + " [" + path_for_box(d.report_path) + "] ", line);
   if (d.input) {
     std::fclose(d.input);
     d.input = nullptr;
   }
   driver_exit(t);
+}
+
+}  // namespace
+
+void open_report_file(Tallex& t) {
+  DriverState& d = t.driver;
+  char name[16];
+  std::snprintf(name, sizeof name, "STATS.%02d%c", d.current_month, d.year_digits[1]);
+  d.report_path = report_path_of(t, name);
+  // The name itself is compared: a link there is replaced, not written through.
+  if (file_id(d.report_path, false) == d.input_id)
+    refuse_report(t, " Output Path Is The Input File", "will not write report " + d.report_path + " over the input file");
+  const std::string directory = directory_of(d.report_path);
+  if (d.swept_directories.insert(directory).second) remove_stale_temporaries(directory);
+  // A report this run has written already (dates going back) is added to;
+  // one left by an earlier run is replaced.
+  const bool ours = d.written_reports.count(d.report_path) != 0;
+  label_export_month(t);
+  if (d.report.open(d.report_path, ours)) {
+    t.stats.report_file = d.report.stream();
+    d.written_reports.insert(d.report_path);
+    return;
+  }
+  const int error = errno;
+  refuse_report(t, " Cannot Open Output Path", "cannot open report " + d.report_path + ": " + std::strerror(error));
 }
 
 MenuResult month_rollover(Tallex& t) {

@@ -27,15 +27,17 @@ constexpr SwitchText kSwitches[] = {
     {"-U", Switch::Uploads, false},    {"-V", Switch::NoRestore, false},
 };
 
-// Copies at most size - 1 characters and ends the text.
+// Copies at most size - 1 characters and ends the text; false when the
+// value was cut.
 template <std::size_t N>
-void copy_value(char (&dest)[N], const std::string& value) {
+bool copy_value(char (&dest)[N], const std::string& value) {
   std::size_t n = 0;
   while (n + 1 < N && n < value.size() && value[n] != '\0') {
     dest[n] = value[n];
     ++n;
   }
   dest[n] = '\0';
+  return n == value.size() || value[n] == '\0';
 }
 
 const SwitchText* find_switch(const std::string& arg) {
@@ -68,8 +70,9 @@ void read_switches(const std::vector<std::string>& args, RunOptions& opts, std::
         opts.help_requested = 1;
         if (on_help) on_help();
         return;
-      case Switch::Input: copy_value(opts.input_path, value); break;
-      case Switch::Output: copy_value(opts.output_dir, value); break;
+      // A cut path could name another file: it is refused, not cut.
+      case Switch::Input: opts.input_path_too_long = !copy_value(opts.input_path, value); break;
+      case Switch::Output: opts.output_dir_too_long = !copy_value(opts.output_dir, value); break;
       case Switch::Protocol:
         opts.protocol_filter_set = 1;
         copy_value(opts.protocol_filter, value);

@@ -10,7 +10,7 @@
 
 // Reads the switches left to right into `opts` and `display_kind`. Switch
 // texts are compared upper-cased and exactly; values are taken verbatim and
-// cut to their buffers. "-H" sets help_requested and calls `on_help` at once;
+// cut to their buffers, but for -I and -O, which are marked too long instead. "-H" sets help_requested and calls `on_help` at once;
 // no argument after it is read.
 void read_switches(const std::vector<std::string>& args, RunOptions& opts, std::int16_t& display_kind,
                    const std::function<void()>& on_help);

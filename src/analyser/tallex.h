@@ -12,6 +12,7 @@
 #include "analyser/archive_options.h"
 #include "analyser/log_reader.h"
 #include "analyser/month_exports.h"
+#include "analyser/report_output.h"
 #include "console/console.h"
 #include "stats/stats.h"
 #include "viewer/viewer.h"
@@ -26,7 +27,8 @@ struct TitleShown {
 
 struct DriverState {
   std::FILE* input = nullptr;
-  std::FILE* report = nullptr;  // the open month's report; mirrored in Stats::report_file
+  FileId input_id;      // no output may be this file
+  ReportOutput report;  // the open month's report; its stream mirrored in Stats::report_file
   std::string report_path;
   std::int16_t current_month = 0;  // 0 before the first dated event
   char year_digits[3] = {};
@@ -39,6 +41,8 @@ struct DriverState {
   int interrupted_by = 0;  // the signal of the interrupt that ends the run
   // Report files this run has written: a later month of the same name appends.
   std::set<std::string> written_reports;
+  // Report directories whose stale temporaries this run has removed.
+  std::set<std::string> swept_directories;
   char raw[kLineColumns + 1] = {};  // the raw line as read
   LogReader reader;                 // reads the input in blocks
 };

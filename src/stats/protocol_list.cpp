@@ -1,8 +1,15 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
+#include "console/console.h"
 #include "stats/decimal.h"
 #include "stats/stats.h"
 
@@ -10,29 +17,71 @@ namespace {
 
 constexpr int kCfgReadChars = 79;  // one read takes at most this many characters
 constexpr std::size_t kNameChars = 13;
+// Fifteen definitions and their comments fit many times over; a file that
+// never ends (a device, a huge sparse file) is read no further.
+constexpr std::size_t kCfgMaxBytes = 64 * 1024;
+
+// The first bytes of the file. Opened without blocking, so a FIFO with no
+// writer, or none writing, gives what it holds and no wait; an interrupt
+// request ends the reading where it is.
+struct CfgBytes {
+  std::string bytes;
+  bool failed = false;  // a read error came after the bytes
+};
+
+bool read_cfg_bytes(const char* path, CfgBytes& out) {
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  char block[8192];
+  while (out.bytes.size() < kCfgMaxBytes && !console::interrupt_pending()) {
+    const ssize_t n = ::read(fd, block, std::min(sizeof block, kCfgMaxBytes - out.bytes.size()));
+    if (n > 0) {
+      out.bytes.append(block, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    out.failed = n < 0 && errno != EAGAIN;
+    break;
+  }
+  ::close(fd);
+  return true;
+}
+
+// The bytes as a stream: a get past the end after a read error marks it.
+struct CfgCursor {
+  const CfgBytes& file;
+  std::size_t at = 0;
+  bool error_seen = false;
+  int get() {
+    if (at < file.bytes.size()) return static_cast<unsigned char>(file.bytes[at++]);
+    if (file.failed) error_seen = true;
+    return EOF;
+  }
+  void unget() { --at; }
+};
 
 enum class ReadResult { Line, End };
 
 // One read of the file as DOS text mode gives it: CR LF arrives as LF, at
 // most 79 characters, ending after a line feed. A read error ends the file.
-ReadResult read_cfg_line(std::FILE* f, char (&buf)[kCfgReadChars + 1]) {
+ReadResult read_cfg_line(CfgCursor& f, char (&buf)[kCfgReadChars + 1]) {
   int n = 0;
   while (n < kCfgReadChars) {
-    int c = std::getc(f);
+    int c = f.get();
     if (c == EOF) break;
     if (c == '\r') {
-      const int next = std::getc(f);
+      const int next = f.get();
       if (next == '\n') {
         c = '\n';
       } else if (next != EOF) {
-        std::ungetc(next, f);
+        f.unget();
       }
     }
     buf[n++] = static_cast<char>(c);
     if (c == '\n') break;
   }
   buf[n] = '\0';
-  if (n == 0 || std::ferror(f)) return ReadResult::End;
+  if (n == 0 || f.error_seen) return ReadResult::End;
   return ReadResult::Line;
 }
 
@@ -53,9 +102,10 @@ void load_protocol_list(ProtocolTable& table, const char* path) {
   // A file that is there but cannot be read as text (a directory, no
   // permission) leaves the built-in list, and the flag, as they were.
   if (std::filesystem::is_directory(status)) return;
-  std::FILE* f = std::fopen(path, "rb");
-  if (!f) return;
+  CfgBytes file;
+  if (!read_cfg_bytes(path, file)) return;
   table.protocols_from_file = 1;
+  CfgCursor f{file};
 
   bool at_end = false;
   char buf[kCfgReadChars + 1];
@@ -80,5 +130,4 @@ void load_protocol_list(ProtocolTable& table, const char* path) {
     if (n <= 15) table.colours[slot] = cfg_colour_map[n];
     ++slot;
   }
-  std::fclose(f);
 }

@@ -1,7 +1,11 @@
 // What the command-line switches set, and the window colours they choose.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+// Room for a Linux path: PATH_MAX counts its ending NUL, so up to 4095 characters.
+inline constexpr std::size_t kPathRoom = 4096;
 
 struct RunOptions {
   std::int16_t accumulate = 0;      // -A
@@ -9,8 +13,11 @@ struct RunOptions {
   std::int16_t downloads_only = 0;  // -D
   char service_filter[81] = {};     // -E, cut at a double quote
   std::int16_t help_requested = 0;  // -H
-  char input_path[132] = {};        // -I, then "COM-AND.LOG"
-  char output_dir[122] = {};        // -O
+  char input_path[kPathRoom] = {};  // -I, then "COM-AND.LOG"
+  char output_dir[kPathRoom] = {};  // -O
+  // A -I or -O value too long for its room: the run refuses to start.
+  bool input_path_too_long = false;
+  bool output_dir_too_long = false;
   std::int16_t protocol_filter_set = 0;  // -P
   char protocol_filter[24] = {};
   std::int16_t uploads_only = 0;  // -U

@@ -245,7 +245,7 @@ TEST_F(Feed, ServiceFilterSkipsConnectLinesBeforeTheMonthCheck) {
   feed(L::connect("01/05/91", "GEnie"));
   feed(L::connect("01/06/91", "compuserve"));  // case-sensitive
   EXPECT_EQ(run.t->driver.current_month, 0);
-  EXPECT_EQ(run.t->driver.report, nullptr);
+  EXPECT_EQ(run.t->driver.report.stream(), nullptr);
   EXPECT_EQ(store().totals.call_count, 0);
 
   feed(L::connect("02/05/91", "CompuServe"));

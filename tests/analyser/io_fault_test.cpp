@@ -2,7 +2,10 @@
 // run; in a message box in a terminal, and on stderr again once the terminal
 // is given back. A Ctrl-C that comes while an error message waits for its
 // key still leaves the status of the error.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -22,7 +25,7 @@ TEST(ErrorMessageInterrupted, KeepsTheErrorExitStatus) {
     const char* name;
     std::vector<std::string> args;
     bool terminal;
-    bool full_report;   // STATS.011 leads to /dev/full
+    bool unwritable;    // a directory takes STATS.011's name at the first wait
     std::size_t at;     // the wait (from 0) that shows the message
     const char* message;
   } cases[] = {
@@ -37,17 +40,17 @@ TEST(ErrorMessageInterrupted, KeepsTheErrorExitStatus) {
     std::filesystem::create_directory(run.dir / "logs");
     run.write("COM-AND.LOG", L::loaded("01/05/91") + L::connect("01/05/91", "JANSERV") +
                              L::disconnect("01/05/91") + L::loaded("02/03/91"));
-    if (c.full_report) std::filesystem::create_symlink("/dev/full", run.dir / "STATS.011");
 
     // No key ever arrives by itself. The first wait for one brings a Ctrl-C
     // instead; every later wait brings Esc.
     std::vector<console::VideoState> waits;
     run.backend.quiet = true;
-    run.backend.on_wait = [&waits](console::Console& con) {
+    run.backend.on_wait = [&waits, &run, &c](console::Console& con) {
       waits.push_back(con.video);
-      if (waits.size() == 1)
+      if (waits.size() == 1) {
+        if (c.unwritable) std::filesystem::create_directory(run.dir / "STATS.011");
         console::request_interrupt();
-      else
+      } else
         con.keyboard.push_back(27);
     };
     run.t->batch = !c.terminal;
@@ -119,6 +122,96 @@ TEST(ErrorPath, WindowPoolFailureIsToldThroughTheRun) {
   run.run({});
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(err.rfind("Could not malloc (2000) bytes for window: ", 0), 0u) << err;
+}
+
+// One month with a connection to JANSERV.
+std::string january() { return L::loaded("01/05/91") + L::connect("01/05/91", "JANSERV") + L::disconnect("01/05/91"); }
+
+TEST(ReportFiles, ALinkAtAReportNameIsReplacedNotFollowed) {
+  for (const char* target : {"victim.txt", "/dev/full"}) {
+    TallexRun run;
+    run.write("COM-AND.LOG", january());
+    run.write("victim.txt", "keep me\n");
+    std::filesystem::create_symlink(target, run.dir / "STATS.011");
+    EXPECT_EQ(run.run({}), 0) << target;
+    EXPECT_FALSE(std::filesystem::is_symlink(run.dir / "STATS.011")) << target;
+    EXPECT_NE(run.read("STATS.011").find("JANSERV"), std::string::npos) << target;
+    EXPECT_EQ(run.read("victim.txt"), "keep me\n");
+    EXPECT_EQ(run.files(), (std::vector<std::string>{"COM-AND.LOG", "STATS.011", "victim.txt"})) << target;
+  }
+}
+
+TEST(ReportFiles, AReportNameThatIsTheInputIsRefused) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    const char* log;    // where the log is written
+    const char* other;  // a second name for it (a hard link), or nullptr
+    const char* box;
+  } cases[] = {
+      {"the log has a report's name", {"-I", "o/STATS.011", "-O", "o"}, "o/STATS.011", nullptr,
+       " Output Path Is The Input File [o/STATS.011] "},
+      {"the report name is a hard link to the log", {"-I", "COM-AND.LOG"}, "COM-AND.LOG", "STATS.011",
+       " Output Path Is The Input File [STATS.011] "},
+  };
+  for (const auto& c : cases) {
+    TallexRun run;
+    run.write(c.log, january());
+    if (c.other) std::filesystem::create_hard_link(run.dir / c.log, run.dir / c.other);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run.run(c.args), 1) << c.name;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("tallex: will not write report "), std::string::npos) << c.name << ": " << err;
+    EXPECT_EQ(run.screens_showing(c.box), 1) << c.name;
+    EXPECT_EQ(run.read(c.log), january()) << c.name;
+  }
+  {
+    // A symbolic link to the log is only a name: it is replaced, the log stays.
+    TallexRun run;
+    run.write("COM-AND.LOG", january());
+    std::filesystem::create_symlink("COM-AND.LOG", run.dir / "STATS.011");
+    EXPECT_EQ(run.run({}), 0);
+    EXPECT_EQ(run.read("COM-AND.LOG"), january());
+    EXPECT_NE(run.read("STATS.011").find("JANSERV"), std::string::npos);
+  }
+}
+
+TEST(ReportFiles, StaleTemporariesOfThisProgramAreRemoved) {
+  TallexRun run;
+  run.write("COM-AND.LOG", january());
+  run.write("o/.tallex-STATS.011.Ab3xY9", "left by a killed run");
+  run.write("o/.tallex-STATS.021.held00", "a running program's");
+  run.write("o/.tallex-notes", "not of our naming");
+  const int held = ::open((run.dir / "o/.tallex-STATS.021.held00").c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  EXPECT_EQ(run.run({"-O", "o"}), 0);
+  ::close(held);
+  EXPECT_EQ(run.files("o"), (std::vector<std::string>{".tallex-STATS.021.held00", ".tallex-notes", "STATS.011"}));
+}
+
+// The text inside the box of a screen (rows 4 to 22 between the frame
+// columns), its lines put together without blanks.
+std::string box_text(const console::VideoState& screen) {
+  std::string text;
+  for (int row = 4; row <= 22; ++row)
+    for (char c : TallexRun::text(screen, row, 11, 58))
+      if (c != ' ') text.push_back(c);
+  return text;
+}
+
+TEST(LongPaths, AMessageBoxHoldsTheWholeMessage) {
+  // Whole up to what a box holds; longer ones show their start and end.
+  for (const std::size_t length : {200u, 1000u, 4000u}) {
+    const std::string path = std::string(length - 8, 'p') + "/end.log";
+    TallexRun run;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run.run({"-I", path}), 1) << length;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "tallex: cannot access input file " + path + "\n");
+    ASSERT_EQ(run.screens.size(), 1u) << length;
+    const std::string shown = length <= 900 ? path : path.substr(0, 440) + "..." + path.substr(length - 457);
+    EXPECT_NE(box_text(run.screens[0]).find("CannotAccessInputFile[" + shown + "]"), std::string::npos) << length;
+  }
 }
 
 }  // namespace

@@ -212,25 +212,31 @@ TEST(Driver, HelpSwitchEndsWithoutOpeningAnything) {
 }
 
 TEST(Driver, ReportWriteFailureIsToldAndTheRunGoesOn) {
-  // January's report cannot be written (the device is full); February's can.
+  // A directory takes the name of a report while its month's viewer waits,
+  // so that report cannot be put in place; the other month's is written.
   const std::string log = month_of_calls("01", "JANSERV") + month_of_calls("02", "FEBSERV");
   {
     TallexRun run;
     run.write("COM-AND.LOG", log);
-    std::filesystem::create_symlink("/dev/full", run.dir / "STATS.011");
+    run.backend.on_key_read = [&run](int n) {
+      if (n == 1) std::filesystem::create_directory(run.dir / "STATS.011");
+    };
     testing::internal::CaptureStderr();
     EXPECT_EQ(run.run({}), 1);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("tallex: cannot write report STATS.011: "), std::string::npos) << err;
+    EXPECT_EQ(err, "tallex: cannot write report STATS.011: Is a directory\n");
     EXPECT_NE(run.read("STATS.021").find("FEBSERV"), std::string::npos);
     EXPECT_EQ(run.screens_showing("Cannot Write Report"), 0);
+    EXPECT_EQ(run.files(), (std::vector<std::string>{"COM-AND.LOG", "STATS.011", "STATS.021"}));  // no temporary left
   }
   {
     // In a terminal a message box says it; at the exit it stands over "Exiting".
     TallexRun run;
     run.t->batch = false;
     run.write("COM-AND.LOG", log);
-    std::filesystem::create_symlink("/dev/full", run.dir / "STATS.021");
+    run.backend.on_key_read = [&run](int n) {
+      if (n == 2) std::filesystem::create_directory(run.dir / "STATS.021");
+    };
     EXPECT_EQ(run.run({}), 1);
     EXPECT_EQ(run.screens_showing(" Cannot Write Report [STATS.021] "), 1);
     const auto& last = run.screens.back();

@@ -90,12 +90,31 @@ TEST(Switches, ValueSwitchAsLastArgumentIsIgnored) {
 TEST(Switches, OverlongTextsAreCutToTheirBuffers) {
   const std::string long_value(300, 'x');
   const Scan s = scan({"-I", long_value, "-O", long_value, "-P", long_value, "-E", long_value + "\"tail"});
-  EXPECT_EQ(std::string(s.opts.input_path), std::string(131, 'x'));
-  EXPECT_EQ(std::string(s.opts.output_dir), std::string(121, 'x'));
+  // Paths are kept whole.
+  EXPECT_EQ(std::string(s.opts.input_path), long_value);
+  EXPECT_EQ(std::string(s.opts.output_dir), long_value);
   EXPECT_EQ(std::string(s.opts.protocol_filter), std::string(23, 'x'));
   // Cut to 80 before the quote is looked for, so the quote is gone already.
   EXPECT_EQ(std::string(s.opts.service_filter), std::string(80, 'x'));
   EXPECT_STREQ(scan({"-E", std::string(79, 'y') + "\"z"}).opts.service_filter, std::string(79, 'y').c_str());
+}
+
+TEST(Switches, PathsBeyondTheLinuxLimitAreMarkedNotCut) {
+  const struct {
+    std::size_t length;
+    bool too_long;
+  } cases[] = {{4095, false}, {4096, true}, {10000, true}};
+  for (const auto& c : cases) {
+    const std::string path(c.length, 'p');
+    const Scan in = scan({"-I", path});
+    EXPECT_EQ(in.opts.input_path_too_long, c.too_long) << c.length;
+    EXPECT_FALSE(in.opts.output_dir_too_long) << c.length;
+    if (!c.too_long) {
+      EXPECT_EQ(std::string(in.opts.input_path), path);
+    }
+    const Scan out = scan({"-o", path});
+    EXPECT_EQ(out.opts.output_dir_too_long, c.too_long) << c.length;
+  }
 }
 
 TEST(Switches, HelpRunsAtOnceAndEndsTheScan) {

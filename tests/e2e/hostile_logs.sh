@@ -267,4 +267,21 @@ mkdir -p "$work/protocols_cfg"
 } >"$work/protocols_cfg/ftp.cfg"
 run_case protocols_cfg "$log"
 
+# An ftp.cfg that never ends (a link to /dev/zero) or never comes (a FIFO
+# without a writer) is read no further than its first 64 KiB, without
+# waiting: the run ends as with an ftp.cfg of comments alone.
+mkdir -p "$work/cfg_comments/out"
+printf ';\n' >"$work/cfg_comments/ftp.cfg"
+(cd "$work/cfg_comments" && timeout 60 "$tallex" --batch -I "$log" -O out </dev/null >/dev/null 2>&1)
+for kind in zero fifo; do
+  case_name=cfg_$kind
+  dir="$work/$case_name"
+  mkdir -p "$dir/out"
+  if [ "$kind" = zero ]; then ln -s /dev/zero "$dir/ftp.cfg"; else mkfifo "$dir/ftp.cfg"; fi
+  (cd "$dir" && timeout 60 "$tallex" --batch -I "$log" -O out </dev/null >/dev/null 2>"$dir/stderr")
+  status=$?
+  [ "$status" = 0 ] || fail "exit status $status (124: it hung)"
+  same_report "$dir/out/STATS.011" "$work/cfg_comments/out/STATS.011" || fail "the report differs from one with a comment-only ftp.cfg"
+done
+
 finish hostile_logs

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Input and report file faults through the batch program: an input that is
 # missing or a directory, a missing report directory, a report that cannot be
-# opened in the middle of the run, reports that cannot be written (a full
-# device, a file size limit, a symlink to /dev/full), a screen trace that
-# cannot be written, closed standard descriptors and an input that is
-# deleted while it is read.
+# opened in the middle of the run, links at report names, reports that cannot
+# be written (a full device, a file size limit, a name taken meanwhile), a
+# screen trace that cannot be written, closed standard descriptors and an
+# input that is deleted while it is read.
 #   bash io_faults.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
 build=$(cd "${1:?BUILD_DIR}" && pwd)
@@ -23,13 +23,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-
-# A cut report: shorter than the whole one and the start of it.
-cut_report() {
-  local size
-  size=$(stat -c %s "$1")
-  [ "$size" -lt "$(stat -c %s "$2")" ] && cmp -s -n "$size" <(unstamped "$1") <(unstamped "$2")
-}
 
 # run OUT ARGS...: the batch program in the work directory with a screen
 # trace; sets status. (Paths in message boxes are kept short, so that the
@@ -85,6 +78,58 @@ for entry in "${start_cases[@]}"; do
   [ "$(count_reports "$work")" = 0 ] || fail "a report went to the current directory"
 done
 
+# ------------------------------------------------------------ an output that is the input
+
+# Before a report, the screen trace or the printer file is written, it is
+# compared with the log by device and inode; the same file is refused with
+# exit status 1 and the log is left as it was.
+mkdir -p "$work/same/o"
+# NAME|LOG (in $work/same)|ARGS|TALLEX_PRINTER|STDERR
+same_cases=(
+  "log_named_as_a_report|o/${months[0]}|-I o/${months[0]} -O o|p.prn|will not write report o/${months[0]} over the input file"
+  "trace_is_the_log|COM-AND.LOG|--trace-screens COM-AND.LOG|p.prn|will not write the screen trace COM-AND.LOG over the input file"
+  "trace_through_a_link|COM-AND.LOG|--trace-screens link.log|p.prn|will not write the screen trace link.log over the input file"
+  "printer_is_the_log|COM-AND.LOG||link.log|will not print to link.log: it is the input file"
+)
+for entry in "${same_cases[@]}"; do
+  IFS='|' read -r case_name input args printer message <<<"$entry"
+  rm -rf "$work/same"/* && mkdir -p "$work/same/o"
+  cp "$log" "$work/same/$input"
+  ln -s "$input" "$work/same/link.log"
+  # shellcheck disable=SC2086  # ARGS are separate words
+  (cd "$work/same" && TALLEX_PRINTER=$printer exec timeout 300 "$tallex" --batch $args </dev/null >/dev/null 2>"$work/$case_name.stderr")
+  status=$?
+  expect_status 1 "$work/$case_name"
+  grep -qxF "tallex: $message" "$work/$case_name.stderr" || fail "stderr: $(head -c 300 "$work/$case_name.stderr")"
+  cmp -s "$log" "$work/same/$input" || fail "the log was changed"
+  [ -z "$(find "$work/same" -name 'STATS.*' ! -path "$work/same/$input")" ] || fail "a report was written"
+done
+
+# ------------------------------------------------------------ long paths
+
+# -I and -O are kept whole up to the Linux limit: cut, they would name
+# another directory and log (both exist here, at 121 and 131 characters).
+case_name=long_paths_kept_whole
+long=paths/$(printf 'd%.0s' $(seq 1 200))
+mkdir -p "$work/$long" "$work/${long:0:121}"
+cp "$log" "$work/$long.log"
+: >"$work/${long:0:131}"
+run "$work/long_paths" -I "$long.log" -O "$long"
+expect_status 0 "$work/long_paths"
+[ "$(count_reports "$work/$long")" = "${#months[@]}" ] || fail "$(count_reports "$work/$long") reports in the named directory"
+[ "$(count_reports "$work/${long:0:121}")" = 0 ] || fail "reports went to the cut directory"
+# Longer than a Linux path can be: refused, nothing written.
+too_long=$(printf 'x%.0s' $(seq 1 4200))
+for switch in -I -O; do
+  case_name=path_too_long_$switch
+  if [ "$switch" = -I ]; then run "$work/too_long$switch" -I "$too_long"; else run "$work/too_long$switch" -I "$log" -O "$too_long"; fi
+  expect_status 1 "$work/too_long$switch"
+  grep -q "^tallex: $([ "$switch" = -I ] && echo input || echo output) path too long (over 4095 characters): x" \
+    "$work/too_long$switch.stderr" || fail "stderr: $(head -c 200 "$work/too_long$switch.stderr")"
+  grep -qF "Path Too Long (over 4095 characters)" "$work/too_long$switch.trace" || fail "no message box"
+  [ "$(count_reports "$work")" = 0 ] || fail "a report was written"
+done
+
 # ------------------------------------------------------------ a report cannot be opened
 
 # The run into DIR (relative to the work directory) ends at the second month
@@ -133,52 +178,89 @@ fi
 # ------------------------------------------------------------ a report cannot be written
 
 # After the run into OUT, whose reports FAILED (month order, space separated)
-# could not be written: every month has its file, the others equal the
-# reference, the failed ones hold the start of theirs (unless they lead to a
-# device), stderr names exactly them, and the exit status is 1.
+# could not be written: the others equal the reference; each failed name
+# keeps what it held before the run (KEPT: "old" for the planted old
+# reports, "none" for nothing, "directory" for a directory); stderr names
+# exactly the failed ones, no temporary is left, and the exit status is 1.
 check_write_failures() {
-  local out=$1 failed=$2 name
+  local out=$1 failed=$2 kept=$3 name
   expect_status 1 "$out"
   [ "$(write_failures "$out.stderr" | tr '\n' ' ')" = "$failed" ] ||
     fail "stderr names \"$(write_failures "$out.stderr" | tr '\n' ' ')\", expected \"$failed\": $(head -c 600 "$out.stderr")"
-  [ "$(reports_in_order "$out" | tr '\n' ' ')" = "${months[*]} " ] || fail "reports: $(reports_in_order "$out" | tr '\n' ' ')"
   for name in "${months[@]}"; do
-    if [[ " $failed" == *" $name "* ]]; then
-      [ -L "$out/$name" ] || cut_report "$out/$name" "$ref/$name" || fail "$name is not the start of its report"
-    else
+    if [[ " $failed" != *" $name "* ]]; then
       same_report "$out/$name" "$ref/$name" || fail "$name differs from the reference run"
+      continue
     fi
+    case $kept in
+      old) [ "$(cat "$out/$name")" = "old $name" ] || fail "$name lost the report it had" ;;
+      none) [ ! -e "$out/$name" ] || fail "$name was left cut" ;;
+      directory) [ -d "$out/$name" ] || fail "$name is no longer the directory" ;;
+    esac
   done
+  [ -z "$(find "$out" -name '.tallex-*')" ] || fail "temporaries left: $(find "$out" -name '.tallex-*')"
   echo "[$case_name] not written: $failed"
 }
 
-# The second month's report leads to /dev/full.
-case_name=report_on_full_device_file
+# Old reports under every month's name, as an earlier run leaves them.
+plant_old_reports() {
+  local name
+  for name in "${months[@]}"; do printf 'old %s' "$name" >"$1/$name"; done
+}
+
+# Links at two report names (to a file of the user's and to /dev/full) are
+# replaced by the reports, not written through.
+case_name=links_at_report_names
 out="$work/$case_name"
 mkdir -p "$out"
+printf 'keep me\n' >"$work/victim.txt"
+ln -s ../victim.txt "$out/${months[0]}"
 ln -s /dev/full "$out/${months[1]}"
 run "$out" -I "$log" -O "$out"
-check_write_failures "$out" "${months[1]} "
-grep -q "^tallex: cannot write report $out/${months[1]}: No space left on device$" "$out.stderr" ||
+expect_status 0 "$out"
+[ "$(cat "$work/victim.txt")" = "keep me" ] || fail "the file behind the link was written"
+[ ! -L "$out/${months[0]}" ] && [ ! -L "$out/${months[1]}" ] || fail "a link is still there"
+for name in "${months[@]}"; do
+  same_report "$out/$name" "$ref/$name" || fail "$name differs from the reference run"
+done
+
+# A directory takes the second month's name while that report is written
+# (the log comes through a pipe that holds the third month back until then):
+# that report cannot be put in place, and the run goes on.
+case_name=report_name_taken_meanwhile
+out="$work/$case_name"
+mkdir -p "$out"
+mkfifo "$work/pipe2"
+third_month_bytes=$(grep -a -b -m1 "^${months[2]:6:2}/" "$log" | cut -d: -f1)
+{
+  head -c "$third_month_bytes" "$log"
+  for _ in $(seq 1 1200); do [ -n "$(find "$out" -name ".tallex-${months[1]}.*")" ] && break; sleep 0.05; done
+  mkdir "$out/${months[1]}"
+  tail -c +$((third_month_bytes + 1)) "$log"
+} >"$work/pipe2" 2>/dev/null &
+pids+=("$!")
+run "$out" -I pipe2 -O "$out"
+check_write_failures "$out" "${months[1]} " directory
+grep -q "^tallex: cannot write report $out/${months[1]}: Is a directory$" "$out.stderr" ||
   fail "stderr does not give the cause: $(cat "$out.stderr")"
 
-# A file size limit that some reports pass: the others end at the limit.
+# A file size limit that some reports pass: the others keep the old report
+# of their name whole.
 case_name=file_size_limit
 out="$work/$case_name"
 mkdir -p "$out"
+plant_old_reports "$out"
 limit_kib=$(stat -c %s "$ref"/STATS.* | sort -n | awk '{ size[NR] = $1 } END { print int(size[int(NR / 2)] / 1024) }')
 too_big=$(for name in "${months[@]}"; do [ "$(stat -c %s "$ref/$name")" -gt $((limit_kib * 1024)) ] && echo "$name"; done | tr '\n' ' ')
 # (No screen trace here: the limit would cut it as well.)
 (trap '' XFSZ; ulimit -f "$limit_kib"; exec timeout 300 "$tallex" --batch -I "$log" -O "$out" </dev/null >/dev/null 2>"$out.stderr")
 status=$?
-check_write_failures "$out" "$too_big"
-for name in $too_big; do
-  [ "$(stat -c %s "$out/$name")" = $((limit_kib * 1024)) ] || fail "$name was cut at $(stat -c %s "$out/$name") bytes, not at the limit"
-done
+check_write_failures "$out" "$too_big" old
 grep -q ": File too large$" "$out.stderr" || fail "stderr does not give the cause: $(head -c 300 "$out.stderr")"
 
-# A small file system that fills up during the third report: that one keeps
-# what fitted, the later ones stay empty, and the run still reads to the end.
+# A small file system that fills up during the third report: that one and
+# every later one that does not fit the page left are not written, and the
+# run still reads to the end.
 case_name=device_fills_up
 out="$work/$case_name"
 mkdir -p "$out"
@@ -187,8 +269,8 @@ size=$((($(pages "$ref/${months[0]}") + $(pages "$ref/${months[1]}") + 1) * 4096
 if mount -t tmpfs -o "size=$size" tmpfs "$out" 2>/dev/null; then
   mounted="$out"
   run "$out" -I "$log" -O "$out"
-  check_write_failures "$out" "$(printf '%s ' "${months[@]:2}")"
-  [ -s "$out/${months[2]}" ] || fail "${months[2]} lost what fitted on the device"
+  check_write_failures "$out" "$(for name in "${months[@]:2}"; do
+    [ "$(stat -c %s "$ref/$name")" -gt 4096 ] && printf '%s ' "$name"; done)" none
   grep -q ": No space left on device$" "$out.stderr" || fail "stderr does not give the cause: $(head -c 300 "$out.stderr")"
   umount "$out" && mounted=""
 else

@@ -178,6 +178,39 @@ for entry in "${batch_cases[@]}"; do
   check_interrupted "$out" "$ref"
 done
 
+# SIGKILL leaves no chance to write anything: the reports of an earlier run
+# stay whole (each new report is a temporary until it is finished), and the
+# next run into that directory removes the temporary the killed one left.
+case_name=sigkill
+out="$work/$case_name"
+mkdir -p "$out"
+cp "$ref"/STATS.* "$out"/
+touch "$work/sigkill.start"
+sleep 1  # the replaced reports get a later time than the marker
+"$tallex" --batch -I "$log" -O "$out" </dev/null >/dev/null 2>"$out.err" &
+pid=$!
+pids+=("$pid")
+for _ in $(seq 1 12000); do
+  [ "$(find "$out" -name 'STATS.*' -newer "$work/sigkill.start" | wc -l)" -ge 3 ] && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.005
+done
+if kill -9 "$pid" 2>/dev/null; then
+  wait "$pid" 2>/dev/null
+  [ "$(reports_in_order "$out" | tr '\n' ' ')" = "$(reports_in_order "$ref" | tr '\n' ' ')" ] ||
+    fail "reports: $(reports_in_order "$out" | tr '\n' ' ')"
+  for f in "$ref"/STATS.*; do
+    same_report "$out/${f##*/}" "$f" || fail "${f##*/} is not whole"
+  done
+  left=$(find "$out" -name '.tallex-*' | wc -l)
+  [ "$left" -ge 1 ] || fail "no temporary of the open month"
+  timeout 300 "$tallex" --batch -I "$log" -O "$out" </dev/null >/dev/null 2>>"$out.err" || fail "the next run failed"
+  [ -z "$(find "$out" -name '.tallex-*')" ] || fail "the next run left $(find "$out" -name '.tallex-*')"
+  echo "[$case_name] $left temporary left, removed by the next run"
+else
+  fail "the run ended before it was killed"
+fi
+
 # SIGTERM while the program waits for the rest of a log that comes through a
 # pipe: the blocked read must give way, not hang or end the program unwritten.
 case_name=blocked_read

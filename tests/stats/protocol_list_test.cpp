@@ -1,11 +1,14 @@
 // Reading ftp.cfg into the protocol slots.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "stats/stats.h"
 
 namespace {
@@ -82,6 +85,38 @@ TEST(LoadProtocolList, MissingOrUnreadableFileKeepsTheBuiltInList) {
     EXPECT_STREQ(table.names[12], "") << path;
     EXPECT_EQ(table.colours[1], 5) << path;
   }
+}
+
+// A file that never ends, or never comes, is read no further than its first
+// 64 KiB, without waiting, and not past an interrupt request.
+TEST(LoadProtocolList, AnEndlessOrBlockingFileIsReadBoundedAndAtOnce) {
+  const std::string fifo = testing::TempDir() + "/cfg_fifo";
+  ::unlink(fifo.c_str());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string comments(64 * 1024 - 1, ';');
+  const struct {
+    const char* name;
+    std::string path;
+    bool interrupt;
+    const char* slot1;
+  } cases[] = {
+      {"zero bytes for ever", "/dev/zero", false, ""},
+      {"a FIFO with no writer", fifo, false, ""},
+      {"a definition at the bound", write_cfg("bound.cfg", comments + "\n3: LATE\n"), false, ""},
+      {"a definition just before it", write_cfg("before.cfg", std::string(64 * 1024 - 10, ';') + "\n3: IN\n"), false, "IN"},
+      {"an interrupt while reading", write_cfg("early.cfg", "3: FIRST\n"), true, ""},
+  };
+  for (const auto& c : cases) {
+    if (c.interrupt) console::request_interrupt(SIGTERM);
+    ProtocolTable table;
+    load_protocol_list(table, c.path.c_str());
+    // The request is left for the program to act on.
+    EXPECT_EQ(console::take_interrupt_request(), c.interrupt ? SIGTERM : 0) << c.name;
+    EXPECT_EQ(table.protocols_from_file, 1) << c.name;
+    EXPECT_STREQ(table.names[1], c.slot1) << c.name;
+    EXPECT_STREQ(table.names[2], "") << c.name;
+  }
+  ::unlink(fifo.c_str());
 }
 
 }  // namespace

@@ -37,7 +37,6 @@ class TallexRun {
   }
   ~TallexRun() {
     // A run cut short by a test may leave its files open.
-    if (t->driver.report) std::fclose(t->driver.report);
     if (t->driver.input) std::fclose(t->driver.input);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
