@@ -291,12 +291,14 @@ else
 
   # The terminal goes away under the waiting viewer (its window is closed):
   # the shell, as an interactive one does, passes the SIGHUP on to the program,
-  # which then has a terminal that no longer reads or writes. (A wait cut
-  # short by the trap is waited again; 127 means the status was had already.)
+  # which then has a terminal that no longer reads or writes. (The status is
+  # taken by a subshell that outlives the hang-up: bash's own wait, cut short
+  # by the trap, does not give it reliably.)
   case_name=terminal_hangup
   dir="$work/$case_name"
-  start "$dir" "trap 'kill -HUP \$pid' HUP; (trap - HUP; exec $(program "$dir")) </dev/tty & pid=\$!; \
-wait \$pid; st=\$?; wait \$pid; r=\$?; [ \$r = 127 ] || st=\$r"
+  start "$dir" "trap 'kill -HUP \$(cat tallex.pid)' HUP; \
+(trap '' HUP; sh -c 'echo \$\$ >tallex.pid; trap - HUP; exec \"\$@\"' sh $(program "$dir"); echo \$? >status) </dev/tty & \
+while [ ! -s status ]; do sleep 0.05; done; st=\$(cat status)"
   if wait_screen "ESC to Continue" 60; then
     tmux kill-server
     status=$(wait_file "$dir/exit" 60)
