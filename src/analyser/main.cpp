@@ -74,6 +74,11 @@ int main(int argc, char** argv) {
     batch = log_fd < 0;
     if (log_fd >= 0) port.archive.log_fd = log_fd;
   }
+  if (!batch && port.archive.json_path == "-") {
+    // Standard output is the terminal that shows the screens.
+    std::fprintf(stderr, "tallex: --json - writes to standard output, which a terminal run draws on: use --batch or a file\n");
+    return 2;
+  }
 
   console::install_interrupt_signals();
   console::SystemClock clock;

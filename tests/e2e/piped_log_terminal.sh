@@ -2,7 +2,7 @@
 # A log on standard input: "zcat old.log.gz | tallex -I -" in a real terminal
 # (tmux) shows the screens and takes its keys from /dev/tty; with standard
 # output not a terminal the same command is a batch run. Both leave the
-# reports of a run on the file.
+# reports of a run on the file. "--json -" is refused in a terminal run.
 #   bash piped_log_terminal.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
 build=$(cd "${1:?BUILD_DIR}" && pwd)
@@ -44,6 +44,16 @@ for _ in $(seq 1 60); do
 done
 [ "$(cat "$work/exit" 2>/dev/null)" = "EXIT=0" ] || fail "exit: $(cat "$work/exit" 2>/dev/null)"
 same_reports "$work/terminal"
+
+# The JSON lines cannot go to the terminal that shows the screens.
+case_name=json-to-the-terminal
+rm -f "$work/exit"
+tmux kill-session -t "$session" 2>/dev/null
+tmux new-session -d -s "$session" -x 80 -y 25 -c "$work" \
+  "env TERM=xterm-256color '$tallex' --json - -I '$log' -O terminal 2>err.txt; echo EXIT=\$? >exit; sleep 60"
+for _ in $(seq 1 100); do [ -f "$work/exit" ] && break; sleep 0.05; done
+[ "$(cat "$work/exit" 2>/dev/null)" = "EXIT=2" ] || fail "exit: $(cat "$work/exit" 2>/dev/null)"
+grep -q -- "--batch or a file" "$work/err.txt" || fail "stderr: $(cat "$work/err.txt")"
 
 case_name=batch
 gzip -dc "$work/old.log.gz" | "$tallex" -I - -O "$work/batch" >"$work/stdout.txt" 2>/dev/null
