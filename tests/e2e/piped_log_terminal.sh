@@ -51,8 +51,7 @@ rm -f "$work/exit"
 tmux kill-session -t "$session" 2>/dev/null
 tmux new-session -d -s "$session" -x 80 -y 25 -c "$work" \
   "env TERM=xterm-256color '$tallex' --json - -I '$log' -O terminal 2>err.txt; echo EXIT=\$? >exit; sleep 60"
-for _ in $(seq 1 100); do [ -f "$work/exit" ] && break; sleep 0.05; done
-[ "$(cat "$work/exit" 2>/dev/null)" = "EXIT=2" ] || fail "exit: $(cat "$work/exit" 2>/dev/null)"
+[ "$(wait_file "$work/exit")" = "EXIT=2" ] || fail "exit: $(cat "$work/exit" 2>/dev/null)"
 grep -q -- "--batch or a file" "$work/err.txt" || fail "stderr: $(cat "$work/err.txt")"
 
 case_name=batch
