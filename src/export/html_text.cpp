@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
+#include "stats/service_time.h"
 #include "stats/stats.h"
 
 namespace html {
@@ -35,11 +37,11 @@ std::int64_t whole(double value) {
 }
 
 std::string duration_text(std::int64_t seconds) {
-  const bool negative = seconds < 0;
-  const std::uint64_t t = negative ? 0 - static_cast<std::uint64_t>(seconds) : static_cast<std::uint64_t>(seconds);
-  char text[40];
-  std::snprintf(text, sizeof text, "%s%llu:%02llu:%02llu", negative ? "-" : "", static_cast<unsigned long long>(t / 3600),
-                static_cast<unsigned long long>(t / 60 % 60), static_cast<unsigned long long>(t % 60));
+  // The parts of a negative duration are all negative: the sign goes in front.
+  const Duration d = split_duration(seconds);
+  char text[72];
+  std::snprintf(text, sizeof text, "%s%lld:%02lld:%02lld", seconds < 0 ? "-" : "", std::llabs(d.hours),
+                std::llabs(d.minutes), std::llabs(d.seconds));
   return text;
 }
 

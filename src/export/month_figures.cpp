@@ -5,11 +5,10 @@
 #include <limits>
 
 #include "console/cp437.h"
+#include "stats/service_time.h"
 #include "stats/stats.h"
 
 namespace {
-
-constexpr char kTimeService[] = "USNAVAL OBSERVATORY";
 
 // A text field of a record, trailing blanks removed, in UTF-8.
 template <std::size_t N>
@@ -47,7 +46,7 @@ void add_services(const StatisticsStore& store, MonthFigures& out) {
     row.aborts = r.aborts;
     row.efficiency = service_average(r.eff_sum, clamp_to_int32(row.transfers));
     row.connect_seconds = r.connect_seconds;
-    row.time_service = std::strncmp(r.name, kTimeService, sizeof kTimeService - 1) == 0;
+    row.time_service = is_time_service(r.name);
     out.service_rows.push_back(std::move(row));
   }
 }

@@ -21,6 +21,8 @@ TEST(HtmlText, FiguresAreWrittenAsTheReportsWriteThem) {
       {1234567, ValueKind::Bytes, "1,234,567", "1,234,567 bytes"},
       {3725, ValueKind::Duration, "1:02:05", "1:02:05"},
       {400000, ValueKind::Duration, "111:06:40", "111:06:40"},
+      {-3725, ValueKind::Duration, "-1:02:05", "-1:02:05"},
+      {-1e300, ValueKind::Duration, "-2562047788015215:30:08", "-2562047788015215:30:08"},
       {92.5f, ValueKind::Percent, "92.5", "92.5 %"},
       {40000, ValueKind::Cps, "40,000", "40,000 CPS"},
       {1e300, ValueKind::Bytes, "9,223,372,036,854,775,807", "9,223,372,036,854,775,807 bytes"},
