@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "export/export_tables.h"
 #include "export/html_chart.h"
 #include "export/html_page.h"
 #include "export/html_page_parts.h"
@@ -127,27 +128,31 @@ std::string month_charts_section(const RunSummary& summary) {
   return out + section_end();
 }
 
+// The columns of months.csv, named and filled where the CSV's are, so the
+// table and the export cannot drift apart.
 std::string month_table_section(const RunSummary& summary) {
   std::string out = section_start("months", "Every month");
-  out += "<div class=\"wide\"><table class=\"months\">\n<thead><tr>" + text_heading("Month") + text_heading("Report");
-  for (const char* h : {"Calls", "Connections", "Connect seconds", "Uploads", "Upload bytes", "Upload seconds",
-                        "Downloads", "Download bytes", "Download seconds", "Aborts", "Accessories", "Average CPS",
-                        "Average efficiency"})
-    out += number_heading(h);
+  out += "<div class=\"wide\"><table class=\"months\">\n<thead><tr>" + text_heading("month") + text_heading("report");
+  const std::vector<ExportTable> headers = export_table_headers();
+  for (std::string column : headers[0].columns) {
+    std::replace(column.begin(), column.end(), '_', ' ');
+    out += number_heading(column);
+  }
   out += "</tr></thead>\n<tbody>\n";
   for (const MonthRow& m : summary.months) {
     char month[16];
     std::snprintf(month, sizeof month, "%04d-%02d", m.totals.year, m.totals.month);
-    out += "<tr>" + text_cell(month) + "<td><a href=\"" + escape(url_path(m.report)) + "\">" + escape(m.report) + "</a></td>";
-    out += number_cell(m.totals.calls, ValueKind::Count) + number_cell(m.totals.connections, ValueKind::Count);
-    out += number_cell(static_cast<double>(m.totals.connect_seconds), ValueKind::Count);
-    out += number_cell(m.totals.uploads, ValueKind::Count) + number_cell(static_cast<double>(m.totals.upload_bytes), ValueKind::Bytes);
-    out += number_cell(static_cast<double>(m.totals.upload_seconds), ValueKind::Count);
-    out += number_cell(m.totals.downloads, ValueKind::Count);
-    out += number_cell(static_cast<double>(m.totals.download_bytes), ValueKind::Bytes);
-    out += number_cell(static_cast<double>(m.totals.download_seconds), ValueKind::Count);
-    out += number_cell(m.totals.aborts, ValueKind::Count) + number_cell(m.totals.accessories, ValueKind::Count);
-    out += number_cell(static_cast<double>(m.totals.cps), ValueKind::Cps) + number_cell(m.totals.efficiency, ValueKind::Percent);
+    out += "<tr>" + text_cell(month) + "<td><a href=\"" + escape(url_path(m.report)) + "\">" + escape(m.report) +
+           "</a></td>";
+    const std::vector<ExportTable> tables = export_tables(m.totals);
+    for (const ExportValue& value : tables[0].rows.at(0)) {
+      if (const auto* n = std::get_if<std::int64_t>(&value))
+        out += number_cell(static_cast<double>(*n), ValueKind::Count);
+      else if (const auto* tenths = std::get_if<double>(&value))
+        out += number_cell(*tenths, ValueKind::Percent);
+      else
+        out += "<td class=\"n\"></td>";
+    }
     out += "</tr>\n";
   }
   return out + "</tbody>\n</table></div>\n" + section_end();

@@ -26,6 +26,7 @@ class Page(HTMLParser):
         super().__init__(convert_charrefs=True)
         self.charts = {}        # data-chart -> {"bars": n, "points": n, "titles": [...], "texts": {...}}
         self.tables = {}        # class -> [[cell text, ...], ...] (body rows)
+        self.headings = {}      # class -> [heading text, ...]
         self.links = []         # hrefs of the months table
         self.totals = {}
         self.outside = []       # elements or attributes that load something
@@ -66,11 +67,13 @@ class Page(HTMLParser):
                 self._chart["texts"].setdefault(cls, []).append("")
         if tag == "table":
             self._table = self.tables.setdefault(a.get("class", ""), [])
+            self._headings = self.headings.setdefault(a.get("class", ""), [])
         if tag == "thead":
             self._in_head = True
-        if tag == "tr" and self._table is not None and not self._in_head:
-            self._row = []
-            self._table.append(self._row)
+        if tag == "tr" and self._table is not None:
+            self._row = self._headings if self._in_head else []
+            if not self._in_head:
+                self._table.append(self._row)
         if tag in ("td", "th") and self._row is not None:
             self._cell = ""
         if tag == "a" and self._table is not None and "href" in a:
@@ -181,32 +184,34 @@ def report_months(path):
 
 
 def check_against_reports(page, page_path, report_dir):
-    rows = page.tables.get("months", [])
+    # The months table: the month, its report, then the columns of months.csv.
+    names = page.headings.get("months", [])
+    rows = [dict(zip(names, row)) for row in page.tables.get("months", [])]
     if not rows:
         fail("the months table is empty")
         return
     queues = {}
     page_dir = os.path.dirname(os.path.abspath(page_path))
     for row, link in zip(rows, page.links):
+        month = row["month"]
         report = os.path.normpath(os.path.join(page_dir, link))
         if report not in queues:
             if not os.path.isfile(report):
-                fail(f"{row[0]} links to {link}, which is no report")
+                fail(f"{month} links to {link}, which is no report")
                 continue
             queues[report] = report_months(report)
         if not queues[report]:
-            fail(f"{row[0]}: {link} holds fewer months than the page lists")
+            fail(f"{month}: {link} holds fewer months than the page lists")
             continue
         r = queues[report].pop(0)
-        (month, _, calls, connections, _, uploads, up_bytes, _, downloads, down_bytes, _, aborts, _, cps, eff) = row
-        page_figures = {"calls": number(calls), "connections": number(connections),
-                        "transfers": number(uploads) + number(downloads),
-                        "bytes": number(up_bytes) + number(down_bytes), "aborts": number(aborts), "cps": number(cps)}
+        page_figures = {key: number(row[key]) for key in ("calls", "connections", "transfers", "bytes", "aborts", "cps")}
         for key, value in page_figures.items():
             if value != r[key]:
                 fail(f"{month} {key}: page {value}, report {r[key]}")
-        if r["transfers"] and eff != r["eff"]:
-            fail(f"{month} efficiency: page {eff}, report {r['eff']}")
+        if number(row["uploads"]) + number(row["downloads"]) != page_figures["transfers"]:
+            fail(f"{month}: uploads and downloads do not add up to the transfers")
+        if r["transfers"] and row["efficiency"] != r["eff"]:
+            fail(f"{month} efficiency: page {row['efficiency']}, report {r['eff']}")
     for report, left in queues.items():
         if left:
             fail(f"{report} holds {len(left)} month(s) the page does not list")
@@ -223,16 +228,17 @@ def check_against_reports(page, page_path, report_dir):
     if shown != reasons:
         fail(f"aborts by reason: page {shown}, reports {reasons}")
 
-    def column_sum(*indexes):
-        return sum(number(row[i]) for row in rows for i in indexes)
+    def column_sum(*keys):
+        return sum(number(row[key]) for row in rows for key in keys)
 
-    expected = {"months": len(rows), "calls": column_sum(2), "connections": column_sum(3),
-                "transfers": column_sum(5, 8), "bytes": column_sum(6, 9), "aborts": column_sum(11)}
+    expected = {"months": len(rows), "calls": column_sum("calls"), "connections": column_sum("connections"),
+                "transfers": column_sum("transfers"), "bytes": column_sum("upload bytes", "download bytes"),
+                "aborts": column_sum("aborts")}
     for key, value in expected.items():
         if number(page.totals.get(key, "")) != value:
             fail(f"total {key}: {page.totals.get(key)} on the page, {value} over the months")
-    if seconds_of(page.totals.get("connect-time", "0:0:0")) != column_sum(4):
-        fail(f"total connect time {page.totals.get('connect-time')} is not {column_sum(4)} seconds")
+    if seconds_of(page.totals.get("connect-time", "0:0:0")) != column_sum("connect seconds"):
+        fail(f"total connect time {page.totals.get('connect-time')} is not {column_sum('connect seconds')} seconds")
 
 
 def check_services(page, every_month):
@@ -271,8 +277,7 @@ def check_structure(page, text):
     wanted = ["title", "per-month", "rates", "protocols", "services", "aborts", "months"]
     if page.section_ids != wanted:
         fail(f"sections {page.section_ids}, expected {wanted}")
-    rows = page.tables.get("months", [])
-    months = {row[0] for row in rows}
+    months = {row[0] for row in page.tables.get("months", [])}
     years = {m[:4] for m in months}
     counts = {"bytes": ("bars", len(months)), "connect-time": ("bars", len(months)),
               "calls": ("points", 2 * len(months)), "rates": ("bars", len(years)),
