@@ -1,10 +1,14 @@
 #include "analyser/month_exports.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <vector>
 
 #include "analyser/error_report.h"
+#include "analyser/report_output.h"
 #include "analyser/month_range.h"
 #include "analyser/tallex.h"
+#include "export/export_tables.h"
 #include "export/month_figures.h"
 
 namespace {
@@ -31,11 +35,30 @@ bool finish_html(Tallex& t, std::string& error) {
   return e.html->finish(error);
 }
 
+// The export files that would be renamed over the log (the names
+// themselves: a link there is replaced, not written through).
+void refuse_exports_over_input(Tallex& t) {
+  const ArchiveOptions& a = t.archive;
+  std::vector<std::string> paths;
+  if (!a.json_path.empty() && a.json_path != "-") paths.push_back(a.json_path);
+  if (!a.html_path.empty()) paths.push_back(a.html_path);
+  if (!a.csv_dir.empty())
+    for (const ExportTable& table : export_table_headers())
+      paths.push_back((std::filesystem::path(a.csv_dir) / (std::string(table.name) + ".csv")).string());
+  for (const std::string& path : paths) {
+    if (!(file_id(path, false) == t.driver.input_id)) continue;
+    report_failure(t, " Output Path Is The Input File [" + path_for_box(path) + "] ",
+                   "will not write export " + path + " over the input file");
+    driver_exit(t);
+  }
+}
+
 }  // namespace
 
 void open_exports(Tallex& t) {
   const ArchiveOptions& a = t.archive;
   MonthExports& e = t.exports;
+  refuse_exports_over_input(t);
   std::string error;
   if ((!a.csv_dir.empty() && !e.csv.open(a.csv_dir, error)) || (!a.json_path.empty() && !e.json.open(a.json_path, error)) ||
       (!a.html_path.empty() && !open_html(t, error))) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "analyser/tallex.h"
@@ -255,6 +256,18 @@ TEST(Exports, AnAccumulatedRunIsOneMonthLabelledWithTheFirst) {
   EXPECT_EQ(count(months, "\n"), 2);
   EXPECT_EQ(months.substr(months.find('\n') + 1, 16), "1989,12,5,1,5,5,");
   EXPECT_EQ(count(run.read("csv/services.csv"), "\n1989,12,"), 5);
+}
+
+TEST(Exports, NoExportIsRenamedOverTheLog) {
+  for (const auto& [csv, json, log] : {std::tuple{"", "old.log", "old.log"}, std::tuple{".", "", "months.csv"}}) {
+    TallexRun run;
+    run.write(log, kRangeLog);
+    run.t->archive.csv_dir = csv;
+    run.t->archive.json_path = json;
+    EXPECT_EQ(run.run({"-i", log}), 1) << log;
+    EXPECT_EQ(run.read(log), kRangeLog);
+    EXPECT_FALSE(run.exists("STATS.129"));
+  }
 }
 
 TEST(Exports, AnExportThatCannotBeOpenedEndsTheRun) {
