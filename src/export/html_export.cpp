@@ -10,22 +10,14 @@ namespace html {
 
 namespace fs = std::filesystem;
 
-HtmlExport::HtmlExport(std::string path, std::string log_name)
-    : path_(std::move(path)), temporary_(path_ + ".tallex-tmp") {
+HtmlExport::HtmlExport(std::string path, std::string log_name) : path_(std::move(path)) {
   info_.log_name = std::move(log_name);
 }
 
-HtmlExport::~HtmlExport() {
-  if (!file_) return;
-  std::fclose(file_);
-  std::remove(temporary_.c_str());
-}
-
 bool HtmlExport::open(std::string& error) {
-  if (file_) return true;
-  file_ = std::fopen(temporary_.c_str(), "wb");
-  if (file_) return true;
-  error = temporary_ + ": " + std::strerror(errno);
+  if (file_.stream()) return true;
+  if (file_.open(path_)) return true;
+  error = path_ + ": " + std::strerror(errno);
   return false;
 }
 
@@ -41,21 +33,10 @@ void HtmlExport::set_last_month(int year, int month) {
 bool HtmlExport::finish(std::string& error) {
   if (!open(error)) return false;
   const std::string text = page(summary_, info_);
-  std::FILE* const file = file_;
-  file_ = nullptr;
   errno = 0;
-  bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0;
-  int failure = errno;
-  if (std::fclose(file) != 0 && ok) {
-    ok = false;
-    failure = errno;
-  }
-  if (ok && std::rename(temporary_.c_str(), path_.c_str()) != 0) {
-    ok = false;
-    failure = errno;
-  }
-  if (ok) return true;
-  std::remove(temporary_.c_str());
+  if (std::fwrite(text.data(), 1, text.size(), file_.stream()) == text.size() && file_.commit()) return true;
+  const int failure = errno;
+  file_ = StagedFile{};  // removes the temporary when the write failed
   error = path_ + ": " + std::strerror(failure ? failure : EIO);
   return false;
 }

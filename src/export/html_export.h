@@ -3,26 +3,23 @@
 // either the old page or the whole new one.
 #pragma once
 
-#include <cstdio>
 #include <string>
 
 #include "export/html_page.h"
 #include "export/html_summary.h"
 #include "export/month_figures.h"
+#include "export/staged_file.h"
 
 namespace html {
 
 class HtmlExport {
  public:
   HtmlExport(std::string path, std::string log_name);
-  HtmlExport(const HtmlExport&) = delete;
-  HtmlExport& operator=(const HtmlExport&) = delete;
-  ~HtmlExport();  // an unfinished temporary is removed
 
   // Creates the temporary beside FILE, so that a folder that cannot take
   // the page is told before the log is read. False with `error` set.
   bool open(std::string& error);
-  bool is_open() const { return file_ != nullptr; }
+  bool is_open() const { return file_.stream() != nullptr; }
 
   // A finished month and the path of the report that holds it.
   void add_month(const MonthFigures& figures, const std::string& report_path);
@@ -38,8 +35,7 @@ class HtmlExport {
 
  private:
   std::string path_;
-  std::string temporary_;
-  std::FILE* file_ = nullptr;
+  StagedFile file_;  // an unfinished temporary is removed with it
   PageInfo info_;
   RunSummary summary_;
 };
