@@ -25,7 +25,9 @@ void tell_failure(Tallex& t, const char* box_start, const char* what, const std:
 bool open_html(Tallex& t, std::string& error) {
   const char* log = t.stats.opts.input_path;
   t.exports.html.emplace(t.archive.html_path, std::string(log) == "-" ? "standard input" : log);
-  return t.exports.html->open(error);
+  if (t.exports.html->open(error)) return true;
+  t.exports.html.reset();  // told once: the exit does not try it again
+  return false;
 }
 
 // The page of an -A run also names the last month its one report covers.
