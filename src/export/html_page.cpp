@@ -40,6 +40,7 @@ a { color: #0059a0; }
   body { max-width: none; margin: 0; font-size: 11px; }
   section { break-inside: avoid; }
   table.months { break-inside: auto; }
+  table.months, table.protocol-cps { font-size: 7pt; }
   .wide { overflow: visible; }
   a { color: #000; text-decoration: none; }
 }
