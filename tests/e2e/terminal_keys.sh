@@ -109,7 +109,44 @@ wait_for "Keys: 71" || fail "no full repaint after growing back (or the key type
 tm send-keys -t demo Escape
 wait_for "EXIT=0" || fail "Esc did not end the demo after the resize"
 
-# --- 5. monochrome looks with MONO and on a 256-colour terminal type -----------
+# --- 5. ESC and the rest of PgDn 60 ms apart: one key within ESCDELAY ---------
+split_pgdn() { tm send-keys -t demo Escape; sleep 0.06; tm send-keys -t demo -l '[6~'; }
+run_demo
+split_pgdn
+wait_for "Keys: 151 " || fail "a PgDn split by 60 ms is not PgDn with the default ESCDELAY"
+tm send-keys -t demo Escape
+wait_for "EXIT=0" || fail "Esc did not end the demo (split PgDn)"
+tm send-keys -t demo "export ESCDELAY=20" Enter
+run_demo
+tm send-keys -t demo F1
+wait_for "Keys: 13B" || fail "F1 (ESCDELAY=20)"
+split_pgdn
+wait_for "EXIT=0" || fail "with ESCDELAY=20 the ESC 60 ms before the rest is not the Esc key"
+screen | grep -q "screen_demo ended: 13B *$" || fail "the rest of the split PgDn made a key (ESCDELAY=20)"
+tm send-keys -t demo "unset ESCDELAY" Enter
+
+# --- 6. Ctrl-Z stops the job with the terminal given back; fg repaints --------
+# (The demo alone on its line: a stopped job ends the rest of a list.)
+tm send-keys -t demo "clear; echo BEFORE-MARK; s0=\$(stty -g)" Enter
+tm send-keys -t demo "$demo" Enter
+wait_for "Type keys; Esc ends." || fail "the demo did not draw its window (Ctrl-Z)"
+tm send-keys -t demo a
+wait_for "Keys: 61" || fail "a key before Ctrl-Z"
+tm send-keys -t demo C-z
+wait_for "Stopped" || fail "Ctrl-Z did not stop the job"
+screen | grep -q "BEFORE-MARK" || fail "the screen from before was not given back on Ctrl-Z"
+screen | grep -q "Keys: 61" && fail "the demo's screen stayed on Ctrl-Z"
+tm send-keys -t demo "[ \"\$s0\" = \"\$(stty -g)\" ] && echo STTY-SAME-STOPPED" Enter
+wait_for "^STTY-SAME-STOPPED" || fail "the terminal modes were not given back on Ctrl-Z"
+tm send-keys -t demo "fg" Enter
+wait_for "Keys: 61" || fail "fg did not repaint the demo's screen"
+[ "$(cells 2 5 1)" = "╔" ] || fail "the frame is missing after fg"
+tm send-keys -t demo b
+wait_for "Keys: 61 62" || fail "keys after fg"
+tm send-keys -t demo Escape
+wait_for "^screen_demo ended: 61 62" || fail "Esc did not end the demo after fg"
+
+# --- 7. monochrome looks with MONO and on a 256-colour terminal type -----------
 tm send-keys -t demo "export MONO=" Enter
 run_demo
 tm capture-pane -e -p -t demo | sed -n 3p | grep -q $'\e\\[[0-9;]*44' && fail "MONO still shows colours"
