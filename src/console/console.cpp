@@ -92,17 +92,6 @@ void ConsoleSpeaker::tone(std::uint32_t hz) {
   if (fd_ >= 0) ::ioctl(fd_, KIOCSOUND, hz ? 1193182u / hz : 0u);
 }
 
-FilePrinter::FilePrinter() {
-  const char* env = std::getenv("TALLEX_PRINTER");
-  path_ = (env && *env) ? env : "tallex.prn";
-}
-
-std::FILE* FilePrinter::open() { return std::fopen(path_.c_str(), "ab"); }
-
-void FilePrinter::close(std::FILE* stream) {
-  if (stream) std::fclose(stream);
-}
-
 void Backend::wait_next_second(Console& con) { con.clock().wait_next_second(); }
 
 Console::Console(Backend& backend, Clock& clock, Speaker& speaker, Printer& printer)

@@ -126,6 +126,10 @@ class ConsoleSpeaker final : public ToneSpeaker {
 
 // The printer device: a stream appended to the file or device named by
 // TALLEX_PRINTER (default tallex.prn in the current directory); never truncated.
+// A printer takes code page 437; TALLEX_PRINTER_CHARSET=utf-8 makes a file
+// for today's tools instead (CR, LF and form feed stay as they are).
+enum class PrinterCharset { Cp437, Utf8 };
+
 class Printer {
  public:
   virtual ~Printer() = default;
@@ -138,14 +142,16 @@ class Printer {
 
 class FilePrinter final : public Printer {
  public:
-  FilePrinter();  // path from TALLEX_PRINTER or "tallex.prn"
-  explicit FilePrinter(std::string path) : path_(std::move(path)) {}
+  FilePrinter();  // path from TALLEX_PRINTER or "tallex.prn", charset from TALLEX_PRINTER_CHARSET
+  explicit FilePrinter(std::string path, PrinterCharset charset = PrinterCharset::Cp437)
+      : path_(std::move(path)), charset_(charset) {}
   std::FILE* open() override;
   void close(std::FILE* stream) override;
   std::string name() const override { return path_; }
 
  private:
   std::string path_;
+  PrinterCharset charset_ = PrinterCharset::Cp437;
 };
 
 class Console;

@@ -74,6 +74,45 @@ TEST(DosText, NewlinesBecomeCrLf) {
             line + "\r\ne\r\n");
 }
 
+TEST(FilePrinter, CodePage437UnlessUtf8IsAskedFor) {
+  const std::string path = testing::TempDir() + "printer_charset.prn";
+  const std::string screen = "\xC9\xCD A\x18\x82\n\f";
+  struct Case {
+    console::PrinterCharset charset;
+    std::string file;
+  };
+  const Case cases[] = {
+      {console::PrinterCharset::Cp437, "\xC9\xCD A\x18\x82\r\n\f"},
+      {console::PrinterCharset::Utf8, "╔═ A↑é\r\n\f"},
+  };
+  for (const Case& c : cases) {
+    std::remove(path.c_str());
+    console::FilePrinter printer(path, c.charset);
+    for (int copy = 0; copy < 2; ++copy) {  // appended, never truncated
+      std::FILE* stream = printer.open();
+      ASSERT_NE(stream, nullptr);
+      EXPECT_TRUE(console::dos_write(stream, screen.c_str()));
+      EXPECT_EQ(std::fflush(stream), 0);
+      printer.close(stream);
+    }
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::string out;
+    for (int ch; (ch = std::fgetc(f)) != EOF;) out.push_back(static_cast<char>(ch));
+    std::fclose(f);
+    EXPECT_EQ(out, c.file + c.file);
+  }
+  std::remove(path.c_str());
+
+  // A copy that does not reach the device fails at the flush in UTF-8 too.
+  console::FilePrinter full("/dev/full", console::PrinterCharset::Utf8);
+  std::FILE* stream = full.open();
+  ASSERT_NE(stream, nullptr);
+  console::dos_write(stream, screen.c_str());
+  EXPECT_NE(std::fflush(stream), 0);
+  full.close(stream);
+}
+
 TEST(Interrupt, RequestRunsTheHandlerAtTheNextKeyTest) {
   console::HeadlessBackend backend;
   console::FakeClock clock;

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # TALLEX behaves as terminal programs are expected to: a misspelt option and a
 # terminal that cannot show the screen are refused, the locale's charset is
-# honoured (LC_ALL=C: the line-drawing set and ASCII), and a Ctrl-C during
-# F8's notices ends the run at once.
+# honoured (LC_ALL=C: the line-drawing set and ASCII), the printer file can be
+# UTF-8, and a Ctrl-C during F8's notices ends the run at once.
 set -uo pipefail
 build=$1
 src=$2
@@ -51,8 +51,13 @@ done
 # ---- LC_ALL=C: line drawing and ASCII stand-ins, never UTF-8 ---------------
 case_name=LC_ALL=C
 dir="$work/c-locale"
-start "$dir" LC_ALL=C TERM=xterm-256color "'$tallex' -I '$log' -O '$dir/out'"
+start "$dir" LC_ALL=C TERM=xterm-256color TALLEX_PRINTER="'$dir/printer.prn'" TALLEX_PRINTER_CHARSET=utf-8 \
+  "'$tallex' -I '$log' -O '$dir/out'"
 if wait_screen "ESC to Continue" 20; then
+  # The printer file follows TALLEX_PRINTER_CHARSET, not the locale.
+  tmux send-keys -t "$session" F8
+  wait_screen " Screen Printed " 5 || fail "F8 did not print"
+  grep -qF "Calls╔═════" "$dir/printer.prn" || fail "the printer file is not UTF-8: $(grep Calls "$dir/printer.prn")"
   tmux send-keys -t "$session" F2
   wait_screen "Date     Time  Dir  Filename" 5 || fail "F2 list not shown"
   screen | LC_ALL=C grep -q $'[\x80-\xff]' && fail "bytes outside ASCII on the screen: $(screen | LC_ALL=C grep $'[\x80-\xff]' | head -2)"
