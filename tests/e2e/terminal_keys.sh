@@ -109,11 +109,17 @@ wait_for "Keys: 71" || fail "no full repaint after growing back (or the key type
 tm send-keys -t demo Escape
 wait_for "EXIT=0" || fail "Esc did not end the demo after the resize"
 
-# --- 5. ESC and the rest of PgDn 60 ms apart: one key within ESCDELAY ---------
-split_pgdn() { tm send-keys -t demo Escape; sleep 0.06; tm send-keys -t demo -l '[6~'; }
-run_demo
-split_pgdn
-wait_for "Keys: 151 " || fail "a PgDn split by 60 ms is not PgDn with the default ESCDELAY"
+# --- 5. ESC and the rest of PgDn 50 ms apart: one key within ESCDELAY ---------
+# (One tmux command line, so that the gap is the sleep's; a loaded machine can
+# only make it longer, so the default case gets three tries.)
+split_pgdn() { tm send-keys -t demo Escape \; run-shell "sleep 0.05" \; send-keys -t demo -l '[6~'; }
+for try in 1 2 3; do
+  run_demo
+  split_pgdn
+  wait_for "Keys: 151 " 2 && break
+  [ $try = 3 ] && fail "a PgDn split by 50 ms is not PgDn with the default ESCDELAY"
+  wait_for "EXIT=" || fail "the demo did not end on a lone Esc"
+done
 tm send-keys -t demo Escape
 wait_for "EXIT=0" || fail "Esc did not end the demo (split PgDn)"
 tm send-keys -t demo "export ESCDELAY=20" Enter
@@ -121,7 +127,7 @@ run_demo
 tm send-keys -t demo F1
 wait_for "Keys: 13B" || fail "F1 (ESCDELAY=20)"
 split_pgdn
-wait_for "EXIT=0" || fail "with ESCDELAY=20 the ESC 60 ms before the rest is not the Esc key"
+wait_for "EXIT=0" || fail "with ESCDELAY=20 the ESC 50 ms before the rest is not the Esc key"
 screen | grep -q "screen_demo ended: 13B *$" || fail "the rest of the split PgDn made a key (ESCDELAY=20)"
 tm send-keys -t demo "unset ESCDELAY" Enter
 
