@@ -24,7 +24,7 @@ shot() {  # title
 
 cp "$here/examples/ftp.cfg" "$work/"
 tmux new-session -d -s "$session" -x 80 -y 25 -c "$work" \
-  "env TERM=xterm-256color '$build/tallex' -I '$here/examples/COM-AND.LOG' -O '$work'; sleep 30"
+  "env TERM=xterm-256color LC_ALL=C.UTF-8 '$build/tallex' -I '$here/examples/COM-AND.LOG' -O '$work'; sleep 30"
 wait_for "ESC to Continue" 20
 shot "The processing screen at the end of the first month, with the viewer's menu bar"
 tmux send-keys -t "$session" F2
