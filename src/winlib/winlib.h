@@ -104,8 +104,9 @@ struct WinLib {
   std::array<std::uint8_t, kImageCells> base_chars{}, base_attrs{};
   std::array<std::uint8_t, kImageCells> comp_chars{}, comp_attrs{};
   char message[512] = {};
-  // Told each failure to obtain the image pool as the line that reports it
-  // ("message: system error text"); the library writes nothing itself.
+  // Told the stderr line of each failure that a window shows or that has no
+  // window (the image pool: "message: system error text"); the library and
+  // the views write nothing to stderr themselves.
   std::function<void(const std::string& line)> report_failure;
   // Slot being filled by an open in progress (found by win_text), else -1.
   std::int16_t opening_slot = -1;

@@ -114,6 +114,19 @@ TEST(ErrorPath, BatchWritesAtOnceTerminalRepeatsAfterTheRun) {
   }
 }
 
+TEST(ErrorPath, APrinterFailureIsRepeatedOnStderrToo) {
+  TallexRun run("F8");
+  run.t->batch = false;
+  run.write("COM-AND.LOG", L::loaded("01/05/91") + L::connect("01/05/91", "JANSERV") + L::disconnect("01/05/91"));
+  std::filesystem::create_directory(run.dir / "printer.prn");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run.run({}), 0);  // printing is no part of the run's output
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(run.screens_showing(" Cannot Open Printer ["), 1);
+  EXPECT_EQ(run.t->kept_lines,
+            std::vector<std::string>{"tallex: cannot open printer " + (run.dir / "printer.prn").string() + ": Is a directory"});
+}
+
 TEST(ErrorPath, WindowPoolFailureIsToldThroughTheRun) {
   TallexRun run;
   run.write("COM-AND.LOG", L::loaded("01/05/91"));
