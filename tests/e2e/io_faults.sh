@@ -208,6 +208,15 @@ plant_old_reports() {
   for name in "${months[@]}"; do printf 'old %s' "$name" >"$1/$name"; done
 }
 
+# Every month's report in OUT, each as the reference run wrote it.
+all_like_reference() {
+  local out=$1 name
+  [ "$(reports_in_order "$out" | tr '\n' ' ')" = "${months[*]} " ] || fail "reports: $(reports_in_order "$out" | tr '\n' ' ')"
+  for name in "${months[@]}"; do
+    same_report "$out/$name" "$ref/$name" || fail "$name differs from the reference run"
+  done
+}
+
 # Links at two report names (to a file of the user's and to /dev/full) are
 # replaced by the reports, not written through.
 case_name=links_at_report_names
@@ -220,9 +229,7 @@ run "$out" -I "$log" -O "$out"
 expect_status 0 "$out"
 [ "$(cat "$work/victim.txt")" = "keep me" ] || fail "the file behind the link was written"
 [ ! -L "$out/${months[0]}" ] && [ ! -L "$out/${months[1]}" ] || fail "a link is still there"
-for name in "${months[@]}"; do
-  same_report "$out/$name" "$ref/$name" || fail "$name differs from the reference run"
-done
+all_like_reference "$out"
 
 # A directory takes the second month's name while that report is written
 # (the log comes through a pipe that holds the third month back until then):
@@ -282,13 +289,6 @@ fi
 # A failed trace write is told once; tracing stops and the run goes on to
 # write every report, and ends with status 1. A reader that goes away (the
 # trace on a pipe into "head") is such a failure too, not a kill.
-all_like_reference() {
-  local out=$1 name
-  [ "$(reports_in_order "$out" | tr '\n' ' ')" = "${months[*]} " ] || fail "reports: $(reports_in_order "$out" | tr '\n' ' ')"
-  for name in "${months[@]}"; do
-    same_report "$out/$name" "$ref/$name" || fail "$name differs from the reference run"
-  done
-}
 # NAME|TRACE|CAUSE
 trace_cases=(
   "trace_on_full_device|/dev/full|No space left on device"
@@ -370,9 +370,6 @@ fi
 wait "$pid"
 status=$?
 expect_status 0 "$out"
-[ "$(reports_in_order "$out" | tr '\n' ' ')" = "${months[*]} " ] || fail "reports: $(reports_in_order "$out" | tr '\n' ' ')"
-for name in "${months[@]}"; do
-  same_report "$out/$name" "$ref/$name" || fail "$name differs from the reference run"
-done
+all_like_reference "$out"
 
 finish io_faults
