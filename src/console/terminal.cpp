@@ -23,10 +23,7 @@
 #include "console/key_decoder.h"
 #include "console/screen_writer.h"
 
-// Last, and without its function-like macros (move, erase, refresh ...).
-#define NCURSES_NOMACROS 1
-#define NCURSES_WIDECHAR 1
-#include <ncursesw/curses.h>
+// Last: it defines the capability names (lines, columns, bell ...) as macros.
 #include <ncursesw/term.h>
 
 namespace console {
@@ -114,7 +111,9 @@ class TerminalBackend final : public Backend {
   void present(const VideoState& video, bool force) override;
   std::uint8_t start_mode() const override { return colours_ && !no_color_ ? 3 : 7; }
   void beep() override {
-    if (active_) write_now(bell_);
+    std::string out;
+    append_capability(out, bell_);
+    if (active_) write_now(out);
   }
   void shutdown(const VideoState& video, bool restore_screen) override {
     (void)video;
@@ -131,6 +130,10 @@ class TerminalBackend final : public Backend {
   void read_input(Console& con);
   void take_requests(Console& con, KeyDecoder::Requests requests);
   void settle_escape(Console& con, std::int64_t now);
+  // How long the decoder's unfinished bytes may wait for the rest.
+  std::int64_t pending_delay() const {
+    return decoder_.pending_lone_escape() ? escape_delay_ : std::max(escape_delay_, kSequenceDelay);
+  }
   void take_signals(Console& con);
   void read_size();
   void show_size_notice();
@@ -180,7 +183,7 @@ std::string TerminalBackend::open(int input_fd, int output_fd, const char* termi
   if (!type || !*type) return "cannot set up the terminal: TERM is not set";
   const std::string quoted = std::string("\"") + type + "\"";
   int error = 0;
-  if (setupterm(type, output_fd, &error) != OK) return "cannot set up the terminal of type " + quoted;
+  if (setupterm(type, output_fd, &error) != 0) return "cannot set up the terminal of type " + quoted;
   terminal_ = cur_term;
   input_fd_ = input_fd;
   output_fd_ = output_fd;
@@ -323,8 +326,7 @@ void TerminalBackend::wait(Console& con) {
   // Until just past the next second of the time of day, so the clock moves on.
   int timeout_ms = static_cast<int>((1000000000L - real.tv_nsec) / kMillisecond) + 1;
   if (decoder_.pending()) {
-    const std::int64_t delay = decoder_.pending_lone_escape() ? escape_delay_ : std::max(escape_delay_, kSequenceDelay);
-    const std::int64_t left = last_input_ + delay - monotonic_coarse_ns();
+    const std::int64_t left = last_input_ + pending_delay() - monotonic_coarse_ns();
     const int left_ms = left > 0 ? static_cast<int>(left / kMillisecond) + 1 : 0;
     if (left_ms < timeout_ms) timeout_ms = left_ms;
   }
@@ -377,8 +379,7 @@ void TerminalBackend::take_requests(Console& con, KeyDecoder::Requests requests)
 
 void TerminalBackend::settle_escape(Console& con, std::int64_t now) {
   if (!decoder_.pending()) return;
-  const std::int64_t delay = decoder_.pending_lone_escape() ? escape_delay_ : std::max(escape_delay_, kSequenceDelay);
-  if (now - last_input_ >= delay) take_requests(con, decoder_.flush(con.keyboard));
+  if (now - last_input_ >= pending_delay()) take_requests(con, decoder_.flush(con.keyboard));
 }
 
 void TerminalBackend::take_signals(Console& con) {

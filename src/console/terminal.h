@@ -1,4 +1,4 @@
-// The console on a real terminal (ncursesw underneath; nothing of it shows here).
+// The console on a real terminal (terminfo and termios underneath; nothing of them shows here).
 #pragma once
 
 #include <cstdint>
