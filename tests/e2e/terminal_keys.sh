@@ -152,6 +152,18 @@ wait_for "Keys: 61 62" || fail "keys after fg"
 tm send-keys -t demo Escape
 wait_for "^screen_demo ended: 61 62" || fail "Esc did not end the demo after fg"
 
+# SIGTSTP from elsewhere (kill -TSTP) stops it the same way.
+tm send-keys -t demo "clear; $demo & echo \$! >'$work/demo.pid'" Enter
+tm send-keys -t demo "fg" Enter
+wait_for "Type keys; Esc ends." || fail "the demo did not draw its window (SIGTSTP)"
+kill -TSTP "$(cat "$work/demo.pid")"
+wait_for "Stopped" || fail "SIGTSTP did not stop the job"
+screen | grep -q "Type keys; Esc ends." && fail "the demo's screen stayed on SIGTSTP"
+tm send-keys -t demo "fg" Enter
+wait_for "Type keys; Esc ends." || fail "fg did not repaint the demo's screen (SIGTSTP)"
+tm send-keys -t demo c Escape
+wait_for "^screen_demo ended: 63" || fail "keys after SIGTSTP and fg"
+
 # --- 7. monochrome looks with MONO and on a 256-colour terminal type -----------
 tm send-keys -t demo "export MONO=" Enter
 run_demo
