@@ -11,6 +11,8 @@
 # needs, and the peak memory on 10,000 and 1,000,000 lines.
 # Targets: bench <= 8x wc -l and <= 0.6x mawk; heavy <= 12x wc -l and
 # <= 0.8x mawk; terminal <= 1.1x batch; peak memory flat and under 16 MB.
+# Last, the bench log gzipped against zcat | wc -l, and (BENCH_REF_TALLEX=path)
+# the plain log against an earlier build.
 set -euo pipefail
 build=$(cd "${1:?usage: bench/run.sh BUILD_DIR [ROUNDS]}" && pwd)
 rounds=${2:-5}
@@ -137,3 +139,31 @@ for log in "${logs[@]}"; do
            (grow <= 10 && grow >= -10 && b < 16384 && s < 16384) ? "flat, under 16 MB: met" : "MISSED"
   }'
 done
+
+# The bench log gzipped: TALLEX reading the .gz against zcat | wc -l, which
+# only inflates and counts. With BENCH_REF_TALLEX set to an earlier build,
+# the plain log is timed with it too, to show the plain path kept its speed.
+gzip -c "$work/bench.log" >"$work/bench.log.gz"
+run_zcat_wc() { zcat "$1" | wc -l; }
+run_ref() {
+  rm -rf "$work/out" && mkdir "$work/out"
+  (cd "$work" && "$BENCH_REF_TALLEX" --batch -I "$1" -O "$work/out")
+}
+gz_samples="" zcat_samples="" plain_samples="" ref_samples=""
+for ((round = 1; round <= rounds; round++)); do
+  gz_samples+="$(micros_of run_tallex "$work/bench.log.gz") "
+  zcat_samples+="$(micros_of run_zcat_wc "$work/bench.log.gz") "
+  if [ -n "${BENCH_REF_TALLEX:-}" ]; then
+    plain_samples+="$(micros_of run_tallex "$work/bench.log") "
+    ref_samples+="$(micros_of run_ref "$work/bench.log") "
+  fi
+done
+awk -v g="$(median <<<"$gz_samples")" -v z="$(median <<<"$zcat_samples")" -v p="${med[bench.tallex]}" 'BEGIN {
+  printf "gzip log: tallex %.3f s, zcat | wc -l %.3f s (%.2f x); the plain log %.3f s\n", g / 1e6, z / 1e6, g / z, p / 1e6
+}'
+if [ -n "$ref_samples" ]; then
+  awk -v p="$(median <<<"$plain_samples")" -v r="$(median <<<"$ref_samples")" 'BEGIN {
+    printf "plain log: tallex %.3f s, %s %.3f s: %.2f x (target <= 1.05)   %s\n", p / 1e6, "the earlier build", r / 1e6, p / r,
+           p / r <= 1.05 ? "met" : "MISSED"
+  }'
+fi
