@@ -2,6 +2,7 @@
 // key loop that opens the views.
 #include <cstdio>
 
+#include "stats/counter_cells.h"
 #include "viewer/view_common.h"
 
 namespace {
@@ -104,7 +105,9 @@ MenuResult main_menu(Viewer& v) {
   const int month = v.current_month >= 0 && v.current_month <= 12 ? v.current_month : 0;
   char month_line[64];
   std::snprintf(month_line, sizeof month_line, "%s Completed                       ", MonthNames[month]);
-  v.stats.show(month_line, view::attr(v, 0x0C), 0, 20);
+  // The title row holds the last protocol's cells: their figures go first.
+  apply_held_row(v.stats, kTitleCell.row);
+  v.stats.show(month_line, view::attr(v, 0x0C), kTitleCell.row, kTitleCell.col);
 
   const bool bar_mode = v.stats.opts.bar_mode != 0;
   if (bar_mode)

@@ -1,6 +1,7 @@
 // The main menu: month line, bar and select box, the key table, Selection Help.
 #include <cstring>
 
+#include "stats/cells.h"
 #include "support/files.h"
 #include "support/month_fixture.h"
 #include "support/viewer_rig.h"
@@ -29,6 +30,21 @@ TEST(MainMenu, MonthLineInTheProcessingWindow) {
     EXPECT_EQ(r.text(1, 21, static_cast<int>(line.size())), line) << c.month;
     EXPECT_EQ(r.attr(1, 21), c.mono ? 7 : 0x0C) << c.month;
   }
+}
+
+// The last protocol slot's row is the title row: figures still held for its
+// cells are written before the month line, which stands over them.
+TEST(MainMenu, MonthLineCoversHeldCellsOfTheTitleRow) {
+  Rig r("Esc");
+  r.s.processing_window = win_open_at(r.w, 0, 0, 24, 80, r.s.colours.processing);
+  show_count(r.s, 4, 6, kTitleCell.row, kCountCol);
+  show_figures(r.s, 270891, 246, 1101, 65.6f, 6, kTitleCell.row);
+  r.v.current_month = 12;
+  main_menu(r.v);
+  const std::string line = "Dec Completed" + std::string(23, ' ');
+  EXPECT_EQ(r.text(1, 21, static_cast<int>(line.size()), r.at_key(0)), line);
+  EXPECT_EQ(r.text(1, 21, static_cast<int>(line.size())), line);
+  EXPECT_EQ(r.text(1, 62, 4), "1101");  // beyond the month line the figures stand
 }
 
 TEST(MainMenu, BarModeLineAndHighlights) {
