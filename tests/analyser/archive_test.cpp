@@ -100,6 +100,19 @@ TEST(YearFolders, AccumulatedRunAndAMonthComingBack) {
   EXPECT_NE(march.find("AGAIN"), std::string::npos);
 }
 
+TEST(YearFolders, AMonthWithoutAReadableYearGoesIntoYearNought) {
+  TallexRun run;
+  run.write("COM-AND.LOG", call("11/05/8x", "NOYEAR") + call(" 1/05/ 9", "PADDED"));
+  run.t->archive.by_year = true;
+  run.t->archive.csv_dir = "csv";
+  ASSERT_EQ(run.run({}), 0);
+  EXPECT_TRUE(run.exists("0000/STATS.11x"));
+  EXPECT_TRUE(run.exists("2009/STATS.019"));  // a blank-padded year is read
+  const std::string months = run.read("csv/months.csv");
+  EXPECT_NE(months.find("\n0,11,"), std::string::npos);
+  EXPECT_NE(months.find("\n2009,1,"), std::string::npos);
+}
+
 TEST(YearFolders, AFolderThatCannotBeMadeIsAReportThatCannotBeOpened) {
   TallexRun run;
   run.write("COM-AND.LOG", kDecadeLog);
