@@ -17,8 +17,18 @@ std::size_t name_slot(const char* name, std::size_t width) {
 }
 
 void index_name(NameIndex& index, const char* name, std::size_t width, int entry) {
+  if (index.indexed != entry) {
+    // Out of step with the list (it was walked while short, or emptied):
+    // the next look-up in the index builds it anew.
+    index.indexed = -1;
+    return;
+  }
+  insert_name(index, name, width, entry);
+  index.indexed = entry + 1;
+}
+
+void insert_name(NameIndex& index, const char* name, std::size_t width, int entry) {
   std::size_t slot = name_slot(name, width);
   while (index.slots[slot] != 0) slot = (slot + 1) & (NameIndex::kSlots - 1);
   index.slots[slot] = static_cast<std::int16_t>(entry + 1);
-  index.indexed = entry + 1;
 }

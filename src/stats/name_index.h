@@ -12,6 +12,7 @@ struct NameIndex {
   static constexpr std::size_t kSlots = 1024;  // a power of two, over twice the lists' 500 entries
   std::array<std::int16_t, kSlots> slots;      // entry + 1, 0 for an empty slot
   int indexed = 0;                             // entries 0 .. indexed-1 are in the index
+  static constexpr int kWalkedEntries = 24;    // up to this many the list is walked instead
   NameIndex() { slots.fill(0); }
 };
 
@@ -23,11 +24,14 @@ bool same_name(const char* a, const char* b, std::size_t width);
 // (emptied for a new month, say) is indexed anew first.
 template <typename NameOf>
 int find_name(NameIndex& index, const char* name, std::size_t width, int count, NameOf name_of);
-// Enters the list's new last entry `entry`, named `name`.
+// Enters the list's new last entry `entry`, named `name` (or, when the index
+// is out of step with the list, leaves it to be built at the next look-up).
 void index_name(NameIndex& index, const char* name, std::size_t width, int entry);
 
 // ---- implementation ----
 std::size_t name_slot(const char* name, std::size_t width);
+// Puts `entry` into the first free slot from its name's.
+void insert_name(NameIndex& index, const char* name, std::size_t width, int entry);
 
 template <typename NameOf>
 int probe_name(const NameIndex& index, const char* name, std::size_t width, NameOf name_of) {
@@ -40,11 +44,18 @@ int probe_name(const NameIndex& index, const char* name, std::size_t width, Name
 
 template <typename NameOf>
 int find_name(NameIndex& index, const char* name, std::size_t width, int count, NameOf name_of) {
+  // A short list is walked: a few comparisons that mostly stop at the first
+  // letter cost less than hashing the name.
+  if (count <= NameIndex::kWalkedEntries) {
+    for (int entry = 0; entry < count; ++entry)
+      if (same_name(name_of(entry), name, width)) return entry;
+    return -1;
+  }
   if (index.indexed != count) {
     index.slots.fill(0);
     for (int entry = 0; entry < count; ++entry)
       // A name already entered keeps its first entry, as the walk would find it.
-      if (probe_name(index, name_of(entry), width, name_of) < 0) index_name(index, name_of(entry), width, entry);
+      if (probe_name(index, name_of(entry), width, name_of) < 0) insert_name(index, name_of(entry), width, entry);
     index.indexed = count;
   }
   return probe_name(index, name, width, name_of);

@@ -62,4 +62,16 @@ TEST(NameIndex, FollowsAListThatChangedBehindItsBack) {
   EXPECT_EQ(l.find("Other"), -1);
 }
 
+// Month after month the list starts short (walked) and grows long (indexed):
+// what the index kept of earlier months must not fill it or be found.
+TEST(NameIndex, StartsAgainWithEveryEmptiedList) {
+  List l;
+  for (int month = 0; month < 12; ++month) {
+    l.count = 0;
+    for (int i = 0; i < 120; ++i) ASSERT_EQ(l.add("M" + std::to_string(month) + " N" + std::to_string(i)), i);
+    EXPECT_EQ(l.find(("M" + std::to_string(month) + " N7").c_str()), 7);
+    EXPECT_EQ(l.find(("M" + std::to_string(month - 1) + " N7").c_str()), -1);
+  }
+}
+
 }  // namespace
