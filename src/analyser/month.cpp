@@ -95,7 +95,11 @@ void finish_report(Tallex& t) {
     ok = false;
     error = errno;
   }
-  if (ok) return;
+  if (ok) {
+    // What the name holds now is this run's: a later month of that name adds to it.
+    d.written_reports.insert(d.report_path);
+    return;
+  }
   // Told, and the run goes on; the name keeps what it had.
   if (error == 0) error = EIO;
   report_failure(t, " Cannot Write Report [" + path_for_box(d.report_path) + "] ",
@@ -132,7 +136,6 @@ void open_report_file(Tallex& t) {
   label_export_month(t);
   if (d.report.open(d.report_path, ours)) {
     t.stats.report_file = d.report.stream();
-    d.written_reports.insert(d.report_path);
     return;
   }
   const int error = errno;

@@ -39,7 +39,7 @@ struct DriverState {
   bool exiting = false;  // driver_exit is running
   int exit_status = 0;    // 0, or 1 once an input or output failure was told
   int interrupted_by = 0;  // the signal of the interrupt that ends the run
-  // Report files this run has written: a later month of the same name appends.
+  // Report files this run has put in place: a later month of the same name appends.
   std::set<std::string> written_reports;
   // Report directories whose stale temporaries this run has removed.
   std::set<std::string> swept_directories;

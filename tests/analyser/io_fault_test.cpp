@@ -154,6 +154,33 @@ TEST(ReportFiles, ALinkAtAReportNameIsReplacedNotFollowed) {
   }
 }
 
+TEST(ReportFiles, OnlyAReportThisRunPutInPlaceIsAddedTo) {
+  // January 1991's report cannot be put in place (a directory holds the
+  // name meanwhile), so the old report is what the name has when January
+  // 2001 comes: that one is replaced, not added to.
+  TallexRun run;
+  run.write("COM-AND.LOG", january() + L::loaded("02/05/91") + L::loaded("01/05/01") +
+                               L::connect("01/05/01", "LATERJAN") + L::disconnect("01/05/01"));
+  run.write("STATS.011", "OLD REPORT");
+  const auto name = run.dir / "STATS.011", aside = run.dir / "aside";
+  run.backend.on_key_read = [&](int n) {
+    if (n == 1) {
+      std::filesystem::rename(name, aside);
+      std::filesystem::create_directory(name);
+    } else if (n == 2) {
+      std::filesystem::remove(name);
+      std::filesystem::rename(aside, name);
+    }
+  };
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run.run({}), 1);
+  testing::internal::GetCapturedStderr();
+  const std::string report = run.read("STATS.011");
+  EXPECT_EQ(report.find("OLD REPORT"), std::string::npos);
+  EXPECT_EQ(report.find("JANSERV"), std::string::npos);
+  EXPECT_NE(report.find("LATERJAN"), std::string::npos);
+}
+
 TEST(ReportFiles, AReportNameThatIsTheInputIsRefused) {
   const struct {
     const char* name;
