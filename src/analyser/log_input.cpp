@@ -1,77 +1,14 @@
 #include "analyser/log_input.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
-#include <zlib.h>
+
+#include "analyser/inflating_stream.h"
 
 namespace {
-
-constexpr unsigned kInflateBuffer = 256 * 1024;
-
-// The stream's state behind fopencookie.
-struct GzipLog {
-  gzFile gz = nullptr;
-  int pending_error = 0;  // an error met after bytes that were handed on first
-};
-
-ssize_t gzip_read(void* cookie, char* buffer, std::size_t size) {
-  auto* log = static_cast<GzipLog*>(cookie);
-  if (log->pending_error != 0) {
-    errno = log->pending_error;
-    log->pending_error = 0;
-    return -1;
-  }
-  const unsigned want = size > INT_MAX ? static_cast<unsigned>(INT_MAX) : static_cast<unsigned>(size);
-  errno = 0;
-  const int got = gzread(log->gz, buffer, want);
-  const int read_errno = errno;
-  int code = Z_OK;
-  gzerror(log->gz, &code);
-  if (code == Z_OK && got >= 0) return got;
-  // Z_ERRNO is the system's read error; Z_BUF_ERROR a stream that ends within
-  // a member, Z_DATA_ERROR one that is corrupt: both are no complete log.
-  const int error = code == Z_ERRNO && read_errno != 0 ? read_errno : EIO;
-  // A signal cut the read short: the reader tries again after seeing to it.
-  if (error == EINTR) gzclearerr(log->gz);
-  if (got > 0) {
-    if (error != EINTR) log->pending_error = error;
-    return got;
-  }
-  errno = error;
-  return -1;
-}
-
-int gzip_close(void* cookie) {
-  auto* log = static_cast<GzipLog*>(cookie);
-  const int result = gzclose(log->gz);
-  delete log;
-  return result == Z_OK ? 0 : -1;
-}
-
-// A stream that reads descriptor `fd` through zlib; `fd` belongs to it.
-std::FILE* gzip_stream(int fd) {
-  gzFile gz = gzdopen(fd, "rb");
-  if (gz == nullptr) {
-    ::close(fd);
-    errno = ENOMEM;
-    return nullptr;
-  }
-  gzbuffer(gz, kInflateBuffer);
-  auto* log = new GzipLog{gz, 0};
-  const cookie_io_functions_t functions{gzip_read, nullptr, nullptr, gzip_close};
-  std::FILE* stream = fopencookie(log, "rb", functions);
-  if (stream == nullptr) {
-    gzip_close(log);
-    return nullptr;
-  }
-  // Unbuffered, a cookie stream would be read a byte at a time.
-  std::setvbuf(stream, nullptr, _IOFBF, kInflateBuffer);
-  return stream;
-}
 
 // Whether the bytes at the descriptor's position are the gzip magic; the
 // position does not move.
@@ -98,7 +35,7 @@ std::FILE* inflate_if_compressed(std::FILE* file) {
     errno = error;
     return nullptr;
   }
-  return gzip_stream(own);
+  return open_inflating_stream(own);
 }
 
 std::FILE* open_log_descriptor(int fd) {
@@ -113,5 +50,5 @@ std::FILE* open_log_descriptor(int fd) {
     }
     return inflate_if_compressed(file);
   }
-  return gzip_stream(own);
+  return open_inflating_stream(own);
 }

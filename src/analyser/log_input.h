@@ -13,6 +13,7 @@ bool is_standard_input(const char* path);
 // set when the inflating stream cannot be made (the file is closed then).
 std::FILE* inflate_if_compressed(std::FILE* file);
 // A stream on the log that descriptor `fd` (standard input) delivers; the
-// descriptor itself stays open. A pipe goes through zlib, which passes plain
-// text on unchanged. nullptr with errno set when it cannot be opened.
+// descriptor itself stays open. A pipe cannot be looked at ahead: its first
+// bytes tell whether it is inflated or handed on as it is. nullptr with errno
+// set when it cannot be opened.
 std::FILE* open_log_descriptor(int fd);

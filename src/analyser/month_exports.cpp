@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "analyser/error_report.h"
-#include "analyser/report_output.h"
 #include "analyser/month_range.h"
+#include "analyser/report_output.h"
 #include "analyser/tallex.h"
 #include "export/export_tables.h"
 #include "export/month_figures.h"

@@ -1,9 +1,12 @@
 // Whole runs with the options for archives: year folders, a month range,
 // the log from a pipe or gzip data, and the exports left at the end.
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -195,17 +198,36 @@ TEST(LogInput, CorruptOrCutGzipIsAReadError) {
   EXPECT_TRUE(cut.exists("STATS.129"));
 }
 
-// Runs with "-I -" on a pipe that a thread fills with `data`.
-int run_on_pipe(TallexRun& run, const std::string& data, std::vector<std::string> args) {
+void write_all(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n <= 0) return;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+void ignore_signal(int) {}
+
+// Runs with "-I -" on a pipe that a thread fills with `data`. With
+// `interrupted`, the thread stops halfway and cuts the waiting read short
+// with signals (a terminal's SIGWINCH, say) before it writes the rest.
+int run_on_pipe(TallexRun& run, const std::string& data, std::vector<std::string> args, bool interrupted = false) {
   int fds[2];
   EXPECT_EQ(::pipe(fds), 0);
-  std::thread writer([&data, fd = fds[1]] {
-    std::size_t done = 0;
-    while (done < data.size()) {
-      const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
+  struct sigaction action {};
+  action.sa_handler = ignore_signal;  // no SA_RESTART: a blocked read returns EINTR
+  struct sigaction before {};
+  ::sigaction(SIGUSR2, &action, &before);
+  const pthread_t reader = ::pthread_self();
+  std::thread writer([&data, fd = fds[1], interrupted, reader] {
+    const std::size_t half = interrupted ? data.size() / 2 : data.size();
+    write_all(fd, data.data(), half);
+    for (int i = 0; interrupted && i < 5; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      ::pthread_kill(reader, SIGUSR2);
     }
+    write_all(fd, data.data() + half, data.size() - half);
     ::close(fd);
   });
   run.t->archive.log_fd = fds[0];
@@ -213,6 +235,7 @@ int run_on_pipe(TallexRun& run, const std::string& data, std::vector<std::string
   const int status = run.run(args);
   writer.join();
   ::close(fds[0]);
+  ::sigaction(SIGUSR2, &before, nullptr);
   return status;
 }
 
@@ -225,9 +248,11 @@ TEST(LogInput, StandardInputTakesPlainTextAndGzip) {
   file.write("COM-AND.LOG", log);
   ASSERT_EQ(file.run({}), 0);
   for (const std::string& data : {log, gzip(log)}) {
-    TallexRun piped;
-    ASSERT_EQ(run_on_pipe(piped, data, {}), 0);
-    EXPECT_EQ(report_text(piped, "STATS.020"), report_text(file, "STATS.020"));
+    for (const bool interrupted : {false, true}) {
+      TallexRun piped;
+      ASSERT_EQ(run_on_pipe(piped, data, {}, interrupted), 0) << interrupted;
+      EXPECT_EQ(report_text(piped, "STATS.020"), report_text(file, "STATS.020")) << interrupted;
+    }
   }
   TallexRun cut;
   const std::string packed = gzip(log);

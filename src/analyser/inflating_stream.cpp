@@ -1,0 +1,155 @@
+#include "analyser/inflating_stream.h"
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include <unistd.h>
+#include <zlib.h>
+
+namespace {
+
+constexpr std::size_t kInputBytes = 256 * 1024;
+
+struct InflatingLog {
+  int fd = -1;
+  std::vector<unsigned char> input = std::vector<unsigned char>(kInputBytes);
+  z_stream z{};
+  bool decided = false;     // whether the data is gzip is known
+  bool gzip = false;
+  bool inflater_ready = false;
+  bool member_done = false;  // the last member ended; more may follow
+  bool input_ended = false;
+  bool finished = false;     // no more text
+  int pending_error = 0;     // met after text that was handed on first
+};
+
+// Reads more input behind what is unread; 0 at the end, -1 with errno set.
+ssize_t read_more(InflatingLog& log) {
+  if (log.z.avail_in > 0 && log.z.next_in != log.input.data())
+    std::memmove(log.input.data(), log.z.next_in, log.z.avail_in);
+  log.z.next_in = log.input.data();
+  const ssize_t n = ::read(log.fd, log.input.data() + log.z.avail_in, log.input.size() - log.z.avail_in);
+  if (n > 0) log.z.avail_in += static_cast<uInt>(n);
+  if (n == 0) log.input_ended = true;
+  return n;
+}
+
+// The unread input handed on as it is.
+ssize_t copy_through(InflatingLog& log, char* out, std::size_t size) {
+  if (log.z.avail_in == 0) return ::read(log.fd, out, size);
+  const std::size_t n = size < log.z.avail_in ? size : log.z.avail_in;
+  std::memcpy(out, log.z.next_in, n);
+  log.z.next_in += n;
+  log.z.avail_in -= static_cast<uInt>(n);
+  return static_cast<ssize_t>(n);
+}
+
+// Inflates into `out` until it is full or more input would have to be
+// waited for; `produced` counts what is there. 0 when that is all, or -1
+// with errno set.
+int inflate_some(InflatingLog& log, char* out, std::size_t size, std::size_t& produced) {
+  for (;;) {
+    if (log.member_done) {
+      if (log.z.avail_in == 0 && !log.input_ended) {
+        if (produced > 0) return 0;
+        if (read_more(log) < 0) return -1;
+        continue;
+      }
+      // Another member follows only where one begins; anything else after
+      // a whole member is not part of the log (gzip -d says the same).
+      if (log.z.avail_in == 0 || log.z.next_in[0] != 0x1f) {
+        log.finished = true;
+        return 0;
+      }
+      inflateReset(&log.z);
+      log.member_done = false;
+    }
+    if (log.z.avail_in == 0) {
+      if (log.input_ended) {
+        errno = EIO;  // the stream ends within a member
+        return -1;
+      }
+      if (produced > 0) return 0;
+      if (read_more(log) < 0) return -1;
+      continue;
+    }
+    log.z.next_out = reinterpret_cast<Bytef*>(out + produced);
+    log.z.avail_out = static_cast<uInt>(size - produced);
+    const int result = inflate(&log.z, Z_NO_FLUSH);
+    produced = size - log.z.avail_out;
+    if (result == Z_STREAM_END) {
+      log.member_done = true;
+    } else if (result != Z_OK && (result != Z_BUF_ERROR || log.z.avail_in > 0)) {
+      errno = EIO;  // corrupt data
+      return -1;
+    }
+    if (produced == size) return 0;
+  }
+}
+
+ssize_t inflating_read(void* cookie, char* out, std::size_t size) {
+  auto& log = *static_cast<InflatingLog*>(cookie);
+  if (log.pending_error != 0) {
+    errno = log.pending_error;
+    return -1;
+  }
+  if (log.finished || size == 0) return 0;
+  if (size > (1u << 30)) size = 1u << 30;
+  while (!log.decided) {
+    if (log.z.avail_in >= 2 || log.input_ended) {
+      log.decided = true;
+      log.gzip = log.z.avail_in >= 2 && log.z.next_in[0] == 0x1f && log.z.next_in[1] == 0x8b;
+    } else if (read_more(log) < 0) {
+      return -1;  // the bytes read so far stay
+    }
+  }
+  if (!log.gzip) return copy_through(log, out, size);
+  if (!log.inflater_ready) {
+    // 16 + the largest window: gzip members only.
+    if (inflateInit2(&log.z, 16 + MAX_WBITS) != Z_OK) {
+      errno = ENOMEM;
+      return -1;
+    }
+    log.inflater_ready = true;
+  }
+  std::size_t produced = 0;
+  if (inflate_some(log, out, size, produced) == 0) return static_cast<ssize_t>(produced);
+  const int error = errno;
+  if (produced == 0) return -1;
+  // The text before the failure is handed on; the failure comes next time,
+  // unless it was a signal, after which reading simply goes on.
+  if (error != EINTR) log.pending_error = error;
+  return static_cast<ssize_t>(produced);
+}
+
+int inflating_close(void* cookie) {
+  auto* log = static_cast<InflatingLog*>(cookie);
+  if (log->inflater_ready) inflateEnd(&log->z);
+  const int result = ::close(log->fd);
+  delete log;
+  return result;
+}
+
+}  // namespace
+
+std::FILE* open_inflating_stream(int fd) {
+  auto* log = new (std::nothrow) InflatingLog;
+  if (log == nullptr) {
+    ::close(fd);
+    errno = ENOMEM;
+    return nullptr;
+  }
+  log->fd = fd;
+  log->z.next_in = log->input.data();
+  const cookie_io_functions_t functions{inflating_read, nullptr, nullptr, inflating_close};
+  std::FILE* stream = fopencookie(log, "rb", functions);
+  if (stream == nullptr) {
+    inflating_close(log);
+    return nullptr;
+  }
+  // Unbuffered, a cookie stream would be read a byte at a time.
+  std::setvbuf(stream, nullptr, _IOFBF, kInputBytes);
+  return stream;
+}
