@@ -21,9 +21,11 @@ work=$(mktemp -d)
 export TMUX_TMPDIR="$work"  # a private tmux server
 pids=()
 cleanup() {
-  local pid
+  local pid file
   for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null; done
   tmux kill-server 2>/dev/null
+  # A pane's shell that outlived the server (the hang-up case traps SIGHUP).
+  for file in "$work"/*/pane.pid; do [ -s "$file" ] && kill -9 "$(cat "$file")" 2>/dev/null; done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -266,7 +268,7 @@ else
   start() {
     mkdir -p "$1/out"
     tmux new-session -d -s "$session" -x 80 -y 25 -c "$1" \
-      "printf 'BEFORE-TALLEX-MARKER\n'; $2; echo \$st >'$1/exit'; sleep 300"
+      "echo \$\$ >'$1/pane.pid'; printf 'BEFORE-TALLEX-MARKER\n'; $2; echo \$st >'$1/exit'; exec sleep 300"
   }
 
   # NAME|KEY: typed while the viewer waits.
