@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "log_lines.h"
+#include "support/golden.h"
 #include "support/tallex_run.h"
 
 namespace {
@@ -26,20 +27,7 @@ bool attrs_are(const Screen& s, int row, int col, int len, int a) {
   return true;
 }
 
-std::vector<std::string> lines_of(const std::string& file) {
-  std::vector<std::string> out;
-  std::size_t at = 0;
-  while (at < file.size()) {
-    const std::size_t end = file.find("\r\n", at);
-    if (end == std::string::npos) {
-      out.push_back(file.substr(at));
-      break;
-    }
-    out.push_back(file.substr(at, end - at));
-    at = end + 2;
-  }
-  return out;
-}
+using test_support::lines_of;
 
 // The plain-text copy of rows 0-23 and columns 2-75 of a screen, made the
 // way the program copies it: low control characters as blanks, trailing

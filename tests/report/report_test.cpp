@@ -16,23 +16,6 @@ using namespace test_support;
 using Rig = ReportRig;
 namespace {
 
-// The lines of a report, CR LF removed; fails the test on a bare LF.
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    const std::size_t end = text.find("\r\n", begin);
-    if (end == std::string::npos) {
-      out.push_back(text.substr(begin));
-      break;
-    }
-    out.push_back(text.substr(begin, end - begin));
-    begin = end + 2;
-  }
-  for (const auto& line : out) EXPECT_EQ(line.find('\n'), std::string::npos) << "bare line feed in: " << line;
-  return out;
-}
-
 bool has_line(const std::vector<std::string>& lines, const std::string& line) {
   for (const auto& l : lines)
     if (l == line) return true;

@@ -1,10 +1,11 @@
-// Report texts compared with golden files.
+// Report texts: their lines, and golden files to compare them with.
 #pragma once
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,23 @@ inline std::string mask_stamp(std::string text) {
   const std::size_t end = text.find("\r\n", begin);
   if (end == std::string::npos) return text;
   return text.replace(begin, end - begin, "<date and time>");
+}
+
+// The lines of a report, CR LF removed; fails the test on a bare LF.
+inline std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    const std::size_t end = text.find("\r\n", begin);
+    if (end == std::string::npos) {
+      out.push_back(text.substr(begin));
+      break;
+    }
+    out.push_back(text.substr(begin, end - begin));
+    begin = end + 2;
+  }
+  for (const auto& line : out) EXPECT_EQ(line.find('\n'), std::string::npos) << "bare line feed in: " << line;
+  return out;
 }
 
 // Compares with the golden file; TALLEX_UPDATE_GOLDEN=1 rewrites it.
