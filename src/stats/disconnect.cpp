@@ -7,11 +7,9 @@
 
 namespace {
 
-struct DurationColumns {
-  int hours, minutes, seconds;
-};
-constexpr DurationColumns kDisconnectColumns{29, 32, 35};
-constexpr DurationColumns kCarrierColumns{35, 38, 41};
+// Where the "hh:mm:ss" duration's hours stand.
+constexpr int kDisconnectHoursCol = 29;
+constexpr int kCarrierHoursCol = 35;
 
 bool name_begins(const ServiceRecord& service, const char* prefix) {
   return std::strncmp(service.name, prefix, std::strlen(prefix)) == 0;
@@ -39,7 +37,6 @@ void on_disconnect(Stats& s, const LogLine& line, EventKind kind) {
   StatisticsStore& st = s.store;
   ConnectionState& c = st.conn;
   const bool carrier = kind == EventKind::CarrierDropped;
-  const DurationColumns cols = carrier ? kCarrierColumns : kDisconnectColumns;
   ServiceRecord& service = st.services[static_cast<std::size_t>(c.current_service)];
   NumberRecord* number = c.current_number >= 0 ? &st.numbers[static_cast<std::size_t>(c.current_number)] : nullptr;
 
@@ -48,8 +45,7 @@ void on_disconnect(Stats& s, const LogLine& line, EventKind kind) {
     if (name_begins(service, "UNISON IBMSIG")) copy_to_report(s, line);
   }
 
-  const std::int64_t t = std::int64_t{read_number(line, cols.hours)} * 3600 +
-                         std::int64_t{read_number(line, cols.minutes)} * 60 + read_number(line, cols.seconds);
+  const std::int64_t t = read_duration(line, carrier ? kCarrierHoursCol : kDisconnectHoursCol);
   if (!is_time_service(service.name)) service.connect_seconds = add_sat(service.connect_seconds, t);
   if (number) number->connect_seconds = add_sat(number->connect_seconds, t);
 

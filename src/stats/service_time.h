@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "stats/log_line.h"
+
 // The observatory's time service: its connections add no time to the
 // service (its numbers still get it), and no time is shown for it.
 inline constexpr char kTimeServiceName[] = "USNAVAL OBSERVATORY";
@@ -12,6 +14,10 @@ inline constexpr std::size_t kTimeServiceNameLength = sizeof kTimeServiceName - 
 // Whether `name` begins with the time service's name, compared over its
 // first `compared` characters only (a row that shows fewer keys on those).
 bool is_time_service(const char* name, std::size_t compared = kTimeServiceNameLength);
+
+// The seconds of an "hh:mm:ss" duration whose hours stand at `hours_col`
+// (its colons blanked): each part read as "%ld" reads it.
+std::int64_t read_duration(const LogLine& line, int hours_col);
 
 // A duration in seconds as hours, minutes and seconds, truncated toward zero.
 struct Duration {

@@ -1,4 +1,5 @@
 #include "stats/cells.h"
+#include "stats/service_time.h"
 #include "stats/stats.h"
 
 namespace {
@@ -6,14 +7,11 @@ namespace {
 constexpr int kFileCol = 21;
 constexpr int kFileChars = 13;
 constexpr int kBytesFieldCol = 34;
-constexpr int kHoursCol = 43;
-constexpr int kMinutesCol = 46;
-constexpr int kSecondsFieldCol = 49;
+constexpr int kHoursCol = 43;  // then minutes and seconds, "hh:mm:ss"
 constexpr int kErrorsCol = 75;
 
 std::int64_t transfer_seconds(const LogLine& line) {
-  const std::int64_t t = std::int64_t{read_number(line, kHoursCol)} * 3600 +
-                         std::int64_t{read_number(line, kMinutesCol)} * 60 + read_number(line, kSecondsFieldCol);
+  const std::int64_t t = read_duration(line, kHoursCol);
   return t < 1 ? 1 : t;
 }
 
