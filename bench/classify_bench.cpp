@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -81,10 +82,12 @@ struct PreparedRun {
 void run_lines(benchmark::State& state, const std::vector<std::string>& lines) {
   PreparedRun run;
   Tallex& t = *run.t;
+  // The lines as the reader hands them out: zeros after each text.
+  std::vector<std::array<char, kLineColumns + 1>> texts(lines.size());
+  for (std::size_t k = 0; k < lines.size(); ++k) std::memcpy(texts[k].data(), lines[k].data(), lines[k].size());
   std::size_t i = 0;
   for (auto _ : state) {
-    const std::string& line = lines[i];
-    std::memcpy(t.driver.raw, line.data(), line.size());  // the rest of raw is already zero
+    t.driver.raw = {texts[i].data(), lines[i].size()};
     classify_line(t);
     if (++i == lines.size()) {
       i = 0;

@@ -55,7 +55,7 @@ void on_transfer_line(Tallex& t, EventKind kind) {
 
 int connect_result_row(const LogLine& line) { return connect_result_row(line.text); }
 
-int connect_result_row(const char (&text)[kLineColumns + 1]) {
+int connect_result_row(const char* text) {
   // The message has 115 columns after it, more than any text here.
   const char* message = text + kMessageColumn;
   if (message[0] == 'U') return std::memcmp(message, "UNKNOWN", 7) == 0 ? 0 : -1;
@@ -94,7 +94,7 @@ bool reads_text(EventKind kind) {
 
 EventKind event_kind_of(const LogLine& line) { return event_kind_of(line.text); }
 
-EventKind event_kind_of(const char (&text)[kLineColumns + 1]) {
+EventKind event_kind_of(const char* text) {
   // The message has 115 columns after it, more than any keyword. Keywords
   // with the same first letter are tried in EventKind order.
   const char* message = text + kMessageColumn;
@@ -129,25 +129,28 @@ void classify_line(Tallex& t) {
   DriverState& d = t.driver;
   ClassifierState& c = t.classifier;
   Stats& s = t.stats;
-  // Without a tab the raw line already stands in its columns, zeros after
-  // its text: it is classified as it is, and made a LogLine only for a kind
-  // whose handler reads the text.
-  const RawText raw = scan_raw(d.raw);
-  int columns = raw.has_tab ? expand_line(d.raw, raw, c.line) : 0;
-  const char(&text)[kLineColumns + 1] = raw.has_tab ? c.line.text : d.raw;
+  // Without a tab the raw line already stands in its columns: it is
+  // classified where the reader left it, and made a LogLine only for a kind
+  // whose handler reads the text. A keyword or rate compared past the text
+  // meets its line feed or the NUL after it, so what follows cannot match;
+  // a text that ends before the message has none.
+  const RawText raw = scan_raw(d.raw.text, d.raw.length);
+  int columns = raw.has_tab ? expand_line(d.raw.text, raw, c.line) : 0;
+  const char* text = raw.has_tab ? c.line.text : d.raw.text;
+  const bool has_message = raw.has_tab || raw.length > static_cast<std::size_t>(kMessageColumn);
 
   if (!kbd_key_waiting(t.win)) clock_tick(t.win);
   clear_status(s);
 
-  const int row = connect_result_row(text);
+  const int row = has_message ? connect_result_row(text) : -1;
   if (row >= 0) {
     d.log_lines_seen = true;
     on_connect_result(s, row);
   } else {
-    const EventKind kind = event_kind_of(text);  // on the text before sanitising
+    const EventKind kind = has_message ? event_kind_of(text) : EventKind::Other;  // before sanitising
     if (kind != EventKind::Other) d.log_lines_seen = true;
     if (reads_text(kind)) {
-      if (!raw.has_tab) columns = expand_line(d.raw, raw, c.line);
+      if (!raw.has_tab) columns = expand_line(d.raw.text, raw, c.line);
       sanitise_line(c.line, columns);
     }
     switch (kind) {
@@ -185,8 +188,7 @@ void classify_line(Tallex& t) {
     }
   }
 
-  // Only the part this line used holds anything (none of the LogLine when
-  // it was not made); the rest is still zero.
-  std::memset(d.raw, 0, raw.length);
+  // Only the part this line used holds anything (none when it was not
+  // made); the rest is still zero.
   std::memset(c.line.text, 0, static_cast<std::size_t>(columns));
 }

@@ -15,10 +15,11 @@ inline constexpr int kAbortTagColumn = 34;
 extern const char* const kConnectTexts[14];
 
 // The connect-result row whose text begins the message (the longest such
-// row), or -1. Of a LogLine, or of a line's text in its 132 columns with
-// zeros after it (so is the event kind below).
+// row), or -1. Of a LogLine, or of a line's text that reaches the message
+// column and is followed by its line feed or a NUL within the 132 columns
+// (so is the event kind below).
 int connect_result_row(const LogLine& line);
-int connect_result_row(const char (&text)[kLineColumns + 1]);
+int connect_result_row(const char* text);
 // The first event keyword that begins the message; Other when none does.
 EventKind event_kind_of(const LogLine& line);
-EventKind event_kind_of(const char (&text)[kLineColumns + 1]);
+EventKind event_kind_of(const char* text);

@@ -24,18 +24,10 @@ constexpr SanitiseTable kSanitise;
 // Tab stops by column / 8 + 1; a tab from column 128 on reaches no stop.
 constexpr int kTabStops[18] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 72, 80, 88, 96, 104, 112, 120, 128, 0};
 
-#if !defined(__SSE2__)
-// The text length of a raw line (at most 132 characters are taken).
-std::size_t raw_text_length(const char* raw) {
-  const auto* end = static_cast<const char*>(std::memchr(raw, '\0', kLineColumns));
-  return end ? static_cast<std::size_t>(end - raw) : kLineColumns;
-}
-#endif
-
 // The columns of a line without tabs: copied whole.
 int copy_plain(const char* raw, std::size_t length, LogLine& line) {
   std::memcpy(line.text, raw, length);
-  line.text[length] = '\0';  // already zero in the driver's buffer; safe for any other
+  line.text[length] = '\0';
   line.text[kLineColumns] = '\0';
   return static_cast<int>(length);
 }
@@ -59,31 +51,8 @@ int expand_with_tabs(const char* raw, std::size_t length, LogLine& line) {
 
 }  // namespace
 
-RawText scan_raw(const char (&raw)[kLineColumns + 1]) {
-#if defined(__SSE2__)
-  const __m128i nul = _mm_setzero_si128();
-  const __m128i tab = _mm_set1_epi8('\t');
-  unsigned tabs = 0;
-  // Eight groups reach column 127; the four columns after them one by one.
-  for (std::size_t i = 0; i + 16 <= 128; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + i));
-    const auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nul)));
-    const auto here = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tab)));
-    if (ends != 0) {
-      const auto at = static_cast<unsigned>(__builtin_ctz(ends));
-      return {i + at, (tabs | (here & ((1u << at) - 1))) != 0};
-    }
-    tabs |= here;
-  }
-  bool has_tab = tabs != 0;
-  std::size_t length = 128;
-  for (; length < kLineColumns && raw[length] != '\0'; ++length)
-    if (raw[length] == '\t') has_tab = true;
-  return {length, has_tab};
-#else
-  const std::size_t length = raw_text_length(raw);
+RawText scan_raw(const char* raw, std::size_t length) {
   return {length, std::memchr(raw, '\t', length) != nullptr};
-#endif
 }
 
 int expand_line(const char* raw, RawText scanned, LogLine& line) {

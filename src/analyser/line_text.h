@@ -7,13 +7,12 @@
 
 #include "stats/log_line.h"
 
-// The text length of the driver's raw line (at most 132 characters are
-// taken) and whether a tab stands before its end, found in one pass.
+// The text length of the driver's raw line and whether it holds a tab.
 struct RawText {
   std::size_t length;
   bool has_tab;
 };
-RawText scan_raw(const char (&raw)[kLineColumns + 1]);
+RawText scan_raw(const char* raw, std::size_t length);
 // The scanned raw text into `line`, tabs expanded to stops every eighth
 // column up to 128; the columns filled. The bytes after them are the line's
 // zeros (or set to zero here at the end and at column 132).

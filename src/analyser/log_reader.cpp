@@ -12,7 +12,7 @@
 
 void LogReader::attach(std::FILE* file) {
   file_ = file;
-  if (buffer_.empty()) buffer_.resize(kBlockBytes);
+  if (buffer_.empty()) buffer_.resize(kBlockBytes + kTailBytes);
   pos_ = end_ = 0;
   at_end_ = file == nullptr;
   read_error_ = 0;
@@ -26,11 +26,11 @@ bool LogReader::fill() {
     pos_ = 0;
     end_ = left;
   }
-  if (end_ == buffer_.size()) return true;  // full already
+  if (end_ == kBlockBytes) return true;  // full already
   std::size_t got = 0;
   for (;;) {
     errno = 0;
-    got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
+    got = std::fread(buffer_.data() + end_, 1, kBlockBytes - end_, file_);
     const bool interrupted = std::ferror(file_) && errno == EINTR;
     if (interrupted) std::clearerr(file_);
     if (got > 0) break;
@@ -39,6 +39,8 @@ bool LogReader::fill() {
       // error must not pass for a complete log.
       if (std::ferror(file_)) read_error_ = errno ? errno : EIO;
       at_end_ = true;
+      // The last piece may end without a line feed: zeros after it.
+      std::memset(buffer_.data() + end_, 0, kTailBytes);
       return false;
     }
     // A signal is no end of the log.
@@ -77,61 +79,34 @@ std::size_t first_break(const char* start, std::size_t window, std::size_t reada
 
 }  // namespace
 
-bool LogReader::next(char* out) {
-  // Most lines end within the next 132 bytes: find the line feed at once.
-  if (end_ - pos_ < kReadChars + 1) fill();
-  const std::size_t window = std::min<std::size_t>(end_ - pos_, kReadChars + 1);
-  const char* start = buffer_.data() + pos_;
-  // The usual line: a line feed with no NUL before it.
-  const std::size_t at = first_break(start, window, buffer_.size() - pos_);
-  if (at != kNoBreak && start[at] == '\n') {
-    const std::size_t length = at + 1;  // raw bytes, LF included
-    const bool crlf = length >= 2 && start[at - 1] == '\r';
-    const std::size_t chars = crlf ? length - 1 : length;
-    if (chars <= static_cast<std::size_t>(kReadChars)) {
-      pos_ += length;
-      std::memcpy(out, start, chars);
-      if (crlf) out[chars - 1] = '\n';
-      out[chars] = '\0';
-      return true;
-    }
+bool LogReader::next(LineView& out) {
+  // A piece spans at most kReadChars + 1 bytes (the last two a CR LF): have
+  // them all in the block, or all that is left of the input.
+  while (end_ - pos_ < kReadChars + 1 && fill()) {
   }
-  if (const auto* lf = static_cast<const char*>(std::memchr(start, '\n', window))) {
-    std::size_t length = static_cast<std::size_t>(lf - start) + 1;  // raw bytes, LF included
-    const bool crlf = length >= 2 && lf[-1] == '\r';
-    const std::size_t chars = crlf ? length - 1 : length;
-    if (chars <= static_cast<std::size_t>(kReadChars)) {
-      pos_ += length;
-      // A NUL ends the text; it can only stand before the CR LF.
-      const auto* nul = static_cast<const char*>(std::memchr(start, '\0', length));
-      const std::size_t text = nul ? static_cast<std::size_t>(nul - start) : chars;
-      std::memcpy(out, start, text);
-      if (!nul && crlf) out[chars - 1] = '\n';
-      out[text] = '\0';
-      return true;
-    }
+  const std::size_t avail = end_ - pos_;
+  if (avail == 0) return false;
+  char* start = buffer_.data() + pos_;
+  const std::size_t window = std::min<std::size_t>(avail, kReadChars + 1);
+  std::size_t lf = first_break(start, window, buffer_.size() - pos_);
+  std::size_t nul = kNoBreak;
+  if (lf != kNoBreak && start[lf] == '\0') {
+    nul = lf;
+    const auto* found = static_cast<const char*>(std::memchr(start + nul, '\n', window - nul));
+    lf = found ? static_cast<std::size_t>(found - start) : kNoBreak;
   }
-  // A long line, the last one without a line feed, or the end of the input.
-  int taken = 0;
-  int stored = 0;
-  bool text_ended = false;
-  while (taken < kReadChars) {
-    if (pos_ >= end_ && !fill()) break;
-    char c = buffer_[pos_];
-    if (c == '\r') {
-      // The pair may straddle two blocks.
-      if (pos_ + 1 >= end_) fill();
-      if (pos_ + 1 < end_ && buffer_[pos_ + 1] == '\n') {
-        ++pos_;
-        c = '\n';
-      }
-    }
-    ++pos_;
-    ++taken;
-    if (c == '\0') text_ended = true;
-    if (!text_ended) out[stored++] = c;
-    if (c == '\n') break;
+  // The piece ends after its line feed, or after kReadChars characters.
+  const std::size_t limit = static_cast<std::size_t>(kReadChars);
+  const bool crlf = lf != kNoBreak && lf >= 1 && start[lf - 1] == '\r';
+  std::size_t consumed = std::min(avail, limit);
+  std::size_t chars = consumed;
+  if (lf != kNoBreak && (crlf ? lf : lf + 1) <= limit) {
+    consumed = lf + 1;
+    chars = crlf ? lf : lf + 1;
+    if (crlf) start[lf - 1] = '\n';
   }
-  out[stored] = '\0';
-  return taken > 0;
+  pos_ += consumed;
+  out.text = start;
+  out.length = nul < consumed ? nul : chars;
+  return true;
 }

@@ -1,7 +1,8 @@
 // Reads the log as the DOS program's fgets into a 132-byte buffer saw it:
 // text mode (CR LF becomes LF, a lone CR stays), at most 131 characters per
 // read, a read ending after a line feed. The file is read in large blocks,
-// so a line costs no system call and no allocation.
+// and a piece is handed out where it stands in its block, so a line costs no
+// system call, no allocation and no copy.
 #pragma once
 
 #include <cstddef>
@@ -9,18 +10,32 @@
 #include <functional>
 #include <vector>
 
+#include "stats/log_line.h"
+
+// A piece's text where it stands in the reader's block, valid until the next
+// read. At least kLineColumns + 1 bytes from `text` on may be read. The byte
+// after the text is a NUL unless the text ends in a line feed or holds
+// kReadChars characters; what follows is the input's next bytes.
+struct LineView {
+  const char* text = nullptr;
+  std::size_t length = 0;
+};
+
 class LogReader {
  public:
   static constexpr std::size_t kBlockBytes = 256 * 1024;
+  // Behind the block: room for a view's reads and the line feed search's
+  // sixteen-byte loads.
+  static constexpr std::size_t kTailBytes = kLineColumns + 1 + 32;
 
   // Starts reading `file` from its current position; the block buffer is
   // allocated on the first call and kept.
   void attach(std::FILE* file);
-  // Reads the next piece into `out` (at least 132 bytes) as a NUL-terminated
-  // text. A NUL byte of the input ends the text of its piece (the rest of the
-  // piece is consumed, as fgets would). False at end of input (or on a read
-  // error) when nothing was read.
-  bool next(char* out);
+  // Reads the next piece and points `out` at its text (a CR LF made a LF in
+  // the block). A NUL byte of the input ends the text of its piece (the rest
+  // of the piece is consumed, as fgets would). False at end of input (or on
+  // a read error) when nothing was read.
+  bool next(LineView& out);
   // Whether the input ended by a read error rather than at its end, and why.
   bool read_failed() const { return read_error_ != 0; }
   int read_error() const { return read_error_; }

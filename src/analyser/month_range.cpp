@@ -1,6 +1,5 @@
 #include "analyser/month_range.h"
 
-#include <cstring>
 
 #include "analyser/month.h"
 #include "analyser/tallex.h"
@@ -28,11 +27,12 @@ int log_year(char tens, char ones) {
   return full_year((tens == ' ' ? 0 : tens - '0') * 10 + (ones - '0'));
 }
 
-int line_month_number(const char* raw) {
+int line_month_number(const char* raw, std::size_t length) {
   // A tab or the line's end within the date columns leaves no year in
   // columns 6 and 7 once tabs are expanded: such a date is not read.
-  for (int i = 0; i < 8; ++i)
-    if (raw[i] == '\t' || raw[i] == '\0') return -1;
+  if (length < 8) return -1;
+  for (std::size_t i = 0; i < 8; ++i)
+    if (raw[i] == '\t') return -1;
   const int month = read_month(raw);
   const int year = log_year(raw[6], raw[7]);
   if (month < 1 || month > 12 || year < 0) return -1;
@@ -48,11 +48,9 @@ bool starts_another_year(const Tallex& t, const char* year) {
 bool passed_over_by_range(Tallex& t) {
   const MonthRange& range = t.archive.range;
   if (!range.limited()) return false;
-  char* raw = t.driver.raw;
-  const int month = line_month_number(raw);
+  const int month = line_month_number(t.driver.raw.text, t.driver.raw.length);
   if (month < 0 || range.holds(month)) return false;
-  // As for any line: the clock goes on, and the buffer is left empty for the next read.
+  // As for any line: the clock goes on.
   if (!kbd_key_waiting(t.win)) clock_tick(t.win);
-  std::memset(raw, 0, std::strlen(raw));
   return true;
 }

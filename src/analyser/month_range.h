@@ -2,6 +2,7 @@
 // over before anything else is done with them. Two-digit years pivot at 80.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "analyser/archive_options.h"
@@ -17,8 +18,9 @@ bool parse_year_month(const std::string& text, int& month_number);
 int log_year(char tens, char ones);
 
 // The month number of a raw log line's date (month at its start, two-digit
-// year in columns 6 and 7), or -1 when the date cannot be read.
-int line_month_number(const char* raw);
+// year in columns 6 and 7), or -1 when the date cannot be read; `length` is
+// the line's text length.
+int line_month_number(const char* raw, std::size_t length);
 
 // Whether the line's year columns `year` name another year than the month
 // in hand's, and the run keeps years apart (--by-year or an export): the

@@ -43,7 +43,7 @@ struct DriverState {
   std::set<std::string> written_reports;
   // Report directories whose stale temporaries this run has removed.
   std::set<std::string> swept_directories;
-  char raw[kLineColumns + 1] = {};  // the raw line as read
+  LineView raw;                     // the raw line as read, in the reader's block
   LogReader reader;                 // reads the input in blocks
 };
 
@@ -81,7 +81,7 @@ struct Tallex {
 // status is 1 after a failure, else 128 + the signal of an interrupt, else 0.
 [[noreturn]] void driver_exit(Tallex& t);
 
-// Processes the raw line in t.driver.raw (one read of the log).
+// Processes the raw line t.driver.raw points at (one read of the log).
 void classify_line(Tallex& t);
 
 // Month rollover for Loaded and Connect lines; opens and closes report files.

@@ -24,9 +24,8 @@ LogLine sanitised(const std::string& text) {
 
 // What classify_line does with the driver's raw line: scan it, expand it.
 int expanded(const std::string& text, LogLine& line) {
-  char raw[kLineColumns + 1] = {};
-  std::memcpy(raw, text.data(), std::min(text.size(), std::size_t{kLineColumns}));
-  return expand_line(raw, scan_raw(raw), line);
+  const std::size_t length = std::min(text.size(), std::size_t{kLineColumns});
+  return expand_line(text.data(), scan_raw(text.data(), length), line);
 }
 
 TEST(ExpandTabs, StopsEveryEighthColumnUpTo128) {
@@ -52,29 +51,6 @@ TEST(ExpandTabs, NeverWritesPastColumn131) {
   std::memset(line.text, 0x55, sizeof line.text);
   EXPECT_EQ(expanded(raw, line), kLineColumns);
   EXPECT_EQ(line.text[kLineColumns], '\0');
-}
-
-// The one-pass scan of the driver's buffer against a plain reading of it: a
-// NUL or a tab in every column, the two together, and a line of 132 or more
-// characters.
-TEST(ScanRaw, FindsTheEndAndTabsBeforeIt) {
-  const auto check = [](const char (&raw)[kLineColumns + 1]) {
-    const auto* nul = static_cast<const char*>(std::memchr(raw, '\0', kLineColumns));
-    const std::size_t length = nul ? static_cast<std::size_t>(nul - raw) : kLineColumns;
-    const RawText got = scan_raw(raw);
-    EXPECT_EQ(got.length, length);
-    EXPECT_EQ(got.has_tab, std::memchr(raw, '\t', length) != nullptr);
-  };
-  for (std::size_t end = 0; end <= kLineColumns; ++end) {
-    for (std::size_t tab = 0; tab <= kLineColumns; ++tab) {
-      char raw[kLineColumns + 1];
-      std::memset(raw, 'x', sizeof raw);
-      if (tab < kLineColumns) raw[tab] = '\t';
-      raw[end] = '\0';
-      SCOPED_TRACE(testing::Message() << "end " << end << " tab " << tab);
-      check(raw);
-    }
-  }
 }
 
 TEST(Classifier, ConnectResultTakesTheLongestText) {
@@ -337,7 +313,6 @@ TEST_F(Feed, BuffersAreZeroAfterEveryLine) {
   feed(std::string(131, 'q'));
   feed(L::connect("01/05/91", "BOARD"));
   feed("\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t");
-  for (char c : run.t->driver.raw) ASSERT_EQ(c, '\0');
   for (char c : run.t->classifier.line.text) ASSERT_EQ(c, '\0');
 }
 

@@ -14,6 +14,8 @@
 
 namespace {
 
+// The texts of the pieces, each checked against what the view promises its
+// readers: a NUL after a text unless it ends in a line feed or is full.
 std::vector<std::string> pieces(const std::string& bytes) {
   std::FILE* f = std::tmpfile();
   std::fwrite(bytes.data(), 1, bytes.size(), f);
@@ -21,10 +23,14 @@ std::vector<std::string> pieces(const std::string& bytes) {
   LogReader reader;
   reader.attach(f);
   std::vector<std::string> out;
-  char raw[133] = {};
-  while (reader.next(raw)) {
-    out.emplace_back(raw);
-    std::fill(std::begin(raw), std::end(raw), '\0');
+  LineView view;
+  while (reader.next(view)) {
+    const std::string text(view.text, view.length);
+    EXPECT_EQ(text.find('\0'), std::string::npos);
+    if (view.length < kReadChars && (view.length == 0 || text.back() != '\n')) {
+      EXPECT_EQ(view.text[view.length], '\0') << "after " << text;
+    }
+    out.push_back(text);
   }
   std::fclose(f);
   return out;
@@ -49,8 +55,34 @@ TEST(LogReader, ReadsAsDosTextModeFgets) {
       {"130 then CR LF", std::string(130, 'x') + "\r\n", {std::string(130, 'x') + "\n"}},
       {"200 characters in two reads", std::string(200, 'y') + "\r\nz",
        {std::string(131, 'y'), std::string(69, 'y') + "\n", "z"}},
+      {"131 then LF", std::string(131, 'x') + "\nz", {std::string(131, 'x'), "\n", "z"}},
+      {"130 then LF", std::string(130, 'x') + "\n", {std::string(130, 'x') + "\n"}},
+      {"130 then CR", std::string(130, 'x') + "\rab", {std::string(130, 'x') + "\r", "ab"}},
+      {"NUL after 131", std::string(131, 'x') + std::string("\0b\n", 3), {std::string(131, 'x'), ""}},
+      {"NUL before CR LF", std::string("ab\0c\r\nd", 8), {"ab", "d"}},
+      {"NUL in a long line", "ab" + std::string(1, '\0') + std::string(200, 'c'), {"ab", std::string(72, 'c')}},
+      {"last line without LF", "a\nlast words", {"a\n", "last words"}},
+      {"last line a lone CR", "a\r\nb\r", {"a\n", "b\r"}},
   };
   for (const auto& c : cases) EXPECT_EQ(pieces(c.input), c.expected) << c.name;
+}
+
+// A NUL and a line feed in every column of a long line against a plain
+// model of fgets: the fast search and the slow path agree with it.
+TEST(LogReader, NulAndLineFeedAnywhere) {
+  for (std::size_t nul = 0; nul <= 134; ++nul) {
+    for (std::size_t lf = 0; lf <= 134; ++lf) {
+      if (lf == nul) continue;
+      std::string bytes(140, 'x');
+      if (nul < bytes.size()) bytes[nul] = '\0';
+      if (lf < bytes.size()) bytes[lf] = '\n';
+      const std::size_t piece = std::min<std::size_t>(lf + 1, kReadChars);
+      const std::string first = bytes.substr(0, std::min(piece, nul));
+      const Pieces got = pieces(bytes);
+      ASSERT_FALSE(got.empty());
+      ASSERT_EQ(got[0], first) << "nul " << nul << " lf " << lf;
+    }
+  }
 }
 
 TEST(LogReader, CrLfAcrossABlockBoundary) {
@@ -63,13 +95,28 @@ TEST(LogReader, CrLfAcrossABlockBoundary) {
   for (const std::string& p : got) ASSERT_EQ(p.find('\r'), std::string::npos);
 }
 
+TEST(LogReader, CrAsTheLastByteOfABlock) {
+  const std::size_t n = LogReader::kBlockBytes - 1;  // the bytes before it
+  // A lone CR there stays in its line.
+  const Pieces lone = pieces(std::string(n, 'a') + "\rb\n");
+  EXPECT_EQ(lone.back(), std::string(n % 131, 'a') + "\rb\n");
+  // A CR LF there, after a full piece of 131: its LF is the next piece.
+  const std::size_t first = 12;  // puts the full pieces' end at the CR
+  ASSERT_EQ((n - first) % 131, 0u);
+  const Pieces split = pieces(std::string(first - 1, 'a') + "\n" + std::string(n - first, 'b') + "\r\nz");
+  ASSERT_EQ(split.size(), 1 + (n - first) / 131 + 2);
+  EXPECT_EQ(split[split.size() - 3], std::string(131, 'b'));
+  EXPECT_EQ(split[split.size() - 2], "\n");
+  EXPECT_EQ(split.back(), "z");
+}
+
 TEST(LogReader, AReadErrorIsToldApartFromTheEnd) {
   // Reading a directory fails at once: the log ends, and says why.
   std::FILE* dir = std::fopen("/", "rb");
   ASSERT_NE(dir, nullptr);
   LogReader reader;
   reader.attach(dir);
-  char raw[133] = {};
+  LineView raw;
   EXPECT_FALSE(reader.next(raw));
   EXPECT_TRUE(reader.read_failed());
   EXPECT_EQ(reader.read_error(), EISDIR);
@@ -115,8 +162,8 @@ TEST(LogReader, ASignalDuringAReadIsNoEndOfTheLog) {
   reader.on_interrupted_read([&interruptions] { ++interruptions; });
   reader.attach(f);
   std::vector<std::string> got;
-  char raw[133] = {};
-  while (reader.next(raw)) got.emplace_back(raw);
+  LineView raw;
+  while (reader.next(raw)) got.emplace_back(raw.text, raw.length);
   writer.join();
   std::fclose(f);
   sigaction(SIGALRM, &old, nullptr);

@@ -50,9 +50,7 @@ TEST(MonthRange, DatesOfLogLines) {
       {"", -1},
   };
   for (const auto& c : cases) {
-    char raw[133] = {};
-    std::strncpy(raw, c.line, sizeof raw - 1);
-    EXPECT_EQ(line_month_number(raw), c.month) << c.line;
+    EXPECT_EQ(line_month_number(c.line, std::strlen(c.line)), c.month) << c.line;
   }
 }
 

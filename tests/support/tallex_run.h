@@ -89,8 +89,10 @@ class TallexRun {
   }
   // Classifies one line as if the driver had just read it.
   void feed(const std::string& line) {
-    std::memset(t->driver.raw, 0, sizeof t->driver.raw);
-    std::memcpy(t->driver.raw, line.data(), std::min<std::size_t>(line.size(), kReadChars));
+    // As the reader hands it out: the text up to a NUL, zeros after it.
+    std::fill(std::begin(fed), std::end(fed), '\0');
+    std::memcpy(fed, line.data(), std::min<std::size_t>(line.size(), kReadChars));
+    t->driver.raw = {fed, std::strlen(fed)};
     classify_line(*t);
   }
   int key_reads() const { return backend.key_reads(); }
@@ -115,6 +117,7 @@ class TallexRun {
   std::filesystem::path dir;
   Machine machine;
   std::unique_ptr<Tallex> t;
+  char fed[kLineColumns + 1] = {};  // the line feed() hands to the classifier
   TestBackend& backend = machine.be;
   std::vector<console::VideoState>& screens = backend.screens;
   int status = -1;
