@@ -34,7 +34,7 @@ void refuse_long_paths(Tallex& t) {
 // Printing into the log would add screens to it while it is read.
 void refuse_printer_on_input(Tallex& t) {
   const std::string printer = t.con.printer().name();
-  if (!(file_id(printer, true) == t.driver.input_id)) return;
+  if (!(console::file_id(printer, true) == t.driver.input_id)) return;
   report_failure(t, " Printer Is The Input File [" + path_for_box(printer) + "] ",
                  "will not print to " + printer + ": it is the input file");
   driver_exit(t);
@@ -43,7 +43,7 @@ void refuse_printer_on_input(Tallex& t) {
 void open_input(Tallex& t) {
   const char* path = t.stats.opts.input_path;
   if (is_standard_input(path)) {
-    t.driver.input_id = file_id(t.archive.log_fd);
+    t.driver.input_id = console::file_id(t.archive.log_fd);
     t.driver.input = open_log_descriptor(t.archive.log_fd);
     if (!t.driver.input) input_failure(t, " Cannot Open Input Path", "cannot open input path");
     refuse_printer_on_input(t);
@@ -56,7 +56,7 @@ void open_input(Tallex& t) {
   // A directory exists but is no log (DOS could not open it either).
   if (!std::filesystem::is_directory(status)) t.driver.input = std::fopen(path, "rb");
   if (t.driver.input) {
-    t.driver.input_id = file_id(fileno(t.driver.input));  // the file, not what inflates it
+    t.driver.input_id = console::file_id(fileno(t.driver.input));  // the file, not what inflates it
     t.driver.input = inflate_if_compressed(t.driver.input);
   }
   if (!t.driver.input) input_failure(t, " Cannot Open Input Path", "cannot open input path");

@@ -10,7 +10,7 @@
 #include "analyser/error_report.h"
 #include "analyser/port_options.h"
 #include "analyser/process_start.h"
-#include "analyser/report_output.h"
+#include "console/staged_file.h"
 #include "analyser/switches.h"
 #include "analyser/tallex.h"
 #include "console/headless.h"
@@ -92,8 +92,8 @@ int main(int argc, char** argv) {
   // Opening the trace empties it: it must not be the log.
   const bool log_on_stdin = reads_standard_input(port.switches);
   if (batch && !port.trace_path.empty() &&
-      file_id(port.trace_path, true) ==
-          (log_on_stdin ? file_id(port.archive.log_fd) : file_id(input_path_of(port.switches), true))) {
+      console::file_id(port.trace_path, true) ==
+          (log_on_stdin ? console::file_id(port.archive.log_fd) : console::file_id(input_path_of(port.switches), true))) {
     std::fprintf(stderr, "tallex: will not write the screen trace %s over the input file\n", port.trace_path.c_str());
     return 1;
   }

@@ -90,8 +90,8 @@ void finish_report(Tallex& t) {
   export_month(t);
   t.stats.report_file = nullptr;
   if (!ok) {
-    d.report.drop();
-  } else if (!d.report.finish()) {
+    d.report.discard();
+  } else if (!d.report.commit()) {
     ok = false;
     error = errno;
   }
@@ -126,10 +126,10 @@ void open_report_file(Tallex& t) {
   std::snprintf(name, sizeof name, "STATS.%02d%c", d.current_month, d.year_digits[1]);
   d.report_path = report_path_of(t, name);
   // The name itself is compared: a link there is replaced, not written through.
-  if (file_id(d.report_path, false) == d.input_id)
+  if (console::file_id(d.report_path, false) == d.input_id)
     refuse_report(t, " Output Path Is The Input File", "will not write report " + d.report_path + " over the input file");
-  const std::string directory = directory_of(d.report_path);
-  if (d.swept_directories.insert(directory).second) remove_stale_temporaries(directory);
+  const std::string directory = console::directory_of(d.report_path);
+  if (d.swept_directories.insert(directory).second) console::remove_stale_temporaries(directory);
   // A report this run has written already (dates going back) is added to;
   // one left by an earlier run is replaced.
   const bool ours = d.written_reports.count(d.report_path) != 0;

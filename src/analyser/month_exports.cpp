@@ -6,7 +6,7 @@
 
 #include "analyser/error_report.h"
 #include "analyser/month_range.h"
-#include "analyser/report_output.h"
+#include "console/staged_file.h"
 #include "analyser/tallex.h"
 #include "export/export_tables.h"
 #include "export/month_figures.h"
@@ -37,18 +37,22 @@ bool finish_html(Tallex& t, std::string& error) {
   return e.html->finish(error);
 }
 
-// The export files that would be renamed over the log (the names
-// themselves: a link there is replaced, not written through).
-void refuse_exports_over_input(Tallex& t) {
-  const ArchiveOptions& a = t.archive;
+// The files the exports are renamed to (none for JSON on standard output).
+std::vector<std::string> export_paths(const ArchiveOptions& a) {
   std::vector<std::string> paths;
   if (!a.json_path.empty() && a.json_path != "-") paths.push_back(a.json_path);
   if (!a.html_path.empty()) paths.push_back(a.html_path);
   if (!a.csv_dir.empty())
     for (const ExportTable& table : export_table_headers())
       paths.push_back((std::filesystem::path(a.csv_dir) / (std::string(table.name) + ".csv")).string());
+  return paths;
+}
+
+// The export files that would be renamed over the log (the names
+// themselves: a link there is replaced, not written through).
+void refuse_exports_over_input(Tallex& t, const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
-    if (!(file_id(path, false) == t.driver.input_id)) continue;
+    if (!(console::file_id(path, false) == t.driver.input_id)) continue;
     report_failure(t, " Output Path Is The Input File [" + path_for_box(path) + "] ",
                    "will not write export " + path + " over the input file");
     driver_exit(t);
@@ -60,7 +64,13 @@ void refuse_exports_over_input(Tallex& t) {
 void open_exports(Tallex& t) {
   const ArchiveOptions& a = t.archive;
   MonthExports& e = t.exports;
-  refuse_exports_over_input(t);
+  const std::vector<std::string> paths = export_paths(a);
+  refuse_exports_over_input(t, paths);
+  // What a killed run left beside them goes, as in the report directories.
+  for (const std::string& path : paths) {
+    const std::string directory = console::directory_of(path);
+    if (t.driver.swept_directories.insert(directory).second) console::remove_stale_temporaries(directory);
+  }
   std::string error;
   if ((!a.csv_dir.empty() && !e.csv.open(a.csv_dir, error)) || (!a.json_path.empty() && !e.json.open(a.json_path, error)) ||
       (!a.html_path.empty() && !open_html(t, error))) {

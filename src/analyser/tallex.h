@@ -12,7 +12,7 @@
 #include "analyser/archive_options.h"
 #include "analyser/log_reader.h"
 #include "analyser/month_exports.h"
-#include "analyser/report_output.h"
+#include "console/staged_file.h"
 #include "console/console.h"
 #include "stats/stats.h"
 #include "viewer/viewer.h"
@@ -27,8 +27,8 @@ struct TitleShown {
 
 struct DriverState {
   std::FILE* input = nullptr;
-  FileId input_id;      // no output may be this file
-  ReportOutput report;  // the open month's report; its stream mirrored in Stats::report_file
+  console::FileId input_id;      // no output may be this file
+  console::StagedFile report;  // the open month's report; its stream mirrored in Stats::report_file
   std::string report_path;
   std::int16_t current_month = 0;  // 0 before the first dated event
   char year_digits[3] = {};

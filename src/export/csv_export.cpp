@@ -44,7 +44,7 @@ bool CsvExport::open(const std::string& dir, std::string& error) {
   }
   files_.clear();
   for (const ExportTable& table : export_table_headers()) {
-    StagedFile file;
+    console::StagedFile file;
     const std::string path = (std::filesystem::path(dir) / (std::string(table.name) + ".csv")).string();
     if (!file.open(path)) {
       error = failure(path, errno);
@@ -84,7 +84,7 @@ bool CsvExport::write_month(const MonthFigures& figures, std::string& error) {
 
 bool CsvExport::finish(std::string& error) {
   bool ok = true;
-  for (StagedFile& file : files_) {
+  for (console::StagedFile& file : files_) {
     if (!file.commit() && ok) {
       error = failure(file.path(), errno);
       ok = false;

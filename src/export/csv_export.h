@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "export/month_figures.h"
-#include "export/staged_file.h"
+#include "console/staged_file.h"
 
 class CsvExport {
  public:
@@ -23,7 +23,7 @@ class CsvExport {
   bool finish(std::string& error);
 
  private:
-  std::vector<StagedFile> files_;  // in the order of export_table_headers()
+  std::vector<console::StagedFile> files_;  // in the order of export_table_headers()
 };
 
 // One CSV field: quoted when it holds a comma, a double quote, CR or LF.

@@ -36,7 +36,7 @@ bool HtmlExport::finish(std::string& error) {
   errno = 0;
   if (std::fwrite(text.data(), 1, text.size(), file_.stream()) == text.size() && file_.commit()) return true;
   const int failure = errno;
-  file_ = StagedFile{};  // removes the temporary when the write failed
+  file_ = console::StagedFile{};  // removes the temporary when the write failed
   error = path_ + ": " + std::strerror(failure ? failure : EIO);
   return false;
 }

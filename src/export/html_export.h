@@ -8,7 +8,7 @@
 #include "export/html_page.h"
 #include "export/html_summary.h"
 #include "export/month_figures.h"
-#include "export/staged_file.h"
+#include "console/staged_file.h"
 
 namespace html {
 
@@ -35,7 +35,7 @@ class HtmlExport {
 
  private:
   std::string path_;
-  StagedFile file_;  // an unfinished temporary is removed with it
+  console::StagedFile file_;  // an unfinished temporary is removed with it
   PageInfo info_;
   RunSummary summary_;
 };

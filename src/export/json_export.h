@@ -10,7 +10,7 @@
 #include <string>
 
 #include "export/month_figures.h"
-#include "export/staged_file.h"
+#include "console/staged_file.h"
 
 class JsonExport {
  public:
@@ -20,7 +20,7 @@ class JsonExport {
   bool finish(std::string& error);
 
  private:
-  StagedFile file_;
+  console::StagedFile file_;
   std::FILE* out_ = nullptr;
   std::string name_;  // for messages
 };

@@ -273,7 +273,7 @@ TEST(Exports, FilesTakeTheirNamesAtTheEnd) {
   ASSERT_EQ(run.run({}), 0);
   // At the second month change only temporaries were there, and the old file stayed.
   ASSERT_EQ(during.size(), 8u);
-  for (const std::string& name : during) EXPECT_NE(name.find(".tmp-"), std::string::npos) << name;
+  for (const std::string& name : during) EXPECT_EQ(name.rfind(".tallex-", 0), 0u) << name;
   EXPECT_EQ(run.files("csv"), (std::vector<std::string>{"aborts.csv", "accessories.csv", "months.csv", "numbers.csv",
                                                         "protocols.csv", "rates.csv", "services.csv",
                                                         "transfers.csv"}));

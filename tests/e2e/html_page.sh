@@ -30,7 +30,7 @@ run() {
   local status=$?
   [ $status -eq 0 ] || fail "tallex $* ended with $status: $(cat "$work/$name.err")"
   [ -s "$work/$name/page.html" ] || fail "no page written"
-  ls "$work/$name" | grep -q '\.tmp-' && fail "a temporary file is left"
+  ls -A "$work/$name" | grep -q '^\.tallex-' && fail "a temporary file is left"
 }
 
 case_name="two decades in the browser"

@@ -182,14 +182,17 @@ done
 
 # SIGKILL leaves no chance to write anything: the reports of an earlier run
 # stay whole (each new report is a temporary until it is finished), and the
-# next run into that directory removes the temporary the killed one left.
+# next run into that directory removes the temporary the killed one left; so
+# it does beside each export file (the exports are open for the whole run).
 case_name=sigkill
 out="$work/$case_name"
-mkdir -p "$out"
+exports="$work/sigkill-exports"
+mkdir -p "$out" "$exports"
 cp "$ref"/STATS.* "$out"/
 touch "$work/sigkill.start"
 sleep 1  # the replaced reports get a later time than the marker
-"$tallex" --batch -I "$log" -O "$out" </dev/null >/dev/null 2>"$out.err" &
+export_options=(--csv "$exports/csv" --json "$exports/months.json")
+"$tallex" --batch -I "$log" -O "$out" "${export_options[@]}" </dev/null >/dev/null 2>"$out.err" &
 pid=$!
 pids+=("$pid")
 for _ in $(seq 1 12000); do
@@ -206,9 +209,13 @@ if kill -9 "$pid" 2>/dev/null; then
   done
   left=$(find "$out" -name '.tallex-*' | wc -l)
   [ "$left" -ge 1 ] || fail "no temporary of the open month"
-  timeout 300 "$tallex" --batch -I "$log" -O "$out" </dev/null >/dev/null 2>>"$out.err" || fail "the next run failed"
-  [ -z "$(find "$out" -name '.tallex-*')" ] || fail "the next run left $(find "$out" -name '.tallex-*')"
-  echo "[$case_name] $left temporary left, removed by the next run"
+  [ -n "$(find "$exports/csv" -name '.tallex-months.csv.*')" ] || fail "no temporary of the CSV export"
+  [ -n "$(find "$exports" -maxdepth 1 -name '.tallex-months.json.*')" ] || fail "no temporary of the JSON export"
+  exports_left=$(find "$exports" -name '.tallex-*' | wc -l)
+  timeout 300 "$tallex" --batch -I "$log" -O "$out" "${export_options[@]}" </dev/null >/dev/null 2>>"$out.err" ||
+    fail "the next run failed"
+  [ -z "$(find "$out" "$exports" -name '.tallex-*')" ] || fail "the next run left $(find "$out" "$exports" -name '.tallex-*')"
+  echo "[$case_name] $left report and $exports_left export temporaries left, removed by the next run"
 else
   fail "the run ended before it was killed"
 fi

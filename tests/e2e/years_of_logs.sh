@@ -136,7 +136,7 @@ export_case() {  # name, switches...
   expect_status 0 $?
   python3 "$here/export_readback.py" "$dir/reports" "$dir/csv" "$dir/months.json" >"$dir/readback.txt" ||
     fail "$(head -5 "$dir/readback.txt")"
-  [ -z "$(find "$dir" -name '*.tmp-*')" ] || fail "temporaries left: $(find "$dir" -name '*.tmp-*')"
+  [ -z "$(find "$dir" -name '.tallex-*')" ] || fail "temporaries left: $(find "$dir" -name '.tallex-*')"
 }
 export_case plain
 export_case downloads -D
@@ -160,7 +160,7 @@ kill -TERM "$pid" 2>/dev/null
 wait "$pid"
 expect_status 143 $?
 [ -f interrupted/csv/months.csv ] || fail "no months.csv"
-[ -z "$(find interrupted -name '*.tmp-*')" ] || fail "temporaries left"
+[ -z "$(find interrupted -name '.tallex-*')" ] || fail "temporaries left"
 rows=$(($(wc -l <interrupted/csv/months.csv) - 1))
 [ "$rows" -eq "$(count_reports interrupted)" ] || fail "$rows month rows for $(count_reports interrupted) reports"
 [ "$(tail -c 1 interrupted/csv/transfers.csv | od -An -c | tr -d ' ')" = '\n' ] || fail "transfers.csv ends within a row"

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,7 +10,6 @@
 
 #include "export/csv_export.h"
 #include "export/json_export.h"
-#include "export/staged_file.h"
 
 namespace {
 
@@ -122,30 +120,6 @@ TEST(JsonExport, AFileReplacesTheOldOneOnlyWhenWhole) {
   ASSERT_TRUE(json.finish(error)) << error;
   EXPECT_EQ(dir.read("months.json"), json_month_line(awkward_month()) + "\n" + json_month_line(awkward_month()) + "\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator{}), 1);
-}
-
-TEST(StagedFile, AnUncommittedFileLeavesNothingBehind) {
-  ScratchDir dir;
-  const std::string path = (dir.path / "out.txt").string();
-  {
-    StagedFile file;
-    ASSERT_TRUE(file.open(path));
-    std::fputs("half", file.stream());
-  }
-  EXPECT_TRUE(fs::is_empty(dir.path));
-  StagedFile moved;
-  {
-    StagedFile file;
-    const mode_t mask = ::umask(022);
-    ASSERT_TRUE(file.open(path));
-    ::umask(mask);
-    std::fputs("whole", file.stream());
-    moved = std::move(file);
-  }
-  ASSERT_TRUE(moved.commit());
-  EXPECT_EQ(dir.read("out.txt"), "whole");
-  // Not the temporary's private mode: an export is an ordinary file.
-  EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms(0644));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "analyser/report_output.h"
+#include "console/staged_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,6 +9,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <utility>
+
+namespace console {
 
 namespace {
 
@@ -106,10 +109,27 @@ std::string directory_of(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-ReportOutput::~ReportOutput() { drop(); }
+StagedFile::StagedFile(StagedFile&& other) noexcept
+    : path_(std::move(other.path_)),
+      temporary_(std::exchange(other.temporary_, std::string())),
+      stream_(std::exchange(other.stream_, nullptr)),
+      buffer_(std::move(other.buffer_)) {}
 
-bool ReportOutput::open(const std::string& path, bool keep_existing) {
-  drop();
+StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
+  if (this != &other) {
+    discard();
+    path_ = std::move(other.path_);
+    temporary_ = std::exchange(other.temporary_, std::string());
+    stream_ = std::exchange(other.stream_, nullptr);
+    buffer_ = std::move(other.buffer_);  // the stream's buffer goes with it
+  }
+  return *this;
+}
+
+StagedFile::~StagedFile() { discard(); }
+
+bool StagedFile::open(const std::string& path, bool keep_existing) {
+  discard();
   struct stat st {};
   if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
     errno = EISDIR;
@@ -150,12 +170,15 @@ bool ReportOutput::open(const std::string& path, bool keep_existing) {
   return true;
 }
 
-bool ReportOutput::finish() {
-  if (!stream_) return true;
+bool StagedFile::commit() {
+  if (!stream_) {
+    errno = EBADF;
+    return false;
+  }
   // Renamed while still open and locked, so that no sweep takes it meanwhile.
   if (std::fflush(stream_) != 0 || std::ferror(stream_) || std::rename(temporary_.c_str(), path_.c_str()) != 0) {
     const int error = errno != 0 ? errno : EIO;
-    drop();
+    discard();
     errno = error;
     return false;
   }
@@ -165,7 +188,7 @@ bool ReportOutput::finish() {
   return closed;
 }
 
-void ReportOutput::drop() {
+void StagedFile::discard() {
   if (stream_) std::fclose(stream_);
   stream_ = nullptr;
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
@@ -189,3 +212,5 @@ void remove_stale_temporaries(const std::string& directory) {
   }
   closedir(dir);
 }
+
+}  // namespace console
