@@ -51,15 +51,15 @@ void write_title(Tallex& t, std::int16_t attr) {
   const int month = t.driver.current_month;
   if (month < 1 || month > 12) return;
   // Asked for at every connect line; written when the month or its
-  // attribute changed, or a window came or went (it may have covered it),
-  // or while the last protocol slot, whose row is the title's, has a name
-  // (its figures may have covered it).
+  // attribute changed, a window came or went (it may have covered it), or a
+  // counter cell of the last protocol slot, whose row is the title's, was
+  // written (its figures may have covered it), and while that slot has a name.
   TitleShown& shown = t.driver.title_shown;
-  const TitleShown now{t.driver.current_month, attr, t.win.stack_changes};
+  const TitleShown now{t.driver.current_month, attr, t.win.stack_changes, t.stats.counter_cells.title_row_writes};
   const bool title_row_shared = t.stats.protocols.names[kProtocolSlots - 1][0] != '\0';
   static_assert(ProtocolRows[kProtocolSlots - 1] == kTitleCell.row);
   if (!title_row_shared && shown.month == now.month && shown.attr == now.attr &&
-      shown.stack_changes == now.stack_changes)
+      shown.stack_changes == now.stack_changes && shown.title_row_writes == now.title_row_writes)
     return;
   shown = now;
   static const std::array<MonthTitle, 13> titles = make_titles();

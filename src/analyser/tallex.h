@@ -23,6 +23,7 @@ struct TitleShown {
   std::int16_t month = 0;  // 0: none yet
   std::int16_t attr = 0;
   std::uint32_t stack_changes = 0;
+  std::uint32_t title_row_writes = 0;
 };
 
 struct DriverState {

@@ -55,6 +55,7 @@ void write_cell(const Stats& s, const HeldCell& c) {
 
 void hold_cell(Stats& s, const HeldCell& cell) {
   CounterCells& cells = s.counter_cells;
+  if (cell.row == kTitleCell.row) ++cells.title_row_writes;
   const int column = column_of(cell.col);
   if (column < 0 || cell.row < 0 || cell.row >= CounterCells::kRows || !fits(cell)) {
     apply_held_cells(s);

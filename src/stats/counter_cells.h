@@ -33,6 +33,9 @@ struct CounterCells {
   std::array<std::int16_t, kRows * kColumns> held_at{};  // position in `held` + 1; 0 when none is held
   std::array<HeldCell, kRows * kColumns> held{};
   int count = 0;
+  // Counter cells held or written on the title's row (the last protocol's
+  // row): the month title is written again after any of them.
+  std::uint32_t title_row_writes = 0;
 };
 
 struct Stats;

@@ -554,6 +554,26 @@ TEST(MonthChange, ViewsClosingOverTheNoticeBringBackTheTitle) {
   EXPECT_EQ(copy[0], std::string(19, ' ') + "Processing Input For Jan");
 }
 
+// A transfer without a protocol name takes the first empty slot, here the
+// last one, whose row is the title's, and leaves it without a name: its figures cover the title until the next
+// connect line writes the title again, and the image a closing view brings
+// back shows it so.
+TEST(MonthChange, TheNextConnectWritesTheTitleOverTheLastSlotsFigures) {
+  using namespace tallex_test;
+  TallexRun run("F2 Esc");
+  std::string learned;  // the empty slots before the last
+  for (const char* name : {"JMODEM", "HS Link", "BIMODEM"})
+    learned += transfer("01/05/91", "Dnl", "FILE.ZIP", 12000, "00:00:50", name);
+  run.write("COM-AND.LOG", loaded("01/05/91") + connect("01/05/91", "CIS") + learned +
+                               transfer("01/05/91", "Dnl", "FILE.ZIP", 12000, "00:00:50", "") +
+                               disconnect("01/05/91") + connect("01/06/91", "CIS") + disconnect("01/06/91") +
+                               loaded("02/01/91"));
+  ASSERT_EQ(run.run({}), 0);
+  ASSERT_GE(run.screens.size(), 3u);
+  EXPECT_EQ(text(run.screens[2], 1, 21, 24), "Processing Input For Jan");
+  EXPECT_EQ(text(run.screens[2], 1, 45, 27), "2,000        50   240 100.0");  // the slot's figures beyond it
+}
+
 // The rows of a list take 2, 3, ... 7, 2, ... from the first row after the
 // menu key, across pages, and start again at 2 for the next key.
 TEST(ListViews, RowColourRunsAcrossPagesAndRestartsWithEveryKey) {
