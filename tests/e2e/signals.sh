@@ -196,7 +196,10 @@ export_options=(--csv "$exports/csv" --json "$exports/months.json")
 pid=$!
 pids+=("$pid")
 for _ in $(seq 1 12000); do
-  [ "$(find "$out" -name 'STATS.*' -newer "$work/sigkill.start" | wc -l)" -ge 3 ] && break
+  # Three months in place and the next one's temporary open: between a
+  # month's rename and the next month's open there is none to find.
+  [ "$(find "$out" -name 'STATS.*' -newer "$work/sigkill.start" | wc -l)" -ge 3 ] &&
+    [ -n "$(find "$out" -name '.tallex-*')" ] && break
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.005
 done
