@@ -65,7 +65,7 @@ struct PreparedRun {
     store_reset(t->stats);
   }
   ~PreparedRun() {
-    if (t->driver.report) std::fclose(t->driver.report);
+    t->driver.report.discard();  // the open month's temporary is removed
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
   }

@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 bash tools/ensure-packages.sh
 jobs=$(nproc)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# The benchmark programs are built too, so that they keep up with the code.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLEX_BENCH=ON >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
