@@ -61,7 +61,12 @@ row 10 | grep -q "█▓▒░ ↑↓ éß" || fail "CP437 glyphs not drawn as U
 tm capture-pane -e -p -t demo | sed -n 3p | grep -q $'\e\\[[0-9;]*44' || fail "the window is not on a blue background"
 
 clock_pattern='^ {70}[0-2][0-9]:[0-5][0-9]:[0-5][0-9]$'
-first=$(row 24)
+# The clock may come a frame after the window: wait for it.
+for _ in $(seq 1 50); do
+  first=$(row 24)
+  [[ $first =~ $clock_pattern ]] && break
+  sleep 0.1
+done
 [[ $first =~ $clock_pattern ]] || fail "no clock at row 24 column 70: '$first'"
 sleep 2.2
 second=$(row 24)
