@@ -47,7 +47,12 @@ start "$run1" "'$tallex' -I '$log' -O '$run1/reports'"
 wait_for "TALLEX 2.6"
 wait_for "ESC to Continue" 20
 screen | grep -q '╔' || fail "no double-line frame"
-row24=$(screen | sed -n 25p)
+# The menu bar and the clock may come a frame after the notice: wait for them.
+for _ in $(seq 1 50); do
+  row24=$(screen | sed -n 25p)
+  [[ "${row24:70:8}" =~ ^[0-9]{2}:[0-9]{2}:[0-9]{2}$ ]] && break
+  sleep 0.1
+done
 [[ "${row24:70:8}" =~ ^[0-9]{2}:[0-9]{2}:[0-9]{2}$ ]] || fail "no clock at row 24, column 70: '${row24:70:8}'"
 screen | grep -qF "F1=Dials" || fail "no menu bar"
 # In colour: PC magenta (5) is ANSI 35, PC green (2) ANSI 32, yellow (14) bright 93.
