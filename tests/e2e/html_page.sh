@@ -11,7 +11,7 @@ check="$2/tests/e2e/html_page_check.py"
 browser=$(command -v chromium || command -v chromium-browser) || { echo "html_page: chromium not installed"; exit 1; }
 work=$(mktemp -d)
 export TMUX_TMPDIR="$work"  # a private tmux server
-trap 'tmux kill-server 2>/dev/null; rm -rf "$work"' EXIT
+trap 'end_tmux_work "$work"' EXIT
 
 # Chromium with a profile of its own (parallel runs must not share one).
 browse() {  # page, then chromium's options

@@ -15,12 +15,12 @@ log="$src/examples/COM-AND.LOG"
 work=$(mktemp -d)
 session="piped-$$"
 export TMUX_TMPDIR="$work"  # a private tmux server
-trap 'tmux kill-server 2>/dev/null; rm -rf "$work"' EXIT
+source "$src/tests/e2e/tmux_lib.bash"
+trap 'end_tmux_work "$work"' EXIT
 gzip -c "$log" >"$work/old.log.gz"
 mkdir "$work/file" "$work/terminal" "$work/batch"
 "$tallex" --batch -I "$log" -O "$work/file" 2>/dev/null
 
-source "$src/tests/e2e/tmux_lib.bash"
 same_reports() {  # dir
   local name
   [ "$(count_reports "$1")" -eq "$(count_reports "$work/file")" ] || fail "$(count_reports "$1") reports"

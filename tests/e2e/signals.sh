@@ -26,7 +26,7 @@ cleanup() {
   tmux kill-server 2>/dev/null
   # A pane's shell that outlived the server (the hang-up case traps SIGHUP).
   for file in "$work"/*/pane.pid; do [ -s "$file" ] && kill -9 "$(cat "$file")" 2>/dev/null; done
-  rm -rf "$work"
+  end_tmux_work "$work"
 }
 trap cleanup EXIT
 

@@ -16,10 +16,10 @@ work=$(mktemp -d)
 session="tallex-e2e-$$"
 export TMUX_TMPDIR="$work"   # a private tmux server
 export LC_ALL=C.UTF-8         # the screens below are the UTF-8 ones
-trap 'tmux kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+source "$src/tests/e2e/tmux_lib.bash"
+trap 'end_tmux_work "$work"' EXIT
 
 fail() { echo "FAIL: $*" >&2; echo "--- screen:" >&2; tmux capture-pane -p -t "$session" >&2 || true; exit 1; }
-source "$src/tests/e2e/tmux_lib.bash"
 wait_for() { wait_screen "$@" || fail "timed out waiting for: $1"; }  # text [seconds]
 wait_gone() {  # text [seconds]
   local t=${2:-10}

@@ -14,8 +14,8 @@ log="$src/examples/COM-AND.LOG"
 work=$(mktemp -d)
 export TMUX_TMPDIR="$work"  # a private tmux server
 session=conventions
-trap 'tmux kill-server 2>/dev/null; rm -rf "$work"' EXIT
 source "$src/tests/e2e/tmux_lib.bash"
+trap 'end_tmux_work "$work"' EXIT
 exit_status() { wait_file "$1/exit" "$2"; }  # dir seconds
 start() {  # dir, then the command line (environment first)
   local dir=$1

@@ -25,3 +25,18 @@ wait_file() {  # file [seconds]
   done
   echo hung
 }
+
+# Ends the private tmux server and removes the test's work directory. The
+# server's shells get their hang-up only as it goes and may still write there
+# for a moment, so the removal is tried again until it holds; a directory that
+# cannot be removed never turns a passed test into a failed one.
+end_tmux_work() {  # dir
+  local _
+  tmux kill-server 2>/dev/null || true
+  for _ in $(seq 1 40); do
+    rm -rf "$1" 2>/dev/null && [ ! -e "$1" ] && return 0
+    sleep 0.05
+  done
+  echo "note: $1 could not be removed" >&2
+  return 0
+}

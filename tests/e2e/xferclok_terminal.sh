@@ -14,7 +14,7 @@ command -v tmux >/dev/null || { echo "tmux missing"; exit 1; }
 work=$(mktemp -d)
 session="xferclok-e2e-$$"
 export TMUX_TMPDIR="$work"  # a private tmux server
-trap 'tmux kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'end_tmux_work "$work"' EXIT
 cd "$work"
 
 fail() { echo "FAIL: $*" >&2; echo "--- screen:" >&2; tmux capture-pane -p -t "$session" >&2 || true; exit 1; }
@@ -24,7 +24,7 @@ type_line() { tmux send-keys -t "$session" -l "$1"; tmux send-keys -t "$session"
 
 head -c 2400 /dev/zero >x.zip
 tmux new-session -d -s "$session" -x 100 -y 30 -c "$work" \
-  "env -i PATH='$PATH' HOME='$work' TERM=xterm TZ=UTC TIMLOG='$work/timing.log' PS1='ready$ ' bash --norc --noprofile -i"
+  "env -i PATH='$PATH' HOME='$work' TERM=xterm TZ=UTC TIMLOG='$work/timing.log' HISTFILE=/dev/null PS1='ready$ ' bash --norc --noprofile -i"
 wait_for 'ready$'
 
 # Ctrl-C reaches the command only: XFERCLOK logs the transfer and reports the
