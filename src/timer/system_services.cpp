@@ -142,6 +142,23 @@ FileSizeLookup file_size_of(const std::string& pathname) {
   return {true, static_cast<std::int64_t>(info.st_size), 0};
 }
 
+namespace {
+
+// A function or arrow key is a sequence of bytes that may come in more than
+// one read: the rest of it is taken here, so that it never reaches the shell
+// as typed text after we exit.
+void consume_rest_of_key(int fd) {
+  constexpr int kSequenceGapMs = 30;
+  char rest[64];
+  for (int reads = 0; reads < 16; ++reads) {
+    pollfd pending{fd, POLLIN, 0};
+    if (::poll(&pending, 1, kSequenceGapMs) <= 0 || !(pending.revents & POLLIN)) return;
+    if (::read(fd, rest, sizeof rest) <= 0) return;
+  }
+}
+
+}  // namespace
+
 KeyWait wait_for_key_on(int fd) {
   termios saved{};
   if (!::isatty(fd) || tcgetattr(fd, &saved) != 0) return {};
@@ -169,8 +186,9 @@ KeyWait wait_for_key_on(int fd) {
       break;
     }
     if (watched[0].revents == 0) continue;
-    char key = 0;
-    if (::read(fd, &key, 1) < 0 && errno == EINTR) continue;
+    char key[32];
+    if (::read(fd, key, sizeof key) < 0 && errno == EINTR) continue;
+    consume_rest_of_key(fd);
     break;
   }
   tcsetattr(fd, TCSANOW, &saved);

@@ -48,6 +48,18 @@ wait_for 42done 10
 wait_for "status=420"
 [ "$(wc -l <timing.log)" = 2 ] || fail "the resumed transfer was not logged: $(cat -A timing.log)"
 
+# A function key answers the wait after an error whole: none of its bytes is
+# left for the shell to read as typed text.
+tmux send-keys -t "$session" C-l
+type_line "env -u TIMLOG '$xferclok' Dnl x.zip 9600 ZMODEM true; echo status=\$((6*7))\$?"
+wait_for "Set Environment Variable TIMLOG"
+sleep 0.3  # in its key wait
+tmux send-keys -t "$session" F5
+wait_for "status=421"
+type_line "echo \$((6*7))after"
+wait_for 42after
+screen | grep -qF '[15~' && fail "the rest of F5 reached the shell"
+
 # SIGTERM while XFERCLOK waits for a key after an error: the terminal's
 # modes come back, the exit status is 143.
 type_line "env -u TIMLOG '$xferclok' Dnl x.zip 9600 ZMODEM true; echo status=\$((6*7))\$?; stty -a | tr ' ' '\n' | grep -xE -- '-?(icanon|echo)' | tr '\n' ' '; echo"
