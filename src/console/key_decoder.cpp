@@ -52,6 +52,60 @@ DecodeStep unfinished(std::size_t size, bool input_paused) {
   return input_paused ? dropped(size) : DecodeStep{DecodeKind::NeedMore, 0, 0};
 }
 
+// A key with Shift, Alt or Ctrl, as xterm and most terminals since send it:
+// CSI 1 ; m letter or CSI n ; m ~, where m - 1 has bit 1 Shift, 2 Alt, 4 Ctrl.
+// The PC gives such a key a scan code of its own; Alt wins over Ctrl, Ctrl
+// over Shift, as in the keyboard's own translation.
+struct ModifiedKey {
+  std::uint8_t shift, ctrl, alt;
+};
+struct ModifiedKeyName {
+  char letter;      // final byte of CSI 1 ; m letter, or 0
+  int tilde_number;  // n of CSI n ; m ~, or 0
+  ModifiedKey scans;
+};
+constexpr ModifiedKeyName kModifiedKeys[] = {
+    {'P', 11, {0x54, 0x5E, 0x68}}, {'Q', 12, {0x55, 0x5F, 0x69}},  // F1 F2
+    {'R', 13, {0x56, 0x60, 0x6A}}, {'S', 14, {0x57, 0x61, 0x6B}},  // F3 F4
+    {0, 15, {0x58, 0x62, 0x6C}},   {0, 17, {0x59, 0x63, 0x6D}},    // F5 F6
+    {0, 18, {0x5A, 0x64, 0x6E}},   {0, 19, {0x5B, 0x65, 0x6F}},    // F7 F8
+    {0, 20, {0x5C, 0x66, 0x70}},   {0, 21, {0x5D, 0x67, 0x71}},    // F9 F10
+    {0, 23, {0x87, 0x89, 0x8B}},   {0, 24, {0x88, 0x8A, 0x8C}},    // F11 F12
+    {'A', 0, {0x48, 0x8D, 0x98}},  {'B', 0, {0x50, 0x91, 0xA0}},   // Up Down
+    {'D', 0, {0x4B, 0x73, 0x9B}},  {'C', 0, {0x4D, 0x74, 0x9D}},   // Left Right
+    {'H', 1, {0x47, 0x77, 0x97}},  {'F', 4, {0x4F, 0x75, 0x9F}},   // Home End
+    {0, 5, {0x49, 0x84, 0x99}},    {0, 6, {0x51, 0x76, 0xA1}},     // PgUp PgDn
+    {0, 2, {0x52, 0x92, 0xA2}},    {0, 3, {0x53, 0x93, 0xA3}},     // Ins Del
+};
+
+// The scan code of a whole CSI sequence data[0..length) that names a key with
+// modifiers, or 0.
+std::uint8_t modified_key_scan(const std::uint8_t* data, std::size_t length) {
+  int numbers[2] = {0, 0};
+  int count = 0;
+  for (std::size_t i = 2; i + 1 < length; ++i) {
+    if (data[i] == ';' && count == 0) {
+      count = 1;
+    } else if (data[i] >= '0' && data[i] <= '9' && numbers[count] < 100) {
+      numbers[count] = numbers[count] * 10 + (data[i] - '0');
+    } else {
+      return 0;
+    }
+  }
+  const int modifiers = numbers[1] - 1;
+  if (count != 1 || modifiers < 1 || modifiers > 7) return 0;
+  const std::uint8_t final_byte = data[length - 1];
+  for (const ModifiedKeyName& k : kModifiedKeys) {
+    const bool named = final_byte == '~' ? k.tilde_number != 0 && numbers[0] == k.tilde_number
+                                         : k.letter != 0 && final_byte == k.letter && numbers[0] == 1;
+    if (!named) continue;
+    if (modifiers & 2) return k.scans.alt;
+    if (modifiers & 4) return k.scans.ctrl;
+    return k.scans.shift;
+  }
+  return 0;
+}
+
 // The extent of a CSI (ESC [) or SS3 (ESC O) sequence that the table does not know.
 DecodeStep skip_control_sequence(const std::uint8_t* data, std::size_t size, bool input_paused) {
   std::size_t i = 2;
@@ -66,8 +120,10 @@ DecodeStep skip_control_sequence(const std::uint8_t* data, std::size_t size, boo
     while (i < limit && is_intermediate_byte(data[i])) ++i;
   if (i == kMaxControlSequence) return dropped(i);
   if (i == size) return unfinished(size, input_paused);
-  // A byte that cannot belong to the sequence ends it and is decoded anew.
-  return dropped(is_final_byte(data[i]) ? i + 1 : i);
+  if (!is_final_byte(data[i])) return dropped(i);  // that byte is decoded anew
+  if (data[1] == '[')
+    if (const std::uint8_t scan = modified_key_scan(data, i + 1)) return key(ext(scan), i + 1);
+  return dropped(i + 1);
 }
 
 DecodeStep decode_escape(const KeyTable& table, const std::uint8_t* data, std::size_t size, bool input_paused) {
