@@ -144,17 +144,31 @@ FileSizeLookup file_size_of(const std::string& pathname) {
 
 namespace {
 
-// A function or arrow key is a sequence of bytes that may come in more than
-// one read: the rest of it is taken here, so that it never reaches the shell
-// as typed text after we exit.
-void consume_rest_of_key(int fd) {
-  constexpr int kSequenceGapMs = 30;
-  char rest[64];
-  for (int reads = 0; reads < 16; ++reads) {
-    pollfd pending{fd, POLLIN, 0};
-    if (::poll(&pending, 1, kSequenceGapMs) <= 0 || !(pending.revents & POLLIN)) return;
-    if (::read(fd, rest, sizeof rest) <= 0) return;
+// A function or arrow key is a sequence of bytes, and a letter beyond ASCII
+// is more than one byte: the rest of that one key is taken here, so that it
+// never reaches the shell as typed text after we exit. A further key typed
+// ahead stays for the shell, as on the PC.
+constexpr int kSequenceGapMs = 30;
+
+// The next byte of the key, if it comes within the gap.
+bool next_byte_of_key(int fd, unsigned char& byte) {
+  pollfd pending{fd, POLLIN, 0};
+  if (::poll(&pending, 1, kSequenceGapMs) <= 0 || !(pending.revents & POLLIN)) return false;
+  return ::read(fd, &byte, 1) == 1;
+}
+
+void consume_rest_of_key(int fd, unsigned char first) {
+  unsigned char byte = 0;
+  if (first >= 0xC2 && first <= 0xF4) {  // UTF-8 lead: its continuation bytes
+    const int more = first >= 0xF0 ? 3 : first >= 0xE0 ? 2 : 1;
+    for (int k = 0; k < more && next_byte_of_key(fd, byte); ++k) {}
+    return;
   }
+  if (first != 0x1B || !next_byte_of_key(fd, byte)) return;
+  if (byte != '[' && byte != 'O') return;  // Alt with a key: two bytes
+  // CSI or SS3: parameters and intermediates up to the final byte, bounded.
+  for (int k = 0; k < 32 && next_byte_of_key(fd, byte); ++k)
+    if (byte >= 0x40 && byte <= 0x7E && !(k == 0 && byte == '[')) return;
 }
 
 }  // namespace
@@ -186,9 +200,10 @@ KeyWait wait_for_key_on(int fd) {
       break;
     }
     if (watched[0].revents == 0) continue;
-    char key[32];
-    if (::read(fd, key, sizeof key) < 0 && errno == EINTR) continue;
-    consume_rest_of_key(fd);
+    unsigned char key = 0;
+    const ssize_t got = ::read(fd, &key, 1);
+    if (got < 0 && errno == EINTR) continue;
+    if (got == 1) consume_rest_of_key(fd, key);
     break;
   }
   tcsetattr(fd, TCSANOW, &saved);
