@@ -134,7 +134,7 @@ void classify_line(Tallex& t) {
   // whose handler reads the text. A keyword or rate compared past the text
   // meets its line feed or the NUL after it, so what follows cannot match;
   // a text that ends before the message has none.
-  const RawText raw = scan_raw(d.raw.text, d.raw.length);
+  const RawText raw{d.raw.length, d.raw.has_tab};
   int columns = raw.has_tab ? expand_line(d.raw.text, raw, c.line) : 0;
   const char* text = raw.has_tab ? c.line.text : d.raw.text;
   const bool has_message = raw.has_tab || raw.length > static_cast<std::size_t>(kMessageColumn);
@@ -150,8 +150,10 @@ void classify_line(Tallex& t) {
     const EventKind kind = has_message ? event_kind_of(text) : EventKind::Other;  // before sanitising
     if (kind != EventKind::Other) d.log_lines_seen = true;
     if (reads_text(kind)) {
-      if (!raw.has_tab) columns = expand_line(d.raw.text, raw, c.line);
-      sanitise_line(c.line, columns);
+      if (raw.has_tab)
+        sanitise_line(c.line, columns);
+      else
+        columns = copy_sanitised(d.raw.text, raw.length, c.line);
     }
     switch (kind) {
       case EventKind::Loaded:

@@ -51,10 +51,6 @@ int expand_with_tabs(const char* raw, std::size_t length, LogLine& line) {
 
 }  // namespace
 
-RawText scan_raw(const char* raw, std::size_t length) {
-  return {length, std::memchr(raw, '\t', length) != nullptr};
-}
-
 int expand_line(const char* raw, RawText scanned, LogLine& line) {
   return scanned.has_tab ? expand_with_tabs(raw, scanned.length, line) : copy_plain(raw, scanned.length, line);
 }
@@ -69,8 +65,9 @@ struct Sanitiser {
   const __m128i semicolon = _mm_set1_epi8(';'), lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
   const __m128i blanks = _mm_set1_epi8(' ');
 
-  void sixteen(char* text) const {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+  // Sixteen bytes read at `from`, sanitised, stored at `to` (which may be `from`).
+  void sixteen(const char* from, char* to) const {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
     const __m128i blank =
         _mm_or_si128(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, percent), _mm_cmpeq_epi8(v, open)),
                                   _mm_or_si128(_mm_cmpeq_epi8(v, close), _mm_cmpeq_epi8(v, comma))),
@@ -78,26 +75,41 @@ struct Sanitiser {
                                   _mm_cmpeq_epi8(v, semicolon)));
     const __m128i gone = _mm_or_si128(blank, _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
     const __m128i out = _mm_or_si128(_mm_andnot_si128(gone, v), _mm_and_si128(blank, blanks));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(text), out);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), out);
   }
 };
 #endif
 
 }  // namespace
 
-void sanitise_line(LogLine& line, int columns) {
-  columns = std::min(columns, static_cast<int>(sizeof line.text));
+namespace {
+
+// `n` bytes from `from`, sanitised, into `to` (which may be `from`).
+void sanitise_bytes(const char* from, char* to, std::size_t n) {
 #if defined(__SSE2__)
-  if (columns >= 16) {
+  if (n >= 16) {
     const Sanitiser sanitiser;
-    const auto n = static_cast<std::size_t>(columns);
     std::size_t i = 0;
-    for (; i + 16 <= n; i += 16) sanitiser.sixteen(line.text + i);
-    // Sanitising a column twice changes nothing, so the last group may
-    // overlap the one before and still stop at the last column.
-    if (i < n) sanitiser.sixteen(line.text + n - 16);
+    for (; i + 16 <= n; i += 16) sanitiser.sixteen(from + i, to + i);
+    // Sanitising a byte twice changes nothing, so the last group may
+    // overlap the one before and still stop at the last byte.
+    if (i < n) sanitiser.sixteen(from + n - 16, to + n - 16);
     return;
   }
 #endif
-  for (int i = 0; i < columns; ++i) line.text[i] = kSanitise.to[static_cast<unsigned char>(line.text[i])];
+  for (std::size_t i = 0; i < n; ++i) to[i] = kSanitise.to[static_cast<unsigned char>(from[i])];
+}
+
+}  // namespace
+
+void sanitise_line(LogLine& line, int columns) {
+  columns = std::min(columns, static_cast<int>(sizeof line.text));
+  if (columns > 0) sanitise_bytes(line.text, line.text, static_cast<std::size_t>(columns));
+}
+
+int copy_sanitised(const char* raw, std::size_t length, LogLine& line) {
+  sanitise_bytes(raw, line.text, length);
+  line.text[length] = '\0';
+  line.text[kLineColumns] = '\0';
+  return static_cast<int>(length);
 }

@@ -55,26 +55,47 @@ namespace {
 
 constexpr std::size_t kNoBreak = static_cast<std::size_t>(-1);
 
-// Where the first line feed or NUL stands among the `window` bytes at
-// `start`, or kNoBreak; `readable` bytes from `start` on may be read.
-std::size_t first_break(const char* start, std::size_t window, std::size_t readable) {
+// The first line feed or NUL among the `window` bytes of a piece, and the
+// first tab before it (kNoBreak for none).
+struct Scan {
+  std::size_t at_break = kNoBreak;
+  std::size_t first_tab = kNoBreak;
+};
+
+// One pass over the piece finds both; `readable` bytes from `start` on may be read.
+Scan scan_piece(const char* start, std::size_t window, std::size_t readable) {
+  Scan scan;
 #if defined(__SSE2__)
   if (readable >= window + 16) {
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i nul = _mm_setzero_si128();
+    const __m128i tab = _mm_set1_epi8('\t');
     for (std::size_t i = 0; i < window; i += 16) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + i));
-      auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, nul))));
-      if (window - i < 16) hits &= (1u << (window - i)) - 1;
-      if (hits != 0) return i + static_cast<std::size_t>(__builtin_ctz(hits));
+      const unsigned in_window = window - i < 16 ? (1u << (window - i)) - 1 : 0xFFFFu;
+      const auto breaks =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, nul)))) &
+          in_window;
+      auto tabs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tab))) & in_window;
+      if (breaks != 0) tabs &= (breaks & (0u - breaks)) - 1;  // only those before the break
+      if (tabs != 0 && scan.first_tab == kNoBreak) scan.first_tab = i + static_cast<std::size_t>(__builtin_ctz(tabs));
+      if (breaks != 0) {
+        scan.at_break = i + static_cast<std::size_t>(__builtin_ctz(breaks));
+        return scan;
+      }
     }
-    return kNoBreak;
+    return scan;
   }
 #endif
   (void)readable;
-  for (std::size_t i = 0; i < window; ++i)
-    if (start[i] == '\n' || start[i] == '\0') return i;
-  return kNoBreak;
+  for (std::size_t i = 0; i < window; ++i) {
+    if (start[i] == '\n' || start[i] == '\0') {
+      scan.at_break = i;
+      return scan;
+    }
+    if (start[i] == '\t' && scan.first_tab == kNoBreak) scan.first_tab = i;
+  }
+  return scan;
 }
 
 }  // namespace
@@ -88,7 +109,8 @@ bool LogReader::next(LineView& out) {
   if (avail == 0) return false;
   char* start = buffer_.data() + pos_;
   const std::size_t window = std::min<std::size_t>(avail, kReadChars + 1);
-  std::size_t lf = first_break(start, window, buffer_.size() - pos_);
+  const Scan scan = scan_piece(start, window, buffer_.size() - pos_);
+  std::size_t lf = scan.at_break;
   std::size_t nul = kNoBreak;
   if (lf != kNoBreak && start[lf] == '\0') {
     nul = lf;
@@ -108,5 +130,7 @@ bool LogReader::next(LineView& out) {
   pos_ += consumed;
   out.text = start;
   out.length = nul < consumed ? nul : chars;
+  // The text ends at or before the break, which is no tab.
+  out.has_tab = scan.first_tab != kNoBreak && scan.first_tab < out.length;
   return true;
 }

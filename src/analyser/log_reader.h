@@ -19,6 +19,7 @@
 struct LineView {
   const char* text = nullptr;
   std::size_t length = 0;
+  bool has_tab = false;  // a tab among the `length` characters
 };
 
 class LogReader {

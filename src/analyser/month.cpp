@@ -53,13 +53,14 @@ void write_title(Tallex& t, std::int16_t attr) {
   // Asked for at every connect line; written when the month or its
   // attribute changed, a window came or went (it may have covered it), or a
   // counter cell of the last protocol slot, whose row is the title's, was
-  // written (its figures may have covered it), and while that slot has a name.
+  // written (its figures may have covered it). That slot's name ends before
+  // the title's column, and the viewer's month line there comes after a box.
   TitleShown& shown = t.driver.title_shown;
   const TitleShown now{t.driver.current_month, attr, t.win.stack_changes, t.stats.counter_cells.title_row_writes};
-  const bool title_row_shared = t.stats.protocols.names[kProtocolSlots - 1][0] != '\0';
   static_assert(ProtocolRows[kProtocolSlots - 1] == kTitleCell.row);
-  if (!title_row_shared && shown.month == now.month && shown.attr == now.attr &&
-      shown.stack_changes == now.stack_changes && shown.title_row_writes == now.title_row_writes)
+  static_assert(kProtocolNameCol + kProtocolNameWidth <= kTitleCell.col);
+  if (shown.month == now.month && shown.attr == now.attr && shown.stack_changes == now.stack_changes &&
+      shown.title_row_writes == now.title_row_writes)
     return;
   shown = now;
   static const std::array<MonthTitle, 13> titles = make_titles();

@@ -1,5 +1,6 @@
 #include "stats/log_line.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -29,11 +30,10 @@ std::int32_t read_number(const LogLine& line, int col) {
 
 void copy_field(const LogLine& line, int col, int len, char* out) {
   int n = 0;
-  if (col >= 0) {
-    while (n < len && col + n < kBufferBytes && line.text[col + n] != '\0') {
-      out[n] = line.text[col + n];
-      ++n;
-    }
+  if (col >= 0 && col < kBufferBytes) {
+    const char* from = line.text + col;
+    const int limit = std::min(len, kBufferBytes - col);
+    for (; n < limit && from[n] != '\0'; ++n) out[n] = from[n];
   }
   out[n] = '\0';
 }

@@ -1,14 +1,5 @@
 #include "stats/name_index.h"
 
-bool same_name(const char* a, const char* b, std::size_t width) {
-  // The loop beats the library call: entries mostly differ in the first letters.
-  for (std::size_t i = 0; i < width; ++i) {
-    if (a[i] != b[i]) return false;
-    if (a[i] == '\0') return true;
-  }
-  return true;
-}
-
 std::size_t name_slot(const char* name, std::size_t width) {
   std::uint32_t hash = 2166136261u;  // FNV-1a over the compared characters
   for (std::size_t i = 0; i < width && name[i] != '\0'; ++i)

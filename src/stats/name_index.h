@@ -16,8 +16,15 @@ struct NameIndex {
   NameIndex() { slots.fill(0); }
 };
 
-// strncmp(a, b, width) == 0.
-bool same_name(const char* a, const char* b, std::size_t width);
+// strncmp(a, b, width) == 0. Inline, as the walk along a short list calls
+// it for every entry and entries mostly differ in their first letter.
+inline bool same_name(const char* a, const char* b, std::size_t width) {
+  for (std::size_t i = 0; i < width; ++i) {
+    if (a[i] != b[i]) return false;
+    if (a[i] == '\0') return true;
+  }
+  return true;
+}
 
 // The first entry among `count` whose name (name_of(entry)) is `name`, or
 // -1. The index follows the list: a list that grew or shrank behind its back

@@ -14,6 +14,19 @@ constexpr int kLastCol = console::kCols - 1;
 
 bool is_line_break(char c) { return c == '\r' || c == '\n'; }
 
+// Cell bytes copied sixteen at a time (the status clear before every log
+// line is such a copy; a copy of a length unknown here would be slow to start).
+void copy_cell_bytes(std::uint8_t* to, const std::uint8_t* from, std::size_t bytes) {
+  if (bytes < 16) {
+    std::memcpy(to, from, bytes);
+    return;
+  }
+  std::size_t i = 0;
+  for (; i + 16 <= bytes; i += 16) std::memcpy(to + i, from + i, 16);
+  // The last group may overlap the one before: it copies the same bytes.
+  if (i < bytes) std::memcpy(to + bytes - 16, from + bytes - 16, 16);
+}
+
 // A text without line breaks that ends on the line where it starts: the
 // word wrap would lay it character by character, and so does this.
 bool lay_one_line(Layout& l, const char* text, int start) {
@@ -137,7 +150,7 @@ std::int16_t win_put_cells(WinLib& w, WindowHandle h, const std::uint8_t* cells,
   const int r = d.top + row + 1, c = d.left + col + 1;
   if (r < 0 || r >= w.rows || c < 0 || c >= w.cols || r >= console::kRows || c >= console::kCols) return 1;
   const auto at = static_cast<std::size_t>((r * console::kCols + c) * 2);
-  std::memcpy(w.con.video.memory.data() + at, cells, std::min(2 * n, console::kVideoBytes - at));
+  copy_cell_bytes(w.con.video.memory.data() + at, cells, std::min(2 * n, console::kVideoBytes - at));
   return 1;
 }
 

@@ -22,10 +22,11 @@ LogLine sanitised(const std::string& text) {
   return line;
 }
 
-// What classify_line does with the driver's raw line: scan it, expand it.
+// What classify_line does with the driver's raw line: expand it.
 int expanded(const std::string& text, LogLine& line) {
   const std::size_t length = std::min(text.size(), std::size_t{kLineColumns});
-  return expand_line(text.data(), scan_raw(text.data(), length), line);
+  const bool has_tab = text.substr(0, length).find('\t') != std::string::npos;
+  return expand_line(text.data(), RawText{length, has_tab}, line);
 }
 
 TEST(ExpandTabs, StopsEveryEighthColumnUpTo128) {
@@ -98,7 +99,8 @@ TEST(Classifier, SanitisingBlanksPunctuationAndEndsAtLineBreaks) {
 }
 
 // Every byte value at every column and line length: only the seven marks and
-// the two line breaks change, and nothing past the last column does.
+// the two line breaks change, and nothing past the last column does. Copying
+// a raw text sanitised makes the same columns, then its zeros.
 TEST(Classifier, SanitisingMapsEveryByteAndStopsAtTheLastColumn) {
   const auto expected = [](unsigned char c) -> char {
     if (c == '\n' || c == '\r') return '\0';
@@ -116,6 +118,14 @@ TEST(Classifier, SanitisingMapsEveryByteAndStopsAtTheLastColumn) {
         const char want = static_cast<int>(i) < columns ? expected(c) : before.text[i];
         ASSERT_EQ(line.text[i], want) << "column " << i << " of " << columns << ", byte " << int{c};
       }
+      if (columns > kReadChars) continue;
+      LogLine copy;
+      std::memset(copy.text, 0x55, sizeof copy.text);
+      ASSERT_EQ(copy_sanitised(before.text, static_cast<std::size_t>(columns), copy), columns);
+      for (std::size_t i = 0; i < static_cast<std::size_t>(columns); ++i)
+        ASSERT_EQ(copy.text[i], line.text[i]) << "copied column " << i << " of " << columns;
+      EXPECT_EQ(copy.text[columns], '\0');
+      EXPECT_EQ(copy.text[kLineColumns], '\0');
     }
   }
 }

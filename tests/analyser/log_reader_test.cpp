@@ -27,6 +27,7 @@ std::vector<std::string> pieces(const std::string& bytes) {
   while (reader.next(view)) {
     const std::string text(view.text, view.length);
     EXPECT_EQ(text.find('\0'), std::string::npos);
+    EXPECT_EQ(view.has_tab, text.find('\t') != std::string::npos) << text;
     if (view.length < kReadChars && (view.length == 0 || text.back() != '\n')) {
       EXPECT_EQ(view.text[view.length], '\0') << "after " << text;
     }
@@ -58,6 +59,10 @@ TEST(LogReader, ReadsAsDosTextModeFgets) {
       {"131 then LF", std::string(131, 'x') + "\nz", {std::string(131, 'x'), "\n", "z"}},
       {"130 then LF", std::string(130, 'x') + "\n", {std::string(130, 'x') + "\n"}},
       {"130 then CR", std::string(130, 'x') + "\rab", {std::string(130, 'x') + "\r", "ab"}},
+      {"tabs in the text", "a\tb\r\n\tc\n", {"a\tb\n", "\tc\n"}},
+      {"a tab after a NUL", std::string("ab\0\tc\nd\te\n", 10), {"ab", "d\te\n"}},
+      {"a tab in the next piece", std::string(131, 'x') + "\t\n", {std::string(131, 'x'), "\t\n"}},
+      {"a tab past 16 columns", std::string(40, 'x') + "\ty\n", {std::string(40, 'x') + "\ty\n"}},
       {"NUL after 131", std::string(131, 'x') + std::string("\0b\n", 3), {std::string(131, 'x'), ""}},
       {"NUL before CR LF", std::string("ab\0c\r\nd", 8), {"ab", "d"}},
       {"NUL in a long line", "ab" + std::string(1, '\0') + std::string(200, 'c'), {"ab", std::string(72, 'c')}},

@@ -92,7 +92,8 @@ class TallexRun {
     // As the reader hands it out: the text up to a NUL, zeros after it.
     std::fill(std::begin(fed), std::end(fed), '\0');
     std::memcpy(fed, line.data(), std::min<std::size_t>(line.size(), kReadChars));
-    t->driver.raw = {fed, std::strlen(fed)};
+    const std::size_t length = std::strlen(fed);
+    t->driver.raw = {fed, length, std::memchr(fed, '\t', length) != nullptr};
     classify_line(*t);
   }
   int key_reads() const { return backend.key_reads(); }
