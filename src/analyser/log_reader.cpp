@@ -55,35 +55,42 @@ namespace {
 
 constexpr std::size_t kNoBreak = static_cast<std::size_t>(-1);
 
-// The first line feed or NUL among the `window` bytes of a piece, and the
-// first tab before it (kNoBreak for none).
+// The first line feed or NUL among the `window` bytes of a piece (kNoBreak
+// for none), and whether a tab stands before it among the first kReadChars.
 struct Scan {
   std::size_t at_break = kNoBreak;
-  std::size_t first_tab = kNoBreak;
+  bool tab_before = false;
 };
 
 // One pass over the piece finds both; `readable` bytes from `start` on may be read.
 Scan scan_piece(const char* start, std::size_t window, std::size_t readable) {
   Scan scan;
+  // A piece with no break holds kReadChars characters: a tab behind them,
+  // in the window's last byte, is the next piece's.
+  const std::size_t tab_window = std::min<std::size_t>(window, kReadChars);
 #if defined(__SSE2__)
   if (readable >= window + 16) {
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i nul = _mm_setzero_si128();
     const __m128i tab = _mm_set1_epi8('\t');
+    unsigned tabs_seen = 0;
     for (std::size_t i = 0; i < window; i += 16) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + i));
-      const unsigned in_window = window - i < 16 ? (1u << (window - i)) - 1 : 0xFFFFu;
-      const auto breaks =
-          static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, nul)))) &
-          in_window;
-      auto tabs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tab))) & in_window;
-      if (breaks != 0) tabs &= (breaks & (0u - breaks)) - 1;  // only those before the break
-      if (tabs != 0 && scan.first_tab == kNoBreak) scan.first_tab = i + static_cast<std::size_t>(__builtin_ctz(tabs));
+      auto breaks =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, nul))));
+      auto tabs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tab)));
+      if (window - i < 16) {  // the last sixteen: only the window's bytes count
+        breaks &= (1u << (window - i)) - 1;
+        tabs &= (1u << (tab_window - i)) - 1;
+      }
       if (breaks != 0) {
         scan.at_break = i + static_cast<std::size_t>(__builtin_ctz(breaks));
-        return scan;
+        tabs_seen |= tabs & ((breaks & (0u - breaks)) - 1);  // those before the break
+        break;
       }
+      tabs_seen |= tabs;
     }
+    scan.tab_before = tabs_seen != 0;
     return scan;
   }
 #endif
@@ -93,7 +100,7 @@ Scan scan_piece(const char* start, std::size_t window, std::size_t readable) {
       scan.at_break = i;
       return scan;
     }
-    if (start[i] == '\t' && scan.first_tab == kNoBreak) scan.first_tab = i;
+    if (start[i] == '\t' && i < tab_window) scan.tab_before = true;
   }
   return scan;
 }
@@ -130,7 +137,8 @@ bool LogReader::next(LineView& out) {
   pos_ += consumed;
   out.text = start;
   out.length = nul < consumed ? nul : chars;
-  // The text ends at or before the break, which is no tab.
-  out.has_tab = scan.first_tab != kNoBreak && scan.first_tab < out.length;
+  // The text is the bytes before the break (and the break itself when it
+  // is a line feed that stays), at most kReadChars of them.
+  out.has_tab = scan.tab_before;
   return true;
 }

@@ -24,6 +24,7 @@ constexpr RateText kRateTexts[] = {
 // line (column 0 is not searched), trailing blanks removed but never its
 // first character; "Bad Number" when there is no "COM".
 void take_dial_number(const LogLine& line, char (&out)[30]) {
+  std::memset(out, 0, sizeof out);  // zeroed past the NUL, as the number index compares it
   const int len = line_length(line);
   int found = -1;
   for (int i = len - 1; i >= 1; --i) {
@@ -67,7 +68,8 @@ Recorded count_number(Stats& s) {
                         [&st](int i) { return st.numbers[static_cast<std::size_t>(i)].number; });
   if (index < 0) {
     index = t.number_count;
-    std::strcpy(st.numbers[index].number, c.dial_number);
+    static_assert(sizeof st.numbers[index].number == sizeof c.dial_number);
+    std::memcpy(st.numbers[index].number, c.dial_number, sizeof c.dial_number);
     index_name(st.number_index, c.dial_number, sizeof c.dial_number, index);
     ++t.number_count;
   }

@@ -2,11 +2,15 @@
 // numbers): finds an entry in a probe or two instead of a walk along the
 // list. Names compare as strncmp does over their field's width; every entry
 // differs from the others, so the entry found is the one the walk would find.
+// A name is kept in a field zeroed past its NUL (the store's entries and the
+// connection's names are), so two names are the same when their first
+// `width` bytes are.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 struct NameIndex {
   static constexpr std::size_t kSlots = 1024;  // a power of two, over twice the lists' 500 entries
@@ -16,15 +20,9 @@ struct NameIndex {
   NameIndex() { slots.fill(0); }
 };
 
-// strncmp(a, b, width) == 0. Inline, as the walk along a short list calls
-// it for every entry and entries mostly differ in their first letter.
-inline bool same_name(const char* a, const char* b, std::size_t width) {
-  for (std::size_t i = 0; i < width; ++i) {
-    if (a[i] != b[i]) return false;
-    if (a[i] == '\0') return true;
-  }
-  return true;
-}
+// strncmp(a, b, width) == 0 for names zeroed past their NUL: a compare of
+// the fixed widths that the compiler makes a few loads.
+inline bool same_name(const char* a, const char* b, std::size_t width) { return std::memcmp(a, b, width) == 0; }
 
 // The first entry among `count` whose name (name_of(entry)) is `name`, or
 // -1. The index follows the list: a list that grew or shrank behind its back

@@ -3,34 +3,42 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
+// Names kept as the store keeps them: in fields zeroed past their NUL.
+struct Field {
+  std::array<char, 21> text{};
+  explicit Field(const std::string& name) { std::strncpy(text.data(), name.c_str(), text.size() - 1); }
+};
+
 struct List {
-  std::vector<std::string> names;
+  std::vector<Field> names;
   NameIndex index;
   int count = 0;
   static constexpr std::size_t kWidth = 20;
 
-  const char* at(int i) const { return names[static_cast<std::size_t>(i)].c_str(); }
+  const char* at(int i) const { return names[static_cast<std::size_t>(i)].text.data(); }
   int walk(const char* name) const {
     for (int i = 0; i < count; ++i)
       if (std::strncmp(at(i), name, kWidth) == 0) return i;
     return -1;
   }
-  int find(const char* name) {
-    return find_name(index, name, kWidth, count, [this](int i) { return at(i); });
+  int find(const std::string& name) {
+    const Field probe(name);
+    return find_name(index, probe.text.data(), kWidth, count, [this](int i) { return at(i); });
   }
   // As the handlers add a name: look it up, append it when it is new.
   int add(const std::string& name) {
-    const int found = find(name.c_str());
+    const int found = find(name);
     if (found >= 0) return found;
-    names.resize(static_cast<std::size_t>(count));
-    names.push_back(name);
-    index_name(index, name.c_str(), kWidth, count);
+    names.resize(static_cast<std::size_t>(count), Field(""));
+    names.emplace_back(name);
+    index_name(index, names.back().text.data(), kWidth, count);
     return count++;
   }
 };
@@ -43,7 +51,7 @@ TEST(NameIndex, FindsTheEntryTheWalkFinds) {
   EXPECT_EQ(l.add("ABCDEFGHIJKLMNOPQRST two"), l.count - 1);  // the same name over the field's width
   for (const std::string probe : {"SERVICE 0", "SERVICE 7919", "SERVICE 919", "SERVICE 1", "ABCDEFGHIJKLMNOPQRST",
                                   "ABCDEFGHIJKLMNOPQRSTxyz", "", "SERVICE"})
-    EXPECT_EQ(l.find(probe.c_str()), l.walk(probe.c_str())) << probe;
+    EXPECT_EQ(l.find(probe), l.walk(Field(probe).text.data())) << probe;
 }
 
 TEST(NameIndex, FollowsAListThatChangedBehindItsBack) {
@@ -55,7 +63,7 @@ TEST(NameIndex, FollowsAListThatChangedBehindItsBack) {
   EXPECT_EQ(l.add("BIX"), 0);
   EXPECT_EQ(l.add("GEnie"), 1);
   // Entries put in without the index, one of them twice: the first is found.
-  l.names = {"BIX", "GEnie", "Local", "Local"};
+  l.names = {Field("BIX"), Field("GEnie"), Field("Local"), Field("Local")};
   l.count = 4;
   EXPECT_EQ(l.find("Local"), 2);
   EXPECT_EQ(l.find("BIX"), 0);
@@ -69,8 +77,8 @@ TEST(NameIndex, StartsAgainWithEveryEmptiedList) {
   for (int month = 0; month < 12; ++month) {
     l.count = 0;
     for (int i = 0; i < 120; ++i) ASSERT_EQ(l.add("M" + std::to_string(month) + " N" + std::to_string(i)), i);
-    EXPECT_EQ(l.find(("M" + std::to_string(month) + " N7").c_str()), 7);
-    EXPECT_EQ(l.find(("M" + std::to_string(month - 1) + " N7").c_str()), -1);
+    EXPECT_EQ(l.find("M" + std::to_string(month) + " N7"), 7);
+    EXPECT_EQ(l.find("M" + std::to_string(month - 1) + " N7"), -1);
   }
 }
 
