@@ -6,7 +6,7 @@ namespace {
 enum : std::size_t { kMonths, kServices, kNumbers, kTransfers, kAborts, kAccessories, kProtocols, kRates };
 
 std::int64_t whole(std::int64_t v) { return v; }
-double tenths(float v) { return shown_tenths(v); }
+double tenths(double v) { return shown_tenths(v); }
 const char* direction(bool upload) { return upload ? "upload" : "download"; }
 
 ExportTable months_table() {

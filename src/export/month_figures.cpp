@@ -141,7 +141,7 @@ void add_protocols(const StatisticsStore& store, const ProtocolTable& protocols,
     row.bytes = p.bytes;
     row.seconds = p.seconds;
     row.cps = p.seconds > 0 ? p.bytes / p.seconds : 0;
-    row.efficiency = protocol_average(p.eff_sum, p.transfers);
+    row.efficiency = p.transfers > 1 ? shown_average(p.eff_sum, p.transfers) : static_cast<double>(p.eff_sum);
     out.protocol_rows.push_back(std::move(row));
   }
 }
@@ -179,7 +179,7 @@ MonthFigures month_figures(const StatisticsStore& store, const ProtocolTable& pr
   out.aborts = t.abort_count;
   out.accessories = t.accessory_count;
   out.cps = t.overall_cps;
-  out.efficiency = service_average(t.eff_sum, t.eff_count);
+  out.efficiency = shown_average(t.eff_sum, t.eff_count);
   add_services(store, out);
   add_numbers(store, out);
   add_transfers(store, out);
@@ -190,10 +190,10 @@ MonthFigures month_figures(const StatisticsStore& store, const ProtocolTable& pr
   return out;
 }
 
-double shown_tenths(float value) {
+double shown_tenths(double value) {
   // printf's rounding, in any locale.
   char text[400];
-  const auto written = std::to_chars(text, text + sizeof text, static_cast<double>(value), std::chars_format::fixed, 1);
+  const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1);
   double shown = 0.0;
   std::from_chars(text, written.ptr, shown);
   return shown;

@@ -90,7 +90,7 @@ struct ProtocolFigures {
   std::int64_t bytes = 0;
   std::int64_t seconds = 0;
   std::int64_t cps = 0;     // bytes / seconds; 0 without transfers
-  float efficiency = 0.0f;  // the average efficiency the screen shows
+  double efficiency = 0.0;  // the average efficiency the screen shows
 };
 
 // One row of the connect-rate table (rates 300 to 115200).
@@ -123,7 +123,7 @@ struct MonthFigures {
   std::int32_t aborts = 0;           // "Aborts"
   std::int32_t accessories = 0;      // "Accessories"
   std::int64_t cps = 0;              // "AVG CPS" of the totals row
-  float efficiency = 0.0f;           // "AVG EFF" of the totals row
+  double efficiency = 0.0;           // "AVG EFF" of the totals row, as the screen shows it
   // The report's sections, row by row, in the report's order.
   std::vector<ServiceFigures> service_rows;
   std::vector<NumberFigures> number_rows;
@@ -141,7 +141,7 @@ int full_year(int two_digit_year);
 MonthFigures month_figures(const StatisticsStore& store, const ProtocolTable& protocols, int year, int month);
 
 // An efficiency or percentage as the report prints it ("%.1f"), as a number.
-double shown_tenths(float value);
+double shown_tenths(double value);
 
 // Text read from the log (code page 437, up to its NUL or `limit` bytes) in UTF-8.
 std::string utf8_from_cp437(const char* text, std::size_t limit);

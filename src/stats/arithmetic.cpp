@@ -22,6 +22,11 @@ float protocol_average(float eff_sum, std::int32_t n) {
   return eff_sum;
 }
 
+double shown_average(float eff_sum, std::int32_t n) {
+  if (n < 1) return static_cast<double>(eff_sum);
+  return static_cast<double>(eff_sum) / n + 0.5;
+}
+
 float chart_average(float eff_sum, std::int32_t n) {
   if (n < 1) return eff_sum;
   // The mean is held as a float before the 0.5 is added, as the chart row does it.

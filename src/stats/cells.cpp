@@ -24,13 +24,13 @@ void clear_status(Stats& s) {
                 kStatusCell.col);
 }
 
-void show_figures(Stats& s, std::int64_t bytes, std::int64_t seconds, std::int64_t cps, float efficiency,
+void show_figures(Stats& s, std::int64_t bytes, std::int64_t seconds, std::int64_t cps, double efficiency,
                   std::int16_t colour, std::int16_t row) {
   const std::int16_t a = s.attr(colour);
   hold_cell(s, HeldCell{bytes, 0.0, row, kBytesCol, a, CellFormat::Bytes});
   hold_cell(s, HeldCell{seconds, 0.0, row, kSecondsCol, a, CellFormat::Seconds});
   hold_cell(s, HeldCell{cps, 0.0, row, kCpsCol, a, CellFormat::Cps});
-  hold_cell(s, HeldCell{0, static_cast<double>(efficiency), row, kEfficiencyCol, a, CellFormat::Efficiency});
+  hold_cell(s, HeldCell{0, efficiency, row, kEfficiencyCol, a, CellFormat::Efficiency});
 }
 
 void count_up(std::int32_t& count) {

@@ -19,7 +19,7 @@ void clear_status(Stats& s);
 // The four figures of a protocol row or of the totals row: bytes and seconds
 // thousands-separated ("%12s", "%9s"), CPS "%6ld" and the efficiency "%5.1f";
 // held until the screen is looked at.
-void show_figures(Stats& s, std::int64_t bytes, std::int64_t seconds, std::int64_t cps, float efficiency,
+void show_figures(Stats& s, std::int64_t bytes, std::int64_t seconds, std::int64_t cps, double efficiency,
                   std::int16_t colour, std::int16_t row);
 
 // Increments a count that the log drives, stopping at its limit.

@@ -11,7 +11,7 @@ struct RunOptions {
   std::int16_t accumulate = 0;      // -A
   std::int16_t bar_mode = 1;        // -B makes it 0 (window mode)
   std::int16_t downloads_only = 0;  // -D
-  char service_filter[81] = {};     // -E, cut at a double quote
+  char service_filter[80] = {};     // -E: at most 79 characters, cut at a double quote
   std::int16_t help_requested = 0;  // -H
   char input_path[kPathRoom] = {};  // -I, then "COM-AND.LOG"
   char output_dir[kPathRoom] = {};  // -O

@@ -93,12 +93,15 @@ ThousandsText format_thousands(std::int64_t value);
 // Transfer efficiency in percent; 0.0 when the rate is below 10.
 float transfer_efficiency(std::int64_t cps, std::int64_t rate);
 // A service's average efficiency (report and Dial Service view):
-// eff_sum / n + 0.5 when n > 0, else eff_sum itself. The processing screen's
-// overall efficiency is the same figure of the month's eff_sum and eff_count.
+// eff_sum / n + 0.5 when n > 0, else eff_sum itself, held as a float.
 float service_average(float eff_sum, std::int32_t n);
-// A protocol's average efficiency on the processing screen: eff_sum / n + 0.5
-// when n > 1, else eff_sum (the one transfer's own efficiency).
+// A protocol's average efficiency: eff_sum / n + 0.5 when n > 1, else
+// eff_sum (the one transfer's own efficiency), held as a float.
 float protocol_average(float eff_sum, std::int32_t n);
+// An average as the processing screen shows it (a protocol's row when n > 1,
+// the month's overall figure): eff_sum / n + 0.5 straight to the cell, never
+// held as a float, whose rounding could move the tenths digit.
+double shown_average(float eff_sum, std::int32_t n);
 // The value of an efficiency chart row (protocols and "Overall Avg"): the
 // mean eff_sum / n held as a float, plus 0.5 when n > 1; eff_sum when n <= 1.
 float chart_average(float eff_sum, std::int32_t n);

@@ -40,7 +40,8 @@ Recorded on_transfer(Stats& s, const LogLine& line, int slot, Direction dir) {
   const std::int64_t cps = bytes / seconds;
   const float efficiency = transfer_efficiency(cps, st.conn.current_rate);
   proto.eff_sum = add_efficiency(proto.eff_sum, efficiency);
-  const float proto_average = proto.transfers > 1 ? protocol_average(proto.eff_sum, proto.transfers) : efficiency;
+  const double proto_average =
+      proto.transfers > 1 ? shown_average(proto.eff_sum, proto.transfers) : static_cast<double>(efficiency);
 
   if (dir == Direction::Upload) {
     count_up(t.upload_count);
@@ -84,7 +85,7 @@ Recorded on_transfer(Stats& s, const LogLine& line, int slot, Direction dir) {
   t.eff_sum = add_efficiency(t.eff_sum, efficiency);
   count_up(t.eff_count);
   t.overall_cps = t.total_bytes / t.total_seconds;
-  show_figures(s, t.total_bytes, t.total_seconds, t.overall_cps, service_average(t.eff_sum, t.eff_count), kAttrTotals,
+  show_figures(s, t.total_bytes, t.total_seconds, t.overall_cps, shown_average(t.eff_sum, t.eff_count), kAttrTotals,
                kTotalsRow);
 
   ++t.transfer_count;

@@ -94,9 +94,10 @@ TEST(Switches, OverlongTextsAreCutToTheirBuffers) {
   EXPECT_EQ(std::string(s.opts.input_path), long_value);
   EXPECT_EQ(std::string(s.opts.output_dir), long_value);
   EXPECT_EQ(std::string(s.opts.protocol_filter), std::string(23, 'x'));
-  // Cut to 80 before the quote is looked for, so the quote is gone already.
-  EXPECT_EQ(std::string(s.opts.service_filter), std::string(80, 'x'));
-  EXPECT_STREQ(scan({"-E", std::string(79, 'y') + "\"z"}).opts.service_filter, std::string(79, 'y').c_str());
+  // Cut to 79 before the quote is looked for, so the quote is gone already.
+  EXPECT_EQ(std::string(s.opts.service_filter), std::string(79, 'x'));
+  EXPECT_EQ(std::string(scan({"-E", std::string(80, 'y')}).opts.service_filter), std::string(79, 'y'));
+  EXPECT_STREQ(scan({"-E", std::string(78, 'y') + "\"z"}).opts.service_filter, std::string(78, 'y').c_str());
 }
 
 TEST(Switches, PathsBeyondTheLinuxLimitAreMarkedNotCut) {

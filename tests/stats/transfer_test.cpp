@@ -124,6 +124,19 @@ TEST(OnTransfer, ComputesCpsAndEfficiencyAndShowsTheProtocolAndTotalRows) {
   EXPECT_EQ(r.text(1, 20, 14), "Dnl           ");
 }
 
+// 127.75 four times and 128.25 sum to 639.25, whose mean plus 0.5 is 128.35:
+// as a double just below it, so the screen shows 128.3 in the protocol's row
+// and the total row. Held as a float it would be just above, and show 128.4.
+TEST(OnTransfer, ShownAveragesAreNotRoundedToAFloatFirst) {
+  Rig r;
+  connect_at(r, 12000);
+  for (const char* bytes : {"1533", "1533", "1533", "1533", "1539"})
+    on_transfer(r.s, transfer_line("Dnl ", bytes, "(00:00:01)", "ZMODEM"), 11, Direction::Download);
+  EXPECT_FLOAT_EQ(r.s.store.totals.eff_sum, 639.25f);
+  EXPECT_EQ(r.text(ProtocolRows[11], 66, 5), "128.3");
+  EXPECT_EQ(r.text(21, 66, 5), "128.3");
+}
+
 TEST(OnTransfer, ZeroDurationCountsAsOneSecondAndARateBelowTenGivesZero) {
   const struct {
     std::int64_t rate;
