@@ -6,6 +6,7 @@
 #include "analyser/error_report.h"
 #include "analyser/log_input.h"
 #include "analyser/month.h"
+#include "analyser/month_range.h"
 #include "analyser/switches.h"
 #include "analyser/tallex.h"
 #include "report/report.h"
@@ -82,7 +83,9 @@ void read_log(Tallex& t) {
   } else if (!d.log_lines_seen) {
     // Not a failure (an empty month is a result), but a wrong file would
     // otherwise pass without a word.
-    report_line(t, std::string("tallex: no COM-AND log lines in ") + t.stats.opts.input_path);
+    std::string line = std::string("tallex: no COM-AND log lines in ") + t.stats.opts.input_path;
+    if (d.lines_outside_range) line += " " + range_text(t.archive.range);
+    report_line(t, line);
   }
 }
 

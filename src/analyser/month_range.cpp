@@ -1,5 +1,6 @@
 #include "analyser/month_range.h"
 
+#include <cstdio>
 
 #include "analyser/month.h"
 #include "analyser/tallex.h"
@@ -8,6 +9,12 @@
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+std::string year_month_text(int month_number) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d", month_number / 12, month_number % 12 + 1);
+  return text;
+}
 
 }  // namespace
 
@@ -50,7 +57,15 @@ bool passed_over_by_range(Tallex& t) {
   if (!range.limited()) return false;
   const int month = line_month_number(t.driver.raw.text, t.driver.raw.length);
   if (month < 0 || range.holds(month)) return false;
+  t.driver.lines_outside_range = true;
   // As for any line: the clock goes on.
   if (!kbd_key_waiting(t.win)) clock_tick(t.win);
   return true;
+}
+
+std::string range_text(const MonthRange& range) {
+  std::string text;
+  if (range.first != INT_MIN) text += "from " + year_month_text(range.first);
+  if (range.last != INT_MAX) text += (text.empty() ? "up to " : " to ") + year_month_text(range.last);
+  return text;
 }

@@ -30,3 +30,7 @@ bool starts_another_year(const Tallex& t, const char* year);
 // When the raw line in hand lies outside the month range, does what a line
 // TALLEX does not know leads to and returns true; false for a line to classify.
 bool passed_over_by_range(Tallex& t);
+
+// The range in words for a message: "from 1990-01 to 1990-12", "from
+// 1990-01" or "up to 1990-12".
+std::string range_text(const MonthRange& range);

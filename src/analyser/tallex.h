@@ -37,6 +37,7 @@ struct DriverState {
   TitleShown title_shown;
   bool stop_reading = false;
   bool log_lines_seen = false;  // a line of a kind that TALLEX knows was read
+  bool lines_outside_range = false;  // --from or --to passed over a dated line
   bool exiting = false;  // driver_exit is running
   int exit_status = 0;    // 0, or 1 once an input or output failure was told
   int interrupted_by = 0;  // the signal of the interrupt that ends the run

@@ -105,6 +105,16 @@ TEST(ErrorPath, BatchWritesAtOnceTerminalRepeatsAfterTheRun) {
     }
   }
   {
+    // Lines that --from passed over are named as such, not as lines TALLEX
+    // does not know.
+    TallexRun run;
+    run.write("COM-AND.LOG", log);
+    run.t->archive.range.first = 1992 * 12;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run.run({}), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "tallex: no COM-AND log lines in COM-AND.LOG from 1992-01\n");
+  }
+  {
     // A log with lines TALLEX knows says nothing of the kind.
     TallexRun run;
     run.write("COM-AND.LOG", log);
