@@ -210,6 +210,7 @@ std::string TerminalBackend::open(int input_fd, int output_fd, const char* termi
   sigemptyset(&signals);
   sigaddset(&signals, SIGWINCH);
   sigaddset(&signals, SIGTSTP);
+  sigaddset(&signals, SIGCONT);  // back from a stop that was not ours: repaint
   sigprocmask(SIG_BLOCK, &signals, &saved_mask_);
   signal_fd_ = signalfd(-1, &signals, SFD_NONBLOCK | SFD_CLOEXEC);
 
@@ -303,6 +304,12 @@ void TerminalBackend::suspend(Console& con) {
   sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
   ::kill(0, SIGTSTP);  // the whole job, as the terminal's own Ctrl-Z would; here until fg
   sigprocmask(SIG_BLOCK, &tstp, nullptr);
+  // The fg's SIGCONT is answered by the repaint below, not once more later.
+  sigset_t cont;
+  sigemptyset(&cont);
+  sigaddset(&cont, SIGCONT);
+  const timespec no_wait{};
+  while (sigtimedwait(&cont, nullptr, &no_wait) == SIGCONT) {}
   sigaction(SIGTSTP, &old, nullptr);
   enter_screen();
   con.apply_pending_writes();
@@ -385,15 +392,23 @@ void TerminalBackend::settle_escape(Console& con, std::int64_t now) {
 void TerminalBackend::take_signals(Console& con) {
   bool resized = false;
   bool stop = false;
+  bool continued = false;
   signalfd_siginfo info[4];
   ssize_t n;
   while ((n = ::read(signal_fd_, info, sizeof info)) > 0)
     for (std::size_t i = 0; i < static_cast<std::size_t>(n) / sizeof info[0]; ++i) {
       resized = resized || info[i].ssi_signo == SIGWINCH;
       stop = stop || info[i].ssi_signo == SIGTSTP;
+      continued = continued || info[i].ssi_signo == SIGCONT;
     }
   if (stop) {
     suspend(con);  // repaints at the size found on return
+  } else if (continued) {
+    // Stopped from outside (SIGSTOP): the shell has written over the screen
+    // and may have set its own modes; take both back.
+    enter_screen();
+    con.apply_pending_writes();
+    present(con.video, true);
   } else if (resized) {
     read_size();
     shadow_valid_ = false;

@@ -169,6 +169,19 @@ wait_for "Type keys; Esc ends." || fail "fg did not repaint the demo's screen (S
 tm send-keys -t demo c Escape
 wait_for "^screen_demo ended: 63" || fail "keys after SIGTSTP and fg"
 
+# SIGSTOP, which cannot be caught: the shell writes over the screen; on fg
+# (SIGCONT) the whole screen and the modes are taken back.
+tm send-keys -t demo "clear; $demo & echo \$! >'$work/demo.pid'" Enter
+tm send-keys -t demo "fg" Enter
+wait_for "Type keys; Esc ends." || fail "the demo did not draw its window (SIGSTOP)"
+kill -STOP "$(cat "$work/demo.pid")"
+wait_for "Stopped" || fail "SIGSTOP did not stop the job"
+tm send-keys -t demo "fg" Enter
+wait_gone "Stopped" || fail "fg after SIGSTOP did not repaint the screen: $(screen)"
+[ "$(cells 2 5 1)" = "╔" ] || fail "the frame is missing after SIGSTOP and fg"
+tm send-keys -t demo d Escape
+wait_for "^screen_demo ended: 64" || fail "keys after SIGSTOP and fg"
+
 # --- 7. monochrome looks with MONO and on a 256-colour terminal type -----------
 tm send-keys -t demo "export MONO=" Enter
 run_demo
