@@ -46,9 +46,58 @@ bool fits(const HeldCell& c) {
   return false;
 }
 
+// The columns a held cell covers: its text fits, so its cell's width.
+int width_of(CellFormat format) {
+  switch (format) {
+    case CellFormat::Count: return 3;
+    case CellFormat::Bytes: return 12;
+    case CellFormat::Seconds: return 9;
+    case CellFormat::Cps: return 6;
+    case CellFormat::Efficiency: return 5;
+  }
+  return 3;
+}
+
+// The last window column that a counter cell's own columns reach.
+constexpr int kLastCounterColumn = kEfficiencyCol + 5 - 1;
+
 void write_cell(const Stats& s, const HeldCell& c) {
   const CellText text = text_of(c);
   s.show(std::string_view(text.text, text.length), c.attr, c.row, c.col);
+}
+
+std::int16_t& held_at(CounterCells& cells, std::int16_t row, int column) {
+  return cells.held_at[static_cast<std::size_t>(row * CounterCells::kColumns + column)];
+}
+
+// Holds nothing more for the cell at `at` (its place in `held` + 1).
+void release(CounterCells& cells, std::int16_t& at) {
+  const int i = at - 1;
+  at = 0;
+  // Held cells are written in any order: the last one takes the free place.
+  const int last = --cells.count;
+  if (i == last) return;
+  const HeldCell& moved = cells.held[static_cast<std::size_t>(i)] = cells.held[static_cast<std::size_t>(last)];
+  held_at(cells, moved.row, column_of(moved.col)) = static_cast<std::int16_t>(i + 1);
+}
+
+// A text wider than its cell, written now over the columns [first, end) of
+// its row: a held cell there that it covers whole would be covered anyway
+// and is dropped; one it covers in part is written first, as it came first.
+// Held cells elsewhere stay held: it does not meet them.
+void write_wide_cell(Stats& s, const HeldCell& cell, const CellText& text) {
+  CounterCells& cells = s.counter_cells;
+  const int first = cell.col, end = cell.col + static_cast<int>(text.length);
+  for (int column = 0; column < CounterCells::kColumns; ++column) {
+    std::int16_t& at = held_at(cells, cell.row, column);
+    if (at == 0) continue;
+    const HeldCell& held = cells.held[static_cast<std::size_t>(at - 1)];
+    const int held_end = held.col + width_of(held.format);
+    if (held_end <= first || held.col >= end) continue;
+    if (held.col < first || held_end > end) write_cell(s, held);
+    release(cells, at);
+  }
+  s.show(std::string_view(text.text, text.length), cell.attr, cell.row, cell.col);
 }
 
 }  // namespace
@@ -57,12 +106,22 @@ void hold_cell(Stats& s, const HeldCell& cell) {
   CounterCells& cells = s.counter_cells;
   if (cell.row == kTitleCell.row) ++cells.title_row_writes;
   const int column = column_of(cell.col);
-  if (column < 0 || cell.row < 0 || cell.row >= CounterCells::kRows || !fits(cell)) {
+  if (column < 0 || cell.row < 0 || cell.row >= CounterCells::kRows) {
     apply_held_cells(s);
     write_cell(s, cell);
     return;
   }
-  std::int16_t& at = cells.held_at[static_cast<std::size_t>(cell.row * CounterCells::kColumns + column)];
+  if (!fits(cell)) {
+    const CellText text = text_of(cell);
+    if (cell.col + static_cast<int>(text.length) - 1 <= kLastCounterColumn) {
+      write_wide_cell(s, cell, text);
+    } else {  // past the counter cells: whatever it reaches is written first
+      apply_held_cells(s);
+      write_cell(s, cell);
+    }
+    return;
+  }
+  std::int16_t& at = held_at(cells, cell.row, column);
   if (at == 0) at = static_cast<std::int16_t>(++cells.count);
   cells.held[static_cast<std::size_t>(at - 1)] = cell;
 }
@@ -71,17 +130,10 @@ void apply_held_row(Stats& s, std::int16_t row) {
   CounterCells& cells = s.counter_cells;
   if (row < 0 || row >= CounterCells::kRows) return;
   for (int column = 0; column < CounterCells::kColumns; ++column) {
-    std::int16_t& at = cells.held_at[static_cast<std::size_t>(row * CounterCells::kColumns + column)];
+    std::int16_t& at = held_at(cells, row, column);
     if (at == 0) continue;
-    const int i = at - 1;
-    write_cell(s, cells.held[static_cast<std::size_t>(i)]);
-    at = 0;
-    // Held cells are written in any order: the last one takes the free place.
-    const int last = --cells.count;
-    if (i == last) continue;
-    const HeldCell& moved = cells.held[static_cast<std::size_t>(i)] = cells.held[static_cast<std::size_t>(last)];
-    cells.held_at[static_cast<std::size_t>(moved.row * CounterCells::kColumns + column_of(moved.col))] =
-        static_cast<std::int16_t>(i + 1);
+    write_cell(s, cells.held[static_cast<std::size_t>(at - 1)]);
+    release(cells, at);
   }
 }
 

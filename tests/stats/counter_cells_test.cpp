@@ -59,4 +59,23 @@ TEST(CounterCells, WideTextsKeepTheOrderOfWriting) {
   EXPECT_EQ(r.text(row, kSecondsCol, 16), "12,345,67    77 ");
 }
 
+// A month's bytes past 999,999,999 make a text wider than its cell at every
+// transfer: it replaces the held value of its own cell, and the cells held
+// beside it, before it and after, still show.
+TEST(CounterCells, AWideTextLeavesTheOtherHeldCellsTheirValues) {
+  StatsRig r;
+  show_count(r.s, 12, kAttrDownloads, kDownloadsCell);
+  show_figures(r.s, 999999999, 5, 6, 1.0f, kAttrTotals, kTotalsRow);
+  show_figures(r.s, 1234567890, 7, 8, 2.0f, kAttrTotals, kTotalsRow);
+  show_count(r.s, 3, kAttrTotals, kTotalsRow, kCountCol);
+  show_figures(r.s, 1234567891, 9, 10, 3.0f, kAttrTotals, kTotalsRow);
+  kbd_read_key(r.w);
+  EXPECT_EQ(raw_text(r, kDownloadsCell.row, kDownloadsCell.col, 3), " 12");
+  EXPECT_EQ(raw_text(r, kTotalsRow, kCountCol, 3), "  3");
+  EXPECT_EQ(raw_text(r, kTotalsRow, kBytesCol, 34), "1,234,567,891        9    10   3.0");
+  show_figures(r.s, 1000, 11, 12, 4.0f, kAttrTotals, kTotalsRow);  // the wide text's last column stays
+  kbd_read_key(r.w);
+  EXPECT_EQ(raw_text(r, kTotalsRow, kBytesCol, 34), "       1,0001       11    12   4.0");
+}
+
 }  // namespace
