@@ -1,4 +1,5 @@
 // The File transfers, Transfer aborts and Accessories used sections.
+#include <bit>
 #include <cstdint>
 
 #include "report/report_sections.h"
@@ -41,9 +42,13 @@ void write_transfer_row(const TransferRecord& t, ReportText& out) {
   out.raw(" ", 1);
   out.cell(int_cell(t.cps, 6));
   out.raw(" ", 1);
-  out.cell(tenths_cell(static_cast<double>(t.reff), 5));
+  const CellText reff = tenths_cell(static_cast<double>(t.reff), 5);
+  out.cell(reff);
   out.raw(" ", 1);
-  out.cell(tenths_cell(static_cast<double>(t.ceff), 5));
+  // The two efficiencies are one figure for every transfer the log records:
+  // the same bits make the same text.
+  const bool same = std::bit_cast<std::uint32_t>(t.ceff) == std::bit_cast<std::uint32_t>(t.reff);
+  out.cell(same ? reff : tenths_cell(static_cast<double>(t.ceff), 5));
   out.raw(" ", 1);
   out.cell(int_cell(t.errors, 3));
   out.raw(" ", 1);

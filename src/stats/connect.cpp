@@ -100,7 +100,8 @@ void take_rate(Stats& s, const LogLine& line) {
   ConnectionState& c = s.store.conn;
   bool named = false;
   for (const RateText& r : kRateTexts) {
-    if (field_starts_with(line, kRateTextCol, r.text)) {
+    // Most lines are told apart from a text by its first letter.
+    if (line.text[kRateTextCol] == r.text[0] && field_starts_with(line, kRateTextCol, r.text)) {
       c.current_rate = r.rate;
       named = true;
       break;

@@ -5,7 +5,10 @@
 
 namespace {
 
-bool is_white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+// A blank, or one of \t \n \v \f \r (which stand together).
+bool is_white(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+bool is_digit(char c) { return static_cast<unsigned char>(c - '0') <= 9; }
 
 }  // namespace
 
@@ -17,12 +20,12 @@ bool parse_decimal(const char* text, std::size_t len, std::int32_t& out) {
     negative = text[i] == '-';
     ++i;
   }
-  if (i >= len || text[i] < '0' || text[i] > '9') return false;
+  if (i >= len || !is_digit(text[i])) return false;
   // Accumulate the magnitude in 64 bits and stop growing it once it is past
   // the 32-bit range; the sign is applied at the end with saturation.
   constexpr std::int64_t kCap = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
   std::int64_t magnitude = 0;
-  for (; i < len && text[i] >= '0' && text[i] <= '9'; ++i) {
+  for (; i < len && is_digit(text[i]); ++i) {
     if (magnitude <= kCap) magnitude = magnitude * 10 + (text[i] - '0');
   }
   if (negative) {
