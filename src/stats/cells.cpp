@@ -11,17 +11,8 @@ void show_status(const Stats& s, std::string_view word) {
 }
 
 void clear_status(Stats& s) {
-  StatusClear& clear = s.status_clear;
-  const std::int16_t attr = s.attr(s.colours.processing);
-  if (clear.attr != attr) {
-    for (std::size_t i = 0; i < clear.cells.size(); i += 2) {
-      clear.cells[i] = ' ';
-      clear.cells[i + 1] = static_cast<std::uint8_t>(attr);
-    }
-    clear.attr = attr;
-  }
-  win_put_cells(s.win, s.processing_window, clear.cells.data(), clear.cells.size() / 2, kStatusCell.row,
-                kStatusCell.col);
+  win_fill_cells(s.win, s.processing_window, ' ', static_cast<std::uint8_t>(s.attr(s.colours.processing)),
+                 kStatusWidth, kStatusCell.row, kStatusCell.col);
 }
 
 void show_figures(Stats& s, std::int64_t bytes, std::int64_t seconds, std::int64_t cps, double efficiency,

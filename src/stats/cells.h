@@ -14,7 +14,7 @@ inline void show_count(Stats& s, std::int32_t value, std::int16_t colour, Screen
 }
 // A status word in its cell, in the processing attribute.
 void show_status(const Stats& s, std::string_view word);
-// Blanks the status cell (before every line): one copy of a row made ready once.
+// Blanks the status cell (before every line): one fill of its cells.
 void clear_status(Stats& s);
 // The four figures of a protocol row or of the totals row: bytes and seconds
 // thousands-separated ("%12s", "%9s"), CPS "%6ld" and the efficiency "%5.1f";

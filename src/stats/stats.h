@@ -2,7 +2,6 @@
 // log lines, and the counter cells they keep up to date on the processing screen.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
@@ -13,12 +12,6 @@
 #include "stats/run_options.h"
 #include "stats/store.h"
 #include "winlib/winlib.h"
-
-// The blanks of the status cell, as screen cells, for the attribute they were made in.
-struct StatusClear {
-  std::array<std::uint8_t, 2 * kStatusWidth> cells{};
-  std::int16_t attr = -1;
-};
 
 // The run's shared analysis state, created once by the driver (or a test).
 struct Stats {
@@ -38,7 +31,6 @@ struct Stats {
   // The open month's report file (owned by the driver); nullptr when none.
   std::FILE* report_file = nullptr;
   CounterCells counter_cells;
-  StatusClear status_clear;
 
   bool mono() const { return win.display_kind == kDisplayMono; }
   // A colour-display attribute, or 7 on a monochrome display.

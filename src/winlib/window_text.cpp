@@ -14,17 +14,21 @@ constexpr int kLastCol = console::kCols - 1;
 
 bool is_line_break(char c) { return c == '\r' || c == '\n'; }
 
-// Cell bytes copied sixteen at a time (the status clear before every log
-// line is such a copy; a copy of a length unknown here would be slow to start).
-void copy_cell_bytes(std::uint8_t* to, const std::uint8_t* from, std::size_t bytes) {
-  if (bytes < 16) {
-    std::memcpy(to, from, bytes);
+// `bytes` (an even count) of cells of one character and attribute, eight
+// bytes at a time from one pattern held in a register: the status clear
+// before every log line is such a fill, and stores of a register wait on no load.
+void fill_cell_bytes(std::uint8_t* to, std::uint8_t ch, std::uint8_t attr, std::size_t bytes) {
+  const std::uint8_t cells[8] = {ch, attr, ch, attr, ch, attr, ch, attr};
+  if (bytes < sizeof cells) {
+    std::memcpy(to, cells, bytes);
     return;
   }
+  std::uint64_t pattern;
+  std::memcpy(&pattern, cells, sizeof pattern);
   std::size_t i = 0;
-  for (; i + 16 <= bytes; i += 16) std::memcpy(to + i, from + i, 16);
-  // The last group may overlap the one before: it copies the same bytes.
-  if (i < bytes) std::memcpy(to + bytes - 16, from + bytes - 16, 16);
+  for (; i + 8 <= bytes; i += 8) std::memcpy(to + i, &pattern, 8);
+  // The last group may overlap the one before: an even offset keeps the pairs.
+  if (i < bytes) std::memcpy(to + bytes - 8, &pattern, 8);
 }
 
 // A text without line breaks that ends on the line where it starts: the
@@ -143,14 +147,14 @@ std::int16_t win_print(WinLib& w, WindowHandle h, std::string_view text, std::in
   return 1;
 }
 
-std::int16_t win_put_cells(WinLib& w, WindowHandle h, const std::uint8_t* cells, std::size_t n, std::int16_t row,
-                           std::int16_t col) {
+std::int16_t win_fill_cells(WinLib& w, WindowHandle h, std::uint8_t ch, std::uint8_t attr, std::size_t n,
+                            std::int16_t row, std::int16_t col) {
   if (h < 0 || h >= kHandles || (w.open_mask >> h & 1u) == 0) return 0;
   const WindowDescriptor& d = w.descriptors[static_cast<std::size_t>(h)];
   const int r = d.top + row + 1, c = d.left + col + 1;
   if (r < 0 || r >= w.rows || c < 0 || c >= w.cols || r >= console::kRows || c >= console::kCols) return 1;
   const auto at = static_cast<std::size_t>((r * console::kCols + c) * 2);
-  copy_cell_bytes(w.con.video.memory.data() + at, cells, std::min(2 * n, console::kVideoBytes - at));
+  fill_cell_bytes(w.con.video.memory.data() + at, ch, attr, std::min(2 * n, console::kVideoBytes - at));
   return 1;
 }
 

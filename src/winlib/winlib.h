@@ -196,10 +196,10 @@ std::int16_t win_print(WinLib& w, WindowHandle h, const char* text, std::int16_t
 // The same for a text of known length without a NUL.
 std::int16_t win_print(WinLib& w, WindowHandle h, std::string_view text, std::int16_t attr, std::int16_t row,
                        std::int16_t col);
-// `n` ready screen cells (character and attribute bytes) at a window-relative
-// cell, as win_print would write them.
-std::int16_t win_put_cells(WinLib& w, WindowHandle h, const std::uint8_t* cells, std::size_t n, std::int16_t row,
-                           std::int16_t col);
+// `n` cells of one character in one attribute from a window-relative cell,
+// as win_print of that many would write them.
+std::int16_t win_fill_cells(WinLib& w, WindowHandle h, std::uint8_t ch, std::uint8_t attr, std::size_t n,
+                            std::int16_t row, std::int16_t col);
 std::int16_t win_text(WinLib& w, WindowHandle h, int flags, std::int16_t attr, std::int16_t row, std::int16_t col,
                       const char* text);
 WindowHandle msg_notice(WinLib& w, const char* text, std::int16_t attr);
