@@ -8,20 +8,6 @@
 
 namespace {
 
-// The column of a counter cell in the table, or -1.
-int column_of(std::int16_t col) {
-  switch (col) {
-    case kCountCol: return 0;
-    case kAbortCol: return 1;
-    case kBytesCol: return 2;
-    case kSecondsCol: return 3;
-    case kCpsCol: return 4;
-    case kEfficiencyCol: return 5;
-    case kCallsCell.col: return 6;
-    default: return -1;
-  }
-}
-
 CellText text_of(const HeldCell& c) {
   switch (c.format) {
     case CellFormat::Count: return int_cell(c.value, 3);
@@ -31,19 +17,6 @@ CellText text_of(const HeldCell& c) {
     case CellFormat::Efficiency: return tenths_cell(c.efficiency, 5);
   }
   return int_cell(c.value, 3);
-}
-
-// Whether the cell's text stays within the cell's own columns (a wider one
-// runs over its neighbours, so it is written in turn, never held).
-bool fits(const HeldCell& c) {
-  switch (c.format) {
-    case CellFormat::Count: return c.value > -100 && c.value < 1000;
-    case CellFormat::Bytes: return c.value >= 0 && c.value <= 999999999;  // "999,999,999"
-    case CellFormat::Seconds: return c.value >= 0 && c.value <= 9999999;  // "9,999,999"
-    case CellFormat::Cps: return c.value > -100000 && c.value < 1000000;
-    case CellFormat::Efficiency: return c.efficiency > -99.0 && c.efficiency < 999.0;
-  }
-  return false;
 }
 
 // The columns a held cell covers: its text fits, so its cell's width.
@@ -102,28 +75,18 @@ void write_wide_cell(Stats& s, const HeldCell& cell, const CellText& text) {
 
 }  // namespace
 
-void hold_cell(Stats& s, const HeldCell& cell) {
-  CounterCells& cells = s.counter_cells;
-  if (cell.row == kTitleCell.row) ++cells.title_row_writes;
+void write_unheld_cell(Stats& s, const HeldCell& cell) {
   const int column = column_of(cell.col);
-  if (column < 0 || cell.row < 0 || cell.row >= CounterCells::kRows) {
-    apply_held_cells(s);
-    write_cell(s, cell);
-    return;
-  }
-  if (!fits(cell)) {
+  if (column >= 0 && cell.row >= 0 && cell.row < CounterCells::kRows && !fits(cell)) {
     const CellText text = text_of(cell);
     if (cell.col + static_cast<int>(text.length) - 1 <= kLastCounterColumn) {
       write_wide_cell(s, cell, text);
-    } else {  // past the counter cells: whatever it reaches is written first
-      apply_held_cells(s);
-      write_cell(s, cell);
+      return;
     }
-    return;
   }
-  std::int16_t& at = held_at(cells, cell.row, column);
-  if (at == 0) at = static_cast<std::int16_t>(++cells.count);
-  cells.held[static_cast<std::size_t>(at - 1)] = cell;
+  // Outside the counter cells, or past them: whatever it reaches is written first.
+  apply_held_cells(s);
+  write_cell(s, cell);
 }
 
 void apply_held_row(Stats& s, std::int16_t row) {

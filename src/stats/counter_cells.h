@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 
+#include "stats/processing_screen.h"
+
 enum class CellFormat : std::uint8_t {
   Count,        // "%3d"
   Bytes,        // thousands-separated, "%12s"
@@ -27,6 +29,33 @@ struct HeldCell {
 // its cell's span, so a later value replaces the held one whole, and held
 // cells do not overlap one another, so their order does not matter. A wider
 // text is written at once, after the held cells.
+// The column of a counter cell in the table, or -1.
+inline int column_of(std::int16_t col) {
+  switch (col) {
+    case kCountCol: return 0;
+    case kAbortCol: return 1;
+    case kBytesCol: return 2;
+    case kSecondsCol: return 3;
+    case kCpsCol: return 4;
+    case kEfficiencyCol: return 5;
+    case kCallsCell.col: return 6;
+    default: return -1;
+  }
+}
+
+// Whether the cell's text stays within the cell's own columns (a wider one
+// runs over its neighbours, so it is written in turn, never held).
+inline bool fits(const HeldCell& c) {
+  switch (c.format) {
+    case CellFormat::Count: return c.value > -100 && c.value < 1000;
+    case CellFormat::Bytes: return c.value >= 0 && c.value <= 999999999;  // "999,999,999"
+    case CellFormat::Seconds: return c.value >= 0 && c.value <= 9999999;  // "9,999,999"
+    case CellFormat::Cps: return c.value > -100000 && c.value < 1000000;
+    case CellFormat::Efficiency: return c.efficiency > -99.0 && c.efficiency < 999.0;
+  }
+  return false;
+}
+
 struct CounterCells {
   static constexpr int kRows = 22;    // window rows 0 (the last protocol's) to 21 (the totals)
   static constexpr int kColumns = 7;  // the counts, aborts, four figures, and the calls
@@ -36,12 +65,32 @@ struct CounterCells {
   // Counter cells held or written on the title's row (the last protocol's
   // row): the month title is written again after any of them.
   std::uint32_t title_row_writes = 0;
+
+  // Holds the cell's new value when it is a counter cell whose text fits;
+  // false when it must be written now (write_unheld_cell). Inline and taken
+  // in parts, so that a value goes into the table straight from registers.
+  bool hold(const HeldCell& cell) {
+    if (cell.row == kTitleCell.row) ++title_row_writes;
+    const int column = column_of(cell.col);
+    if (column < 0 || cell.row < 0 || cell.row >= kRows || !fits(cell)) return false;
+    std::int16_t& at = held_at[static_cast<std::size_t>(cell.row * kColumns + column)];
+    if (at == 0) at = static_cast<std::int16_t>(++count);
+    HeldCell& slot = held[static_cast<std::size_t>(at - 1)];
+    slot.value = cell.value;
+    slot.efficiency = cell.efficiency;
+    slot.row = cell.row;
+    slot.col = cell.col;
+    slot.attr = cell.attr;
+    slot.format = cell.format;
+    return true;
+  }
 };
 
 struct Stats;
 
-// Holds the cell's new value; a cell outside the counter cells is written at once.
-void hold_cell(Stats& s, const HeldCell& cell);
+// A cell that cannot be held, written now: one wider than its cell after the
+// held cells of its row that it reaches, any other after every held cell.
+void write_unheld_cell(Stats& s, const HeldCell& cell);
 // Writes every held cell into the processing window and holds none.
 void apply_held_cells(Stats& s);
 // Writes the held cells of one window row (before a write over that row).
