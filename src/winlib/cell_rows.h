@@ -10,17 +10,34 @@
 #include <emmintrin.h>
 #endif
 
-// `n` cells into `n` characters and `n` attributes.
+#if defined(__SSE2__)
+// Sixteen cells at `cells` into sixteen characters and attributes.
+inline void split_sixteen(const std::uint8_t* cells, std::uint8_t* chars, std::uint8_t* attrs) {
+  const __m128i low = _mm_set1_epi16(0x00FF);
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + 16));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(chars), _mm_packus_epi16(_mm_and_si128(a, low), _mm_and_si128(b, low)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(attrs), _mm_packus_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8)));
+}
+
+inline void join_sixteen(const std::uint8_t* chars, const std::uint8_t* attrs, std::uint8_t* cells) {
+  const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars));
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(attrs));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(cells), _mm_unpacklo_epi8(c, a));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + 16), _mm_unpackhi_epi8(c, a));
+}
+#endif
+
+// `n` cells into `n` characters and `n` attributes. A row rarely holds a
+// multiple of sixteen cells: its last sixteen overlap the group before, which
+// writes the same bytes again, rather than going one cell at a time.
 inline void split_cells(const std::uint8_t* cells, std::size_t n, std::uint8_t* chars, std::uint8_t* attrs) {
   std::size_t i = 0;
 #if defined(__SSE2__)
-  const __m128i low = _mm_set1_epi16(0x00FF);
-  for (; i + 16 <= n; i += 16) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + 2 * i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + 2 * i + 16));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(chars + i),
-                     _mm_packus_epi16(_mm_and_si128(a, low), _mm_and_si128(b, low)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(attrs + i), _mm_packus_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8)));
+  if (n >= 16) {
+    for (; i + 16 <= n; i += 16) split_sixteen(cells + 2 * i, chars + i, attrs + i);
+    if (i < n) split_sixteen(cells + 2 * (n - 16), chars + n - 16, attrs + n - 16);
+    return;
   }
 #endif
   for (const std::uint8_t* cell = cells + 2 * i; i < n; ++i, cell += 2) {
@@ -29,15 +46,14 @@ inline void split_cells(const std::uint8_t* cells, std::size_t n, std::uint8_t* 
   }
 }
 
-// `n` characters and `n` attributes into `n` cells.
+// `n` characters and `n` attributes into `n` cells, the same way.
 inline void join_cells(const std::uint8_t* chars, const std::uint8_t* attrs, std::size_t n, std::uint8_t* cells) {
   std::size_t i = 0;
 #if defined(__SSE2__)
-  for (; i + 16 <= n; i += 16) {
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + i));
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(attrs + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + 2 * i), _mm_unpacklo_epi8(c, a));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + 2 * i + 16), _mm_unpackhi_epi8(c, a));
+  if (n >= 16) {
+    for (; i + 16 <= n; i += 16) join_sixteen(chars + i, attrs + i, cells + 2 * i);
+    if (i < n) join_sixteen(chars + n - 16, attrs + n - 16, cells + 2 * (n - 16));
+    return;
   }
 #endif
   for (std::uint8_t* cell = cells + 2 * i; i < n; ++i, cell += 2) {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "support/window_machine.h"
+#include "winlib/cell_rows.h"
 
 using Machine = test_support::QuietWindowMachine;
 
@@ -237,4 +239,24 @@ TEST(Helpers, MemCopyAndFormatMessage) {
   char small[5];
   EXPECT_EQ(format_message(small, sizeof small, "%d", 123456), 4);
   EXPECT_STREQ(small, "1234");
+}
+
+// Rows of every length, sixteen cells or not: the characters and attributes
+// come apart and back together where they stand, and nothing past the row.
+TEST(WindowStack, CellRowsSplitAndJoinAtEveryLength) {
+  for (std::size_t n = 0; n <= 40; ++n) {
+    std::vector<std::uint8_t> cells(2 * n + 2, 0xEE), chars(n + 1, 0xEE), attrs(n + 1, 0xEE);
+    for (std::size_t i = 0; i < 2 * n; ++i) cells[i] = static_cast<std::uint8_t>(i * 37 + n);
+    split_cells(cells.data(), n, chars.data(), attrs.data());
+    for (std::size_t i = 0; i < n; ++i) {
+      ASSERT_EQ(chars[i], cells[2 * i]) << n << " cells, char " << i;
+      ASSERT_EQ(attrs[i], cells[2 * i + 1]) << n << " cells, attr " << i;
+    }
+    EXPECT_EQ(chars[n], 0xEE) << n;
+    EXPECT_EQ(attrs[n], 0xEE) << n;
+    std::vector<std::uint8_t> joined(2 * n + 2, 0xEE);
+    join_cells(chars.data(), attrs.data(), n, joined.data());
+    EXPECT_TRUE(std::equal(joined.begin(), joined.end() - 2, cells.begin())) << n;
+    EXPECT_EQ(joined[2 * n], 0xEE) << n;
+  }
 }
