@@ -192,8 +192,12 @@ std::int16_t win_text(WinLib& w, WindowHandle h, int flags, std::int16_t attr, s
   for (int p = 0; p < start; ++p)
     if (l.chars[p] < 0x20 || l.chars[p] > 0x7E) l.blank(p);
   if (flags & kTextClear) {
-    std::memset(l.chars, 0, kImageCells);
-    std::memset(l.attrs, l.attr, kImageCells);
+    // Of the image only the cells of the window's rectangle are ever read
+    // (shown here, or laid again when a window under it closes): a box's
+    // few cells are cleared, not the whole screen's.
+    const auto cleared = static_cast<std::size_t>(std::min(l.limit, kImageCells));
+    std::memset(l.chars, 0, cleared);
+    std::memset(l.attrs, l.attr, cleared);
   }
   if (text == nullptr || *text == '\0' || (top == bottom && left == right)) return 1;
   // A window without interior columns shows nothing of its layout.
