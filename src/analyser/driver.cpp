@@ -67,7 +67,12 @@ void open_input(Tallex& t) {
 void read_log(Tallex& t) {
   DriverState& d = t.driver;
   d.reader.attach(d.input);
-  d.reader.on_interrupted_read([&t] { t.con.check_interrupt(); });
+  // A signal, or a pipe that has had nothing for a moment: what was read so
+  // far is on the screen, and a Ctrl-C typed meanwhile ends the run.
+  d.reader.on_interrupted_read([&t] {
+    t.con.while_waiting();
+    t.con.check_interrupt();
+  });
   while (d.reader.next(d.raw)) {
     // The headless back end always has a key waiting; see a Ctrl-C or a
     // signal promptly all the same.

@@ -5,6 +5,8 @@
 #include <new>
 #include <vector>
 
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -12,8 +14,13 @@ namespace {
 
 constexpr std::size_t kInputBytes = 256 * 1024;
 
+// How long a pipe may keep the reader waiting before it gets a look at the
+// screen and the keys (the read then fails with EINTR, as after a signal).
+constexpr int kPatienceMs = 100;
+
 struct InflatingLog {
   int fd = -1;
+  bool waits = false;  // a pipe or a terminal, whose reads may block
   std::vector<unsigned char> input = std::vector<unsigned char>(kInputBytes);
   z_stream z{};
   bool decided = false;     // whether the data is gzip is known
@@ -25,12 +32,25 @@ struct InflatingLog {
   int pending_error = 0;     // met after text that was handed on first
 };
 
+// A read of the log's descriptor that does not block longer than the patience.
+ssize_t read_log(const InflatingLog& log, void* out, std::size_t size) {
+  if (log.waits) {
+    pollfd ready{log.fd, POLLIN, 0};
+    const int found = ::poll(&ready, 1, kPatienceMs);
+    if (found <= 0) {
+      if (found == 0) errno = EINTR;  // a signal cut the poll short: errno says so already
+      return -1;
+    }
+  }
+  return ::read(log.fd, out, size);
+}
+
 // Reads more input behind what is unread; 0 at the end, -1 with errno set.
 ssize_t read_more(InflatingLog& log) {
   if (log.z.avail_in > 0 && log.z.next_in != log.input.data())
     std::memmove(log.input.data(), log.z.next_in, log.z.avail_in);
   log.z.next_in = log.input.data();
-  const ssize_t n = ::read(log.fd, log.input.data() + log.z.avail_in, log.input.size() - log.z.avail_in);
+  const ssize_t n = read_log(log, log.input.data() + log.z.avail_in, log.input.size() - log.z.avail_in);
   if (n > 0) log.z.avail_in += static_cast<uInt>(n);
   if (n == 0) log.input_ended = true;
   return n;
@@ -38,7 +58,7 @@ ssize_t read_more(InflatingLog& log) {
 
 // The unread input handed on as it is.
 ssize_t copy_through(InflatingLog& log, char* out, std::size_t size) {
-  if (log.z.avail_in == 0) return ::read(log.fd, out, size);
+  if (log.z.avail_in == 0) return read_log(log, out, size);
   const std::size_t n = size < log.z.avail_in ? size : log.z.avail_in;
   std::memcpy(out, log.z.next_in, n);
   log.z.next_in += n;
@@ -142,6 +162,8 @@ std::FILE* open_inflating_stream(int fd) {
     return nullptr;
   }
   log->fd = fd;
+  struct stat info {};
+  log->waits = ::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode);
   log->z.next_in = log->input.data();
   const cookie_io_functions_t functions{inflating_read, nullptr, nullptr, inflating_close};
   std::FILE* stream = fopencookie(log, "rb", functions);

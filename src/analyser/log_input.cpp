@@ -24,7 +24,10 @@ bool is_standard_input(const char* path) { return std::strcmp(path, "-") == 0; }
 
 std::FILE* inflate_if_compressed(std::FILE* file) {
   const int fd = ::fileno(file);
-  if (!starts_with_gzip_magic(fd)) {
+  // A FIFO named by -I cannot be looked at ahead; like a pipe on standard
+  // input it is read through the stream, which never keeps the run waiting.
+  const bool seekable = ::lseek(fd, 0, SEEK_CUR) >= 0;
+  if (seekable && !starts_with_gzip_magic(fd)) {
     std::setvbuf(file, nullptr, _IONBF, 0);  // the reader does its own block reads
     return file;
   }

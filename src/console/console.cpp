@@ -21,7 +21,13 @@ void VideoState::set_mode(std::uint8_t new_mode) {
   }
 }
 
-std::int64_t SystemClock::now() { return static_cast<std::int64_t>(std::time(nullptr)); }
+std::int64_t SystemClock::now() {
+  // The precise time of day, as the waits for the next second use it: time()
+  // reads a coarser clock that may still show the second that just ended.
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec);
+}
 
 std::tm SystemClock::local(std::int64_t t) {
   std::time_t tt = static_cast<std::time_t>(t);
@@ -144,7 +150,12 @@ void Console::wait_for_event() {
 }
 
 void Console::check_interrupt() {
-  if (handling_interrupt_) return;
+  if (handling_interrupt_) {
+    // A further request while the exit path waits (a box of its own) is the
+    // key that box waits for: the run ends either way.
+    if (take_interrupt_request() != 0) type_key(0x1B);
+    return;
+  }
   const int signal_number = take_interrupt_request();
   if (signal_number == 0) return;
   interrupt_signal_ = signal_number;

@@ -166,6 +166,9 @@ class Backend {
   virtual void pump(Console& con) = 0;
   // Blocks until input may have arrived or the next whole second begins.
   virtual void wait(Console& con) = 0;
+  // Moves input that has arrived into the keyboard buffer now, whatever the
+  // pace of pump (the log keeps the run waiting meanwhile).
+  virtual void take_input_now(Console& con) { pump(con); }
   // Sleeps until the next whole second begins (a delay); a terminal also
   // takes in the keys meanwhile, so that an interrupt ends the sleep at once.
   virtual void wait_next_second(Console& con);
@@ -209,6 +212,12 @@ class Console {
   std::uint8_t read_byte();
   // Blocks until a key may be waiting or the next second begins.
   void wait_for_event();
+  // While something else keeps the run waiting: the screen is shown and the
+  // keys typed meanwhile are taken in (a Ctrl-C among them is requested).
+  void while_waiting() {
+    present(true);
+    backend_.take_input_now(*this);
+  }
   // Sleeps until the next second begins, or an interrupt request arrives.
   void wait_next_second() { backend_.wait_next_second(*this); }
   // Presents at a bounded rate, or at once with `force`.

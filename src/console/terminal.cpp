@@ -107,6 +107,9 @@ class TerminalBackend final : public Backend {
 
   void pump(Console& con) override;
   void wait(Console& con) override;
+  void take_input_now(Console& con) override {
+    if (active_) look_at_terminal(con, 0);
+  }
   void wait_next_second(Console& con) override;
   void present(const VideoState& video, bool force) override;
   std::uint8_t start_mode() const override { return colours_ && !no_color_ ? 3 : 7; }
@@ -328,6 +331,12 @@ void TerminalBackend::pump(Console& con) {
 
 void TerminalBackend::wait(Console& con) {
   if (!active_) return;
+  // No key can come from a terminal that has gone: every wait for one, the
+  // exit path's own boxes included, is answered with Esc.
+  if (input_closed_) {
+    con.type_key(0x1B);
+    return;
+  }
   timespec real{};
   clock_gettime(CLOCK_REALTIME, &real);
   // Until just past the next second of the time of day, so the clock moves on.
@@ -343,10 +352,10 @@ void TerminalBackend::wait(Console& con) {
 void TerminalBackend::wait_next_second(Console& con) {
   if (!active_) return Backend::wait_next_second(con);
   // Keys typed meanwhile wait in the buffer, but Ctrl-C cuts the wait short.
-  const std::time_t second = std::time(nullptr);
-  while (!interrupt_pending() && std::time(nullptr) == second) {
-    wait(con);
+  const std::int64_t second = con.clock().now();
+  while (!interrupt_pending() && con.clock().now() == second) {
     if (input_closed_) return;
+    wait(con);
   }
 }
 

@@ -45,6 +45,18 @@ done
 [ "$(cat "$work/exit" 2>/dev/null)" = "EXIT=0" ] || fail "exit: $(cat "$work/exit" 2>/dev/null)"
 same_reports "$work/terminal"
 
+# A pipe that stalls never holds the run: what came so far is on the
+# screen, and a Ctrl-C typed meanwhile ends the run before the pipe does.
+case_name=stalled-pipe
+rm -f "$work/exit"
+tmux kill-session -t "$session" 2>/dev/null
+mkdir -p "$work/stalled"
+tmux new-session -d -s "$session" -x 80 -y 25 -c "$work" \
+  "(head -n 200 '$log'; exec sleep 60) | (env TERM=xterm-256color '$tallex' -I - -O stalled; echo EXIT=\$? >exit); sleep 60"
+wait_screen "Dialnames           8" 10 || fail "the lines before the stall are not on the screen: $(screen)"
+tmux send-keys -t "$session" C-c
+[ "$(wait_file "$work/exit" 10)" = "EXIT=130" ] || fail "Ctrl-C during the stall: $(cat "$work/exit" 2>/dev/null)"
+
 # The JSON lines cannot go to the terminal that shows the screens.
 case_name=json-to-the-terminal
 rm -f "$work/exit"

@@ -306,19 +306,29 @@ else
   # which then has a terminal that no longer reads or writes. (The status is
   # taken by a subshell that outlives the hang-up: bash's own wait, cut short
   # by the trap, does not give it reliably.)
-  case_name=terminal_hangup
-  dir="$work/$case_name"
-  start "$dir" "trap 'kill -HUP \$(cat tallex.pid)' HUP; \
+  # With its report directory gone as well, the exit path's " Cannot Write
+  # Report " box has no key to wait for: it must not hold the run for ever.
+  for case_name in terminal_hangup terminal_hangup_report_gone; do
+    dir="$work/$case_name"
+    start "$dir" "trap 'kill -HUP \$(cat tallex.pid)' HUP; \
 (trap '' HUP; sh -c 'echo \$\$ >tallex.pid; trap - HUP; exec \"\$@\"' sh $(program "$dir"); echo \$? >status) </dev/tty & \
 while [ ! -s status ]; do sleep 0.05; done; st=\$(cat status)"
-  if wait_screen "ESC to Continue" 60; then
-    tmux kill-server
-    status=$(wait_file "$dir/exit" 60)
-    [ "$status" = "$(signal_status HUP)" ] || fail "exit status $status after the hang-up"
-    check_first_month "$dir/out"
-  else
-    fail "no month change shown: $(screen)"
-  fi
+    if wait_screen "ESC to Continue" 60; then
+      [ "$case_name" = terminal_hangup_report_gone ] && rm -rf "$dir/out"
+      tmux kill-server
+      status=$(wait_file "$dir/exit" 60)
+      if [ "$case_name" = terminal_hangup ]; then
+        [ "$status" = "$(signal_status HUP)" ] || fail "exit status $status after the hang-up"
+        check_first_month "$dir/out"
+      else
+        # The failed report is an output failure: status 1, and it is told.
+        [ "$status" = 1 ] || fail "exit status $status after the hang-up with no report directory"
+        echo "[$case_name] exit status $status"
+      fi
+    else
+      fail "no month change shown: $(screen)"
+    fi
+  done
 
   # An error box in a terminal is gone with the screen: once the terminal is
   # given back, its text stands on stderr, once.
