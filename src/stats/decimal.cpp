@@ -13,6 +13,12 @@ bool is_digit(char c) { return static_cast<unsigned char>(c - '0') <= 9; }
 }  // namespace
 
 bool parse_decimal(const char* text, std::size_t len, std::int32_t& out) {
+  // Most fields read are two digits and a separator (the hours, minutes and
+  // seconds of a duration): no blanks, sign or range to look at.
+  if (len >= 3 && is_digit(text[0]) && is_digit(text[1]) && !is_digit(text[2])) {
+    out = (text[0] - '0') * 10 + (text[1] - '0');
+    return true;
+  }
   std::size_t i = 0;
   while (i < len && is_white(text[i])) ++i;
   bool negative = false;
