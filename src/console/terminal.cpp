@@ -440,23 +440,41 @@ void TerminalBackend::read_size() {
 }
 
 void TerminalBackend::show_size_notice() {
-  char need[64];
-  char have[32];
-  std::snprintf(need, sizeof need, "TALLEX needs a terminal of at least %d x %d;", kCols, kRows);
-  std::snprintf(have, sizeof have, "this one is %d x %d", columns_, lines_);
+  char text[96];
+  const int need = std::snprintf(text, sizeof text, "TALLEX needs a terminal of at least %d x %d;", kCols, kRows);
+  std::snprintf(text + need, sizeof text - static_cast<std::size_t>(need), " this one is %d x %d", columns_, lines_);
+  // One line where it fits, else the size found begins a row of its own.
+  const bool one_line = static_cast<int>(std::strlen(text)) <= columns_;
   std::string out;
   writer_.plain(out);
   append_capability(out, clear_);
   writer_.reset(columns_);  // the cursor is moved behind the writer's back
-  // One line where it fits, else broken after the semicolon.
-  const int need_length = static_cast<int>(std::strlen(need));
+  // Word by word, on as many rows as the width needs (a word wider than the
+  // terminal is cut).
+  const std::string_view words(text);
+  std::size_t at = 0;
+  int row = 0;
+  int used = 0;
   append_capability(out, strings_.go_to, 0, 0);
-  out.append(need, static_cast<std::size_t>(std::min(need_length, columns_)));
-  if (need_length + 1 + static_cast<int>(std::strlen(have)) <= columns_)
-    out += ' ';
-  else
-    append_capability(out, strings_.go_to, need_length <= columns_ ? 1 : 2, 0);
-  out += have;
+  while (at < words.size() && row < lines_) {
+    const std::size_t space = words.find(' ', at);
+    const std::string_view word = words.substr(at, space == std::string_view::npos ? std::string_view::npos : space - at);
+    const int length = static_cast<int>(word.size());
+    const bool size_found_begins = at == static_cast<std::size_t>(need) + 1;
+    if (used > 0 && (used + 1 + length > columns_ || (size_found_begins && !one_line))) {
+      if (++row >= lines_) break;
+      append_capability(out, strings_.go_to, row, 0);
+      used = 0;
+    }
+    if (used > 0) {
+      out += ' ';
+      ++used;
+    }
+    const int shown = std::min(length, columns_ - used);
+    out.append(word.data(), static_cast<std::size_t>(shown));
+    used += shown;
+    at += word.size() + 1;
+  }
   if (cursor_state_ != 0) append_capability(out, hide_cursor_);
   cursor_state_ = 0;
   write_now(out);

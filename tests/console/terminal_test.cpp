@@ -278,6 +278,18 @@ TEST_F(TerminalOnPty, SmallTerminalShowsANoticeAndResizeRepaints) {
   EXPECT_TRUE(output_shows("TALLEX needs a terminal of at least 80 x 25;"));
   EXPECT_TRUE(output_shows("this one is 60 x 20"));
 
+  // Narrower than the first line: its words go on to the next row, none lost.
+  clear_output();
+  winsize narrow{};
+  narrow.ws_row = 10;
+  narrow.ws_col = 40;
+  ASSERT_EQ(::ioctl(master_, TIOCSWINSZ, &narrow), 0);
+  std::raise(SIGWINCH);
+  con.wait_for_event();
+  EXPECT_TRUE(output_shows("TALLEX needs a terminal of at least 80 x"));
+  EXPECT_TRUE(output_shows("1H25;"));  // at the start of a row of its own
+  EXPECT_TRUE(output_shows("this one is 40 x 10"));
+
   clear_output();
   winsize full{};
   full.ws_row = 25;
