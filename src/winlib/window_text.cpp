@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "winlib/window_layout.h"
 #include "winlib/winlib.h"
 
@@ -14,21 +18,26 @@ constexpr int kLastCol = console::kCols - 1;
 
 bool is_line_break(char c) { return c == '\r' || c == '\n'; }
 
-// `bytes` (an even count) of cells of one character and attribute, eight
-// bytes at a time from one pattern held in a register: the status clear
-// before every log line is such a fill, and stores of a register wait on no load.
+// `bytes` (an even count) of cells of one character and attribute, stored
+// from one pattern held in a register, sixteen bytes at a time where the
+// processor allows: the status clear before every log line is such a fill,
+// and stores of a register wait on no load.
 void fill_cell_bytes(std::uint8_t* to, std::uint8_t ch, std::uint8_t attr, std::size_t bytes) {
-  const std::uint8_t cells[8] = {ch, attr, ch, attr, ch, attr, ch, attr};
-  if (bytes < sizeof cells) {
-    std::memcpy(to, cells, bytes);
+#if defined(__SSE2__)
+  if (bytes >= 16) {
+    // x86 is little-endian: the character is the low byte of each pair.
+    const __m128i pattern = _mm_set1_epi16(static_cast<short>(ch | attr << 8));
+    std::size_t i = 0;
+    for (; i + 16 <= bytes; i += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), pattern);
+    // The last group may overlap the one before: an even offset keeps the pairs.
+    if (i < bytes) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + bytes - 16), pattern);
     return;
   }
-  std::uint64_t pattern;
-  std::memcpy(&pattern, cells, sizeof pattern);
-  std::size_t i = 0;
-  for (; i + 8 <= bytes; i += 8) std::memcpy(to + i, &pattern, 8);
-  // The last group may overlap the one before: an even offset keeps the pairs.
-  if (i < bytes) std::memcpy(to + bytes - 8, &pattern, 8);
+#endif
+  for (std::size_t i = 0; i + 1 < bytes; i += 2) {
+    to[i] = ch;
+    to[i + 1] = attr;
+  }
 }
 
 // A text without line breaks that ends on the line where it starts: the
