@@ -29,11 +29,14 @@ std::int32_t read_number(const LogLine& line, int col) {
 }
 
 void copy_field(const LogLine& line, int col, int len, char* out) {
-  int n = 0;
-  if (col >= 0 && col < kBufferBytes) {
+  std::size_t n = 0;
+  if (col >= 0 && col < kBufferBytes && len > 0) {
     const char* from = line.text + col;
-    const int limit = std::min(len, kBufferBytes - col);
-    for (; n < limit && from[n] != '\0'; ++n) out[n] = from[n];
+    const auto limit = static_cast<std::size_t>(std::min(len, kBufferBytes - col));
+    // Found first, then copied whole: fields are a dozen characters or more.
+    const void* nul = std::memchr(from, '\0', limit);
+    n = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - from) : limit;
+    std::memcpy(out, from, n);
   }
   out[n] = '\0';
 }
