@@ -1,3 +1,5 @@
+#include <string.h>  // memrchr
+
 #include <cstring>
 
 #include "stats/cells.h"
@@ -20,19 +22,27 @@ constexpr RateText kRateTexts[] = {
     {"14.4", 14400}, {"19.2", 19200}, {"38.4", 38400}, {"57.6", 57600}, {"115K", 115200},
 };
 
+// Where the last "COM" of the `len` characters begins, searched from column
+// 1 on; -1 for none. The number follows it at the line's end, so the search
+// goes backwards, a C at a time.
+int last_com(const char* text, int len) {
+  auto room = static_cast<std::size_t>(len >= 4 ? len - 3 : 0);  // columns 1 .. len-3
+  while (room > 0) {
+    const auto* c = static_cast<const char*>(memrchr(text + 1, 'C', room));
+    if (c == nullptr) return -1;
+    if (c[1] == 'O' && c[2] == 'M') return static_cast<int>(c - text);
+    room = static_cast<std::size_t>(c - (text + 1));
+  }
+  return -1;
+}
+
 // The dial number: the text five characters after the last "COM" of the
 // line (column 0 is not searched), trailing blanks removed but never its
 // first character; "Bad Number" when there is no "COM".
 void take_dial_number(const LogLine& line, char (&out)[30]) {
   std::memset(out, 0, sizeof out);  // zeroed past the NUL, as the number index compares it
   const int len = line_length(line);
-  int found = -1;
-  for (int i = len - 1; i >= 1; --i) {
-    if (i + 3 <= len && line.text[i] == 'C' && line.text[i + 1] == 'O' && line.text[i + 2] == 'M') {
-      found = i;
-      break;
-    }
-  }
+  const int found = last_com(line.text, len);
   if (found < 0) {
     std::strcpy(out, "Bad Number");
     return;

@@ -75,6 +75,8 @@ TEST(OnConnect, TakesTheDialNumberAfterTheLastCom) {
       {connect_line("CompuServe", "  2400", "COM1 555-1212    "), "555-1212"},
       {connect_line("CompuServe", "  2400", "COM1 (555) 121-2"), " 555  121-2"},
       {connect_line("CompuServe", "  2400", "COM1"), ""},
+      {connect_line("CompuServe", "  2400", "COM1 555-C1CO"), "555-C1CO"},  // a C without OM is passed
+      {connect_line("CompuServe", "  2400", "COM1 555 COM"), ""},             // the last COM ends the line
       {connect_line("CompuServe", "  2400", "COM1 "), ""},
       {connect_line("CompuServe", "  2400", "COM1    "), " "},
       {connect_line("CompuServe", "  2400", "modem 1"), "Bad Number"},
