@@ -5,10 +5,24 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+// `n` bytes of one row of an image (at most a screen row's 80), sixteen at a
+// time with the last sixteen overlapping the group before: a row's length is
+// known only here, and a copy of unknown length is slow to start.
+inline void copy_row(std::uint8_t* to, const std::uint8_t* from, std::size_t n) {
+  if (n < 16) {
+    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+    return;
+  }
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) std::memcpy(to + i, from + i, 16);
+  if (i < n) std::memcpy(to + n - 16, from + n - 16, 16);
+}
 
 #if defined(__SSE2__)
 // Sixteen cells at `cells` into sixteen characters and attributes.

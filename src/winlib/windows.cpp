@@ -75,8 +75,8 @@ void compose_slot(WinLib& w, const WindowSlot& s, const Rect& area) {
     if (k >= kImageCells) return;
     const auto n = static_cast<std::size_t>(std::min(right - left + 1, kImageCells - k));
     const std::size_t at = screen_index(r, left);
-    std::memcpy(w.comp_chars.data() + at, s.chars + k, n);
-    std::memcpy(w.comp_attrs.data() + at, s.attrs + k, n);
+    copy_row(w.comp_chars.data() + at, s.chars + k, n);
+    copy_row(w.comp_attrs.data() + at, s.attrs + k, n);
   }
 }
 
@@ -134,8 +134,8 @@ std::int16_t close_window(WinLib& w, WindowHandle h, const Rect& r) {
     const auto n = static_cast<std::size_t>(r.right - r.left + 1);
     for (int row = r.top; row <= r.bottom; ++row) {
       const std::size_t at = screen_index(row, r.left);
-      std::memcpy(w.comp_chars.data() + at, w.base_chars.data() + at, n);
-      std::memcpy(w.comp_attrs.data() + at, w.base_attrs.data() + at, n);
+      copy_row(w.comp_chars.data() + at, w.base_chars.data() + at, n);
+      copy_row(w.comp_attrs.data() + at, w.base_attrs.data() + at, n);
     }
     for (int i = 0; i < w.depth; ++i)
       if (i != found) compose_slot(w, w.slots[static_cast<std::size_t>(i)], r);
