@@ -215,7 +215,7 @@ class Console {
   // While something else keeps the run waiting: the screen is shown and the
   // keys typed meanwhile are taken in (a Ctrl-C among them is requested).
   void while_waiting() {
-    present(true);
+    present();  // at the bounded rate: a notice in place of the screen is not redrawn each time
     backend_.take_input_now(*this);
   }
   // Sleeps until the next second begins, or an interrupt request arrives.

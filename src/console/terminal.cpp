@@ -452,6 +452,9 @@ void TerminalBackend::show_size_notice() {
   // Word by word, on as many rows as the width needs (a word wider than the
   // terminal is cut).
   const std::string_view words(text);
+  // The bottom right cell of a terminal that wraps there at once is never written.
+  const bool last_cell_scrolls = auto_margins_ && !eat_newline_;
+  auto width_of = [&](int r) { return r == lines_ - 1 && last_cell_scrolls ? columns_ - 1 : columns_; };
   std::size_t at = 0;
   int row = 0;
   int used = 0;
@@ -461,7 +464,7 @@ void TerminalBackend::show_size_notice() {
     const std::string_view word = words.substr(at, space == std::string_view::npos ? std::string_view::npos : space - at);
     const int length = static_cast<int>(word.size());
     const bool size_found_begins = at == static_cast<std::size_t>(need) + 1;
-    if (used > 0 && (used + 1 + length > columns_ || (size_found_begins && !one_line))) {
+    if (used > 0 && (used + 1 + length > width_of(row) || (size_found_begins && !one_line))) {
       if (++row >= lines_) break;
       append_capability(out, strings_.go_to, row, 0);
       used = 0;
@@ -470,7 +473,7 @@ void TerminalBackend::show_size_notice() {
       out += ' ';
       ++used;
     }
-    const int shown = std::min(length, columns_ - used);
+    const int shown = std::max(0, std::min(length, width_of(row) - used));
     out.append(word.data(), static_cast<std::size_t>(shown));
     used += shown;
     at += word.size() + 1;

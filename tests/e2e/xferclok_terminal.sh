@@ -20,6 +20,16 @@ cd "$work"
 fail() { echo "FAIL: $*" >&2; echo "--- screen:" >&2; tmux capture-pane -p -t "$session" >&2 || true; exit 1; }
 wait_for() { wait_screen "$@" || fail "timed out waiting for: $1"; }  # text [seconds]
 type_line() { tmux send-keys -t "$session" -l "$1"; tmux send-keys -t "$session" Enter; }
+# Until XFERCLOK has set the terminal for its wait for one key.
+wait_key_wait() {
+  local tty _
+  tty=$(tmux display -p -t "$session" '#{pane_tty}')
+  for _ in $(seq 1 200); do
+    stty -a <"$tty" 2>/dev/null | grep -q -- '-icanon' && return 0
+    sleep 0.05
+  done
+  fail "XFERCLOK never waited for a key"
+}
 # Markers are printed as $((6*7))word so that the typed line never matches them.
 
 head -c 2400 /dev/zero >x.zip
@@ -53,7 +63,7 @@ wait_for "status=420"
 tmux send-keys -t "$session" C-l
 type_line "env -u TIMLOG '$xferclok' Dnl x.zip 9600 ZMODEM true; echo status=\$((6*7))\$?"
 wait_for "Set Environment Variable TIMLOG"
-sleep 0.3  # in its key wait
+wait_key_wait
 tmux send-keys -t "$session" F5
 wait_for "status=421"
 type_line "echo \$((6*7))after"
@@ -72,7 +82,7 @@ for _ in $(seq 100); do
   sleep 0.05
 done
 [ -n "$waiting" ] || fail "no waiting xferclok found"
-sleep 0.3  # in its key wait
+wait_key_wait
 kill -TERM "$waiting"
 wait_for "status=42143"
 wait_for "icanon echo"

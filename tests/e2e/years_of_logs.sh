@@ -153,10 +153,18 @@ cmp -s stdout.json export-plain/months.json || fail "differs from the file the p
 # A run cut short by a signal leaves whole files for the months it finished.
 case_name="interrupted export"
 mkdir -p interrupted
-{ head -n 4000 two.log; sleep 3; cat two.log; } | "$tallex" --batch -I - -O interrupted --csv interrupted/csv 2>/dev/null &
+# The signal comes once a month is finished, while the pipe has nothing more.
+{ head -n 4000 two.log; echo "$BASHPID" >producer.pid; exec sleep 120; } 2>/dev/null |
+  "$tallex" --batch -I - -O interrupted --csv interrupted/csv 2>/dev/null &
 pid=$!
-sleep 1.5
+for _ in $(seq 1 600); do
+  [ "$(count_reports interrupted)" -ge 1 ] && [ -s producer.pid ] && break
+  sleep 0.05
+done
 kill -TERM "$pid" 2>/dev/null
+for _ in $(seq 1 600); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+# The wait is for the whole pipeline: the producer goes too, once TALLEX has.
+kill "$(cat producer.pid)" 2>/dev/null
 wait "$pid"
 expect_status 143 $?
 [ -f interrupted/csv/months.csv ] || fail "no months.csv"
