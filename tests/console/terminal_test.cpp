@@ -269,34 +269,27 @@ TEST_F(TerminalOnPty, SmallTerminalShowsANoticeAndResizeRepaints) {
   con.present(true);
   ASSERT_TRUE(output_shows("╔"));
 
-  winsize small{};
-  small.ws_row = 20;
-  small.ws_col = 60;
-  ASSERT_EQ(::ioctl(master_, TIOCSWINSZ, &small), 0);
-  std::raise(SIGWINCH);
-  con.wait_for_event();
+  // The pty takes the new size and the terminal is told, as a resize does.
+  auto resize_to = [&](unsigned short rows, unsigned short columns) {
+    clear_output();
+    winsize size{};
+    size.ws_row = rows;
+    size.ws_col = columns;
+    ASSERT_EQ(::ioctl(master_, TIOCSWINSZ, &size), 0);
+    std::raise(SIGWINCH);
+    con.wait_for_event();
+  };
+  resize_to(20, 60);
   EXPECT_TRUE(output_shows("TALLEX needs a terminal of at least 80 x 25;"));
   EXPECT_TRUE(output_shows("this one is 60 x 20"));
 
   // Narrower than the first line: its words go on to the next row, none lost.
-  clear_output();
-  winsize narrow{};
-  narrow.ws_row = 10;
-  narrow.ws_col = 40;
-  ASSERT_EQ(::ioctl(master_, TIOCSWINSZ, &narrow), 0);
-  std::raise(SIGWINCH);
-  con.wait_for_event();
+  resize_to(10, 40);
   EXPECT_TRUE(output_shows("TALLEX needs a terminal of at least 80 x"));
   EXPECT_TRUE(output_shows("1H25;"));  // at the start of a row of its own
   EXPECT_TRUE(output_shows("this one is 40 x 10"));
 
-  clear_output();
-  winsize full{};
-  full.ws_row = 25;
-  full.ws_col = 80;
-  ASSERT_EQ(::ioctl(master_, TIOCSWINSZ, &full), 0);
-  std::raise(SIGWINCH);
-  con.wait_for_event();
+  resize_to(25, 80);
   EXPECT_TRUE(output_shows("╔"));  // the whole screen again, not just what changed
 }
 
