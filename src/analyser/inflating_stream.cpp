@@ -1,12 +1,14 @@
 #include "analyser/inflating_stream.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <vector>
 
 #include <poll.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -16,11 +18,20 @@ constexpr std::size_t kInputBytes = 256 * 1024;
 
 // How long a pipe may keep the reader waiting before it gets a look at the
 // screen and the keys (the read then fails with EINTR, as after a signal).
-constexpr int kPatienceMs = 100;
+// It counts from the first read after the last such look, so that a slow but
+// steady pipe cannot keep a block's reads going for ever either.
+constexpr std::int64_t kPatienceMs = 100;
+
+std::int64_t monotonic_ms() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 struct InflatingLog {
   int fd = -1;
   bool waits = false;  // a pipe or a terminal, whose reads may block
+  std::int64_t waiting_since_ms = -1;  // first read since the reader last looked up
   std::vector<unsigned char> input = std::vector<unsigned char>(kInputBytes);
   z_stream z{};
   bool decided = false;     // whether the data is gzip is known
@@ -32,12 +43,17 @@ struct InflatingLog {
   int pending_error = 0;     // met after text that was handed on first
 };
 
-// A read of the log's descriptor that does not block longer than the patience.
-ssize_t read_log(const InflatingLog& log, void* out, std::size_t size) {
+// A read of the log's descriptor that does not keep the reader longer than
+// the patience.
+ssize_t read_log(InflatingLog& log, void* out, std::size_t size) {
   if (log.waits) {
+    const std::int64_t now = monotonic_ms();
+    if (log.waiting_since_ms < 0) log.waiting_since_ms = now;
+    const std::int64_t left = kPatienceMs - (now - log.waiting_since_ms);
     pollfd ready{log.fd, POLLIN, 0};
-    const int found = ::poll(&ready, 1, kPatienceMs);
+    const int found = left > 0 ? ::poll(&ready, 1, static_cast<int>(left)) : 0;
     if (found <= 0) {
+      log.waiting_since_ms = -1;
       if (found == 0) errno = EINTR;  // a signal cut the poll short: errno says so already
       return -1;
     }

@@ -33,6 +33,9 @@ bool LogReader::fill() {
     got = std::fread(buffer_.data() + end_, 1, kBlockBytes - end_, file_);
     const bool interrupted = std::ferror(file_) && errno == EINTR;
     if (interrupted) std::clearerr(file_);
+    // A signal, or a pipe that kept the read waiting: the caller looks up
+    // (keys, the screen) before what came is used.
+    if (interrupted && got > 0 && on_interrupted_) on_interrupted_();
     if (got > 0) break;
     if (!interrupted) {
       // End of file, or a read error: either way the log ends here, but an

@@ -45,17 +45,24 @@ done
 [ "$(cat "$work/exit" 2>/dev/null)" = "EXIT=0" ] || fail "exit: $(cat "$work/exit" 2>/dev/null)"
 same_reports "$work/terminal"
 
-# A pipe that stalls never holds the run: what came so far is on the
-# screen, and a Ctrl-C typed meanwhile ends the run before the pipe does.
-case_name=stalled-pipe
-rm -f "$work/exit"
-tmux kill-session -t "$session" 2>/dev/null
-mkdir -p "$work/stalled"
-tmux new-session -d -s "$session" -x 80 -y 25 -c "$work" \
-  "(head -n 200 '$log'; exec sleep 60) | (env TERM=xterm-256color '$tallex' -I - -O stalled; echo EXIT=\$? >exit); sleep 60"
-wait_screen "Dialnames           8" 10 || fail "the lines before the stall are not on the screen: $(screen)"
-tmux send-keys -t "$session" C-c
-[ "$(wait_file "$work/exit" 10)" = "EXIT=130" ] || fail "Ctrl-C during the stall: $(cat "$work/exit" 2>/dev/null)"
+# A pipe that stalls, or one that trickles, never holds the run: what came
+# so far is on the screen, and a Ctrl-C typed meanwhile ends the run before
+# the pipe does.
+producers=(
+  "head -n 200 '$log'; exec sleep 60"
+  "while IFS= read -r line; do printf '%s\\n' \"\$line\"; sleep 0.02; done <'$log'; exec sleep 60"
+)
+for producer in "${producers[@]}"; do
+  case_name="slow pipe: ${producer:0:12}"
+  rm -rf "$work/exit" "$work/slow"
+  mkdir -p "$work/slow"
+  tmux kill-session -t "$session" 2>/dev/null
+  tmux new-session -d -s "$session" -x 80 -y 25 -c "$work" \
+    "($producer) | (env TERM=xterm-256color '$tallex' -I - -O slow; echo EXIT=\$? >exit); sleep 60"
+  wait_screen "Processing Input For Nov" 10 || fail "the lines that came are not on the screen: $(screen)"
+  tmux send-keys -t "$session" C-c
+  [ "$(wait_file "$work/exit" 10)" = "EXIT=130" ] || fail "Ctrl-C: $(cat "$work/exit" 2>/dev/null)"
+done
 
 # The JSON lines cannot go to the terminal that shows the screens.
 case_name=json-to-the-terminal
