@@ -157,10 +157,15 @@ wait_for "Keys: 61 62" || fail "keys after fg"
 tm send-keys -t demo Escape
 wait_for "^screen_demo ended: 61 62" || fail "Esc did not end the demo after fg"
 
+# The demo started as a job and brought to the front, its pid kept.
+demo_in_front() {  # what the case is called
+  tm send-keys -t demo "clear; $demo & echo \$! >'$work/demo.pid'" Enter
+  tm send-keys -t demo "fg" Enter
+  wait_for "Type keys; Esc ends." || fail "the demo did not draw its window ($1)"
+}
+
 # SIGTSTP from elsewhere (kill -TSTP) stops it the same way.
-tm send-keys -t demo "clear; $demo & echo \$! >'$work/demo.pid'" Enter
-tm send-keys -t demo "fg" Enter
-wait_for "Type keys; Esc ends." || fail "the demo did not draw its window (SIGTSTP)"
+demo_in_front SIGTSTP
 kill -TSTP "$(cat "$work/demo.pid")"
 wait_for "Stopped" || fail "SIGTSTP did not stop the job"
 screen | grep -q "Type keys; Esc ends." && fail "the demo's screen stayed on SIGTSTP"
@@ -171,9 +176,7 @@ wait_for "^screen_demo ended: 63" || fail "keys after SIGTSTP and fg"
 
 # SIGSTOP, which cannot be caught: the shell writes over the screen; on fg
 # (SIGCONT) the whole screen and the modes are taken back.
-tm send-keys -t demo "clear; $demo & echo \$! >'$work/demo.pid'" Enter
-tm send-keys -t demo "fg" Enter
-wait_for "Type keys; Esc ends." || fail "the demo did not draw its window (SIGSTOP)"
+demo_in_front SIGSTOP
 kill -STOP "$(cat "$work/demo.pid")"
 wait_for "Stopped" || fail "SIGSTOP did not stop the job"
 tm send-keys -t demo "fg" Enter
