@@ -66,7 +66,9 @@ date8=${line:0:8}
 } >COM-AND.LOG
 mkdir reports
 timeout 60 "$build/tallex" --batch -I COM-AND.LOG -O reports </dev/null >tallex.out 2>&1 || fail "tallex: exit status $?"
-month=$((10#${date8:0:2}))
+# XFERCLOK pads a one-digit month with a blank (" 1/05/27").
+month_digits=${date8:0:2}
+month=$((10#${month_digits// /}))
 report=reports/$(printf 'STATS.%02d%s' "$month" "${date8:7:1}")
 [ -f "$report" ] || fail "no report $report: $(ls reports)"
 tr -d '\r' <"$report" >report.txt
