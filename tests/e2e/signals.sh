@@ -189,7 +189,7 @@ out="$work/$case_name"
 exports="$work/sigkill-exports"
 mkdir -p "$out" "$exports"
 cp "$ref"/STATS.* "$out"/
-touch "$work/sigkill.start"
+: >"$work/sigkill.start"  # the kernel stamps it, as it stamps the reports
 sleep 1  # the replaced reports get a later time than the marker
 export_options=(--csv "$exports/csv" --json "$exports/months.json")
 "$tallex" --batch -I "$log" -O "$out" "${export_options[@]}" </dev/null >/dev/null 2>"$out.err" &

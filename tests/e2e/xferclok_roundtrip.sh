@@ -60,7 +60,8 @@ date8=${line:0:8}
 {
   printf '%s 14:00:  COM-AND loaded\r\n' "$date8"
   printf '%s 14:00:  CONNECT: %-20s  9600 COM1 5551234\r\n' "$date8" "TEST BBS"
-  printf '%s\n' "$line" "$wide"
+  # The second run may end in the next day or month: its line takes the first's date.
+  printf '%s\n' "$line" "$date8${wide:8}"
   printf '%s 14:30:  DISCONNECT (00:30:00)\r\n' "$date8"
   printf '%s 14:31:  COM-AND exited\r\n' "$date8"
 } >COM-AND.LOG
