@@ -176,7 +176,8 @@ class Backend {
   virtual void present(const VideoState& video, bool force) = 0;
   // Called before every key is taken from the keyboard buffer.
   virtual void before_key_read(const VideoState& video) { (void)video; }
-  // The video mode found at start: 7 on a colourless terminal, else 3.
+  // The video mode found at start: 3, colour text (a terminal without
+  // colours shows the colour attributes its own way); tests may ask for 7.
   virtual std::uint8_t start_mode() const { return 3; }
   // Whether clock_tick draws the time (never in batch runs).
   virtual bool shows_clock() const { return true; }

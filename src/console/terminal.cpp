@@ -112,7 +112,6 @@ class TerminalBackend final : public Backend {
   }
   void wait_next_second(Console& con) override;
   void present(const VideoState& video, bool force) override;
-  std::uint8_t start_mode() const override { return colours_ && !no_color_ ? 3 : 7; }
   void beep() override {
     std::string out;
     append_capability(out, bell_);
@@ -140,6 +139,13 @@ class TerminalBackend final : public Backend {
   void take_signals(Console& con);
   void read_size();
   void show_size_notice();
+  // MONO shows the cells as a monochrome adapter would; NO_COLOR and a
+  // terminal without colours take the colours away and keep the rest.
+  Palette palette_for(const VideoState& video) const {
+    if (mono_env_ || video.mode == 7) return Palette::Monochrome;
+    if (no_color_ || !colours_) return Palette::NoColour;
+    return sixteen_colours_ ? Palette::Sixteen : Palette::Eight;
+  }
   void write_now(const std::string& text) { write_all(output_fd_, text.data(), text.size()); }
   void close_session(bool restore_screen);
 
@@ -172,7 +178,7 @@ class TerminalBackend final : public Backend {
 
   std::array<std::uint8_t, kVideoBytes> shadow_{};
   bool shadow_valid_ = false;
-  bool shadow_mono_ = false;
+  Palette shadow_palette_ = Palette::Sixteen;
   bool too_small_ = false;
   int cursor_state_ = -1;  // 1 shown, 0 hidden, -1 unknown
   int cursor_row_ = -1, cursor_col_ = -1;
@@ -493,17 +499,18 @@ void TerminalBackend::present(const VideoState& video, bool force) {
     shadow_valid_ = false;
     return;
   }
-  const bool mono = mono_env_ || no_color_ || !colours_ || video.mode == 7;
-  if (mono != shadow_mono_) shadow_valid_ = false;
+  const Palette palette = palette_for(video);
+  const bool colours = sets_colours(palette);
+  if (palette != shadow_palette_) shadow_valid_ = false;
   frame_.clear();
   if (!shadow_valid_) {
     // Cleared in the look of a blank cell, which then needs no drawing.
-    const CellStyle blank = cell_style(0x07, mono, sixteen_colours_);
+    const CellStyle blank = cell_style(0x07, palette);
     writer_.plain(frame_);
-    writer_.set_pen(frame_, blank, !mono);
+    writer_.set_pen(frame_, blank, colours);
     append_capability(frame_, clear_);
     writer_.cleared();
-    const bool blank_cells_cleared = mono || erase_in_colour_;
+    const bool blank_cells_cleared = !colours || erase_in_colour_;
     for (int cell = 0; cell < kCells; ++cell) {
       shadow_[static_cast<std::size_t>(cell * 2)] = blank_cells_cleared ? 0x20 : 0;
       shadow_[static_cast<std::size_t>(cell * 2 + 1)] = blank_cells_cleared ? 0x07 : 0;
@@ -515,15 +522,15 @@ void TerminalBackend::present(const VideoState& video, bool force) {
     if (video.memory[i] == shadow_[i] && video.memory[i + 1] == shadow_[i + 1]) continue;
     if (cell == kCells - 1 && last_cell_scrolls) continue;  // it would scroll the screen
     const std::uint8_t attr = video.memory[i + 1];
-    CellStyle style = cell_style(attr, mono, sixteen_colours_);
+    CellStyle style = cell_style(attr, palette);
     // Invisible text shows only its background, whatever the foreground.
-    if (!mono && style.invisible) style.foreground = style.background == 7 ? 0 : 7;
-    writer_.put(frame_, cell / kCols, cell % kCols, video.memory[i], style, !mono);
+    if (colours && style.invisible) style.foreground = style.background == 7 ? 0 : 7;
+    writer_.put(frame_, cell / kCols, cell % kCols, video.memory[i], style, colours);
     shadow_[i] = video.memory[i];
     shadow_[i + 1] = attr;
   }
   shadow_valid_ = true;
-  shadow_mono_ = mono;
+  shadow_palette_ = palette;
 
   const bool visible = video.cursor_row < kRows && video.cursor_col < kCols && video.cursor_start <= video.cursor_end;
   const int state = visible ? 1 : 0;
@@ -574,26 +581,44 @@ std::unique_ptr<Backend> make_terminal_backend(int input_fd, int output_fd, cons
   return make_backend(input_fd, output_fd, terminal_type);
 }
 
-CellStyle cell_style(std::uint8_t attribute, bool monochrome, bool sixteen_colours) {
+CellStyle cell_style(std::uint8_t attribute, Palette palette) {
   CellStyle style;
   const bool bright = (attribute & 0x08) != 0;
+  const int foreground = attribute & 7;
+  const int background = (attribute >> 4) & 7;
   style.blink = (attribute & 0x80) != 0;
-  if (monochrome) {
-    const int shape = attribute & 0x77;
-    if (shape == 0x00) {
-      style.invisible = true;
-      style.blink = false;
-    } else if (shape == 0x70) {
-      style.reverse = true;
-    } else {
-      style.underline = shape == 0x01;
-      style.bold = bright;
+  switch (palette) {
+    case Palette::Monochrome: {
+      const int shape = attribute & 0x77;
+      if (shape == 0x00) {
+        style.invisible = true;
+        style.blink = false;
+      } else if (shape == 0x70) {
+        style.reverse = true;
+      } else {
+        style.underline = shape == 0x01;
+        style.bold = bright;
+      }
+      return style;
     }
-    return style;
+    case Palette::NoColour:
+      // What the colours set apart stays apart: a bar, a box or a selected
+      // row in reverse video, bright text in bold.
+      style.reverse = background != 0;
+      if (!bright && foreground == background) {
+        style.invisible = true;  // only its background shows
+        style.blink = false;
+      } else {
+        style.bold = bright && foreground != 0;  // dark grey is dimmer, not brighter
+      }
+      return style;
+    case Palette::Sixteen:
+    case Palette::Eight:
+      break;
   }
-  style.foreground = kPcToAnsi[attribute & 7];
-  style.background = kPcToAnsi[(attribute >> 4) & 7];
-  if (bright && sixteen_colours)
+  style.foreground = kPcToAnsi[foreground];
+  style.background = kPcToAnsi[background];
+  if (bright && palette == Palette::Sixteen)
     style.foreground = static_cast<std::uint8_t>(style.foreground + 8);
   else
     style.bold = bright;
