@@ -155,8 +155,7 @@ void TerminalBackend::suspend(Console& con) {
   while (sigtimedwait(&cont, nullptr, &no_wait) == SIGCONT) {}
   sigaction(SIGTSTP, &old, nullptr);
   enter_screen();
-  con.apply_pending_writes();
-  present(con.video, true);
+  con.present(true);
 }
 
 void TerminalBackend::pump(Console& con) {
@@ -165,8 +164,7 @@ void TerminalBackend::pump(Console& con) {
   if (now - last_look_ < kPumpInterval) return;
   last_look_ = now;
   look_at_terminal(con, 0);
-  con.apply_pending_writes();
-  present(con.video, false);
+  con.present(false);
 }
 
 void TerminalBackend::wait(Console& con) {
@@ -226,12 +224,10 @@ void TerminalBackend::take_signals(Console& con) {
     // Stopped from outside (SIGSTOP): the shell has written over the screen
     // and may have set its own modes; take both back.
     enter_screen();
-    con.apply_pending_writes();
-    present(con.video, true);
+    con.present(true);
   } else if (resized) {
     display_.resized();
-    con.apply_pending_writes();
-    present(con.video, true);
+    con.present(true);
   }
 }
 

@@ -110,13 +110,13 @@ void vid_set_cursor_shape(WinLib& w, std::int16_t start, std::int16_t end) {
 void vid_clear_screen(WinLib& w) { w.con.video.memory.fill(0); }
 
 std::int16_t vid_char_at(WinLib& w, std::int16_t row, std::int16_t col) {
-  w.con.apply_pending_writes();
+  w.con.flush_held_writes();
   if (!on_screen(w, row, col)) return 0;
   return static_cast<std::int8_t>(w.con.video.ch(row, col));
 }
 
 std::int16_t vid_attr_at(WinLib& w, std::int16_t row, std::int16_t col) {
-  w.con.apply_pending_writes();
+  w.con.flush_held_writes();
   if (!on_screen(w, row, col)) return 0;
   return static_cast<std::int8_t>(w.con.video.attr(row, col));
 }
@@ -211,7 +211,7 @@ void vid_write_char(WinLib& w, std::uint8_t ch, std::uint8_t attr) {
 
 const char* vid_word_at(WinLib& w, std::int16_t row, std::int16_t col, std::int16_t top, std::int16_t bottom,
                         std::int16_t left, std::int16_t right) {
-  w.con.apply_pending_writes();
+  w.con.flush_held_writes();
   char* out = w.word_buffer.data();
   out[0] = '\0';
   auto in_word = [&](int c) {
@@ -243,7 +243,7 @@ void screen_startup(WinLib& w) {
 }
 
 void screen_shutdown(WinLib& w, bool no_restore) {
-  w.con.apply_pending_writes();  // nothing held may land on the restored screen
+  w.con.flush_held_writes();  // nothing held may land on the restored screen
   vid_set_mode(w, w.startup.mode);
   if (!no_restore) {
     std::memcpy(w.con.video.memory.data(), w.startup.screen.data(), console::kVideoBytes);
