@@ -65,8 +65,7 @@ void write_title(Tallex& t, std::int16_t attr) {
   shown = now;
   static const std::array<MonthTitle, 13> titles = make_titles();
   const MonthTitle& title = titles[static_cast<std::size_t>(month)];
-  apply_held_row(t.stats, kTitleCell.row);  // the title covers part of the last protocol's cells
-  t.stats.show(std::string_view(title.text, title.length), attr, kTitleCell.row, kTitleCell.col);
+  show_title(t.stats, std::string_view(title.text, title.length), attr);
 }
 
 }  // namespace

@@ -130,7 +130,7 @@ std::uint8_t Console::read_byte() {
     check_interrupt();
   }
   if (!in_extended_key_) {
-    apply_pending_writes();
+    flush_held_writes();
     backend_.before_key_read(video);
   }
   const std::uint8_t b = keyboard.front();

@@ -176,7 +176,8 @@ class Backend {
   virtual void present(const VideoState& video, bool force) = 0;
   // Called before every key is taken from the keyboard buffer.
   virtual void before_key_read(const VideoState& video) { (void)video; }
-  // The video mode found at start: 7 on a colourless terminal, else 3.
+  // The video mode found at start: 3, colour text (a terminal without
+  // colours shows the colour attributes its own way); tests may ask for 7.
   virtual std::uint8_t start_mode() const { return 3; }
   // Whether clock_tick draws the time (never in batch runs).
   virtual bool shows_clock() const { return true; }
@@ -222,7 +223,7 @@ class Console {
   void wait_next_second() { backend_.wait_next_second(*this); }
   // Presents at a bounded rate, or at once with `force`.
   void present(bool force = false) {
-    apply_pending_writes();
+    flush_held_writes();
     backend_.present(video, force);
   }
   void beep() { backend_.beep(); }
@@ -232,14 +233,16 @@ class Console {
   // not return (it unwinds with ProgramExit).
   void set_interrupt_handler(std::function<void()> handler) { interrupt_handler_ = std::move(handler); }
 
-  // Screen writes held back above (the processing screen's counter cells)
-  // are applied through this before the screen is shown or read: at key
-  // reads, presenting and shut-down here, window changes, cell reads and
-  // screen copies in the window library. Back ends call it before they
-  // present on their own (from pump).
-  void set_pending_writes(std::function<void()> apply) { apply_pending_ = std::move(apply); }
-  void apply_pending_writes() {
-    if (apply_pending_) apply_pending_();
+  // Screen writes held back above the console (the processing screen's
+  // counter cells, so that a log line costs no formatting) are made by
+  // `write_held`, which their owner registers here.
+  void set_held_writes(std::function<void()> write_held) { write_held_ = std::move(write_held); }
+  // Puts every held write into video memory. The one way to them: whatever
+  // shows the screen, reads its cells or covers them calls this first
+  // (present and key reads here, and in the window library the cell
+  // readers, the window stack and the restore at shut-down).
+  void flush_held_writes() {
+    if (write_held_) write_held_();
   }
   void check_interrupt();
   // The signal of the request the handler runs for (SIGINT for Ctrl-C and
@@ -252,7 +255,7 @@ class Console {
   Speaker& speaker_;
   Printer& printer_;
   std::function<void()> interrupt_handler_;
-  std::function<void()> apply_pending_;
+  std::function<void()> write_held_;
   bool in_extended_key_ = false;
   bool handling_interrupt_ = false;
   int interrupt_signal_ = 0;

@@ -29,8 +29,18 @@ struct CellStyle {
   bool invisible = false;  // the glyph is not drawn, only the background
 };
 
-// `monochrome`: as a monochrome adapter shows the attribute (colours unused).
-// `sixteen_colours`: bright foregrounds are colours 8-15 rather than bold.
-CellStyle cell_style(std::uint8_t attribute, bool monochrome, bool sixteen_colours);
+// How attribute bytes are shown on the terminal in hand.
+enum class Palette : std::uint8_t {
+  Sixteen,     // bright foregrounds are colours 8-15
+  Eight,       // bright foregrounds are bold
+  NoColour,    // no colours (NO_COLOR, or a terminal without them): a
+               // coloured background is reverse video, bright is bold
+  Monochrome,  // as a monochrome adapter shows the attribute (MONO)
+};
+
+// Whether the palette sets the terminal's colours.
+inline bool sets_colours(Palette p) { return p == Palette::Sixteen || p == Palette::Eight; }
+
+CellStyle cell_style(std::uint8_t attribute, Palette palette);
 
 }  // namespace console

@@ -89,6 +89,9 @@ void write_unheld_cell(Stats& s, const HeldCell& cell) {
   write_cell(s, cell);
 }
 
+namespace {
+
+// Writes the held cells of one window row (before a write over that row).
 void apply_held_row(Stats& s, std::int16_t row) {
   CounterCells& cells = s.counter_cells;
   if (row < 0 || row >= CounterCells::kRows) return;
@@ -98,6 +101,13 @@ void apply_held_row(Stats& s, std::int16_t row) {
     write_cell(s, cells.held[static_cast<std::size_t>(at - 1)]);
     release(cells, at);
   }
+}
+
+}  // namespace
+
+void show_title(Stats& s, std::string_view text, std::int16_t attr) {
+  apply_held_row(s, kTitleCell.row);
+  s.show(text, attr, kTitleCell.row, kTitleCell.col);
 }
 
 void apply_held_cells(Stats& s) {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "stats/processing_screen.h"
 
@@ -91,7 +92,11 @@ struct Stats;
 // A cell that cannot be held, written now: one wider than its cell after the
 // held cells of its row that it reaches, any other after every held cell.
 void write_unheld_cell(Stats& s, const HeldCell& cell);
-// Writes every held cell into the processing window and holds none.
+// Writes every held cell into the processing window and holds none. The
+// console calls it (Console::flush_held_writes) before the screen is shown,
+// read or covered; nothing else needs to.
 void apply_held_cells(Stats& s);
-// Writes the held cells of one window row (before a write over that row).
-void apply_held_row(Stats& s, std::int16_t row);
+// The month's title in its cell (kTitleCell), for the month's start and for
+// the viewer's month line. Its row is the last protocol slot's: what is held
+// there is written first, so that the title stands over those figures.
+void show_title(Stats& s, std::string_view text, std::int16_t attr);

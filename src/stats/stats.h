@@ -17,9 +17,9 @@
 struct Stats {
   // Held counter cells are written before the console shows or reads the screen.
   explicit Stats(WinLib& w) : win(w) {
-    win.con.set_pending_writes([this] { apply_held_cells(*this); });
+    win.con.set_held_writes([this] { apply_held_cells(*this); });
   }
-  ~Stats() { win.con.set_pending_writes(nullptr); }
+  ~Stats() { win.con.set_held_writes(nullptr); }
   Stats(const Stats&) = delete;
   Stats& operator=(const Stats&) = delete;
   WinLib& win;

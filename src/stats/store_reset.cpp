@@ -42,7 +42,7 @@ void store_reset(Stats& s) {
   st.totals = MonthTotals{};
   st.transfers_full_reported = false;
 
-  apply_held_cells(s);  // the blanks cover only part of some cells
+  s.win.con.flush_held_writes();  // the blanks cover only part of some cells
   blank_counter_cells(s);
 
   if (s.protocols.protocols_from_file) {

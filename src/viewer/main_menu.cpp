@@ -105,9 +105,7 @@ MenuResult main_menu(Viewer& v) {
   const int month = v.current_month >= 0 && v.current_month <= 12 ? v.current_month : 0;
   char month_line[64];
   std::snprintf(month_line, sizeof month_line, "%s Completed                       ", MonthNames[month]);
-  // The title row holds the last protocol's cells: their figures go first.
-  apply_held_row(v.stats, kTitleCell.row);
-  v.stats.show(month_line, view::attr(v, 0x0C), kTitleCell.row, kTitleCell.col);
+  show_title(v.stats, month_line, view::attr(v, 0x0C));
 
   const bool bar_mode = v.stats.opts.bar_mode != 0;
   if (bar_mode)

@@ -36,8 +36,8 @@ void read_row(WinLib& w, int row, char (&line)[kLineLength + 1]) {
   line[end] = '\0';
 }
 
+// The cells are read with vid_char_at, which puts held writes in place first.
 bool copy_rows(WinLib& w, std::FILE* stream) {
-  w.con.apply_pending_writes();
   char line[kLineLength + 1];
   for (int row = kFirstRow; row <= kLastRow; ++row) {
     read_row(w, row, line);

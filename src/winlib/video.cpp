@@ -79,10 +79,6 @@ void vid_set_mode(WinLib& w, std::int16_t mode) {
   w.con.video.cursor_col = 0;
 }
 
-void vid_set_page(WinLib& w, std::int16_t page) { w.con.video.page = static_cast<std::uint8_t>(page); }
-
-void vid_set_border(WinLib& w, std::int16_t colour) { w.con.video.border = static_cast<std::uint8_t>(colour); }
-
 // One cursor is kept: the page argument names the only page there is.
 void vid_get_cursor(WinLib& w, std::int16_t& row, std::int16_t& col, std::int16_t /*page*/) {
   row = w.con.video.cursor_row;
@@ -110,30 +106,24 @@ void vid_set_cursor_shape(WinLib& w, std::int16_t start, std::int16_t end) {
 void vid_clear_screen(WinLib& w) { w.con.video.memory.fill(0); }
 
 std::int16_t vid_char_at(WinLib& w, std::int16_t row, std::int16_t col) {
-  w.con.apply_pending_writes();
+  w.con.flush_held_writes();
   if (!on_screen(w, row, col)) return 0;
   return static_cast<std::int8_t>(w.con.video.ch(row, col));
 }
 
 std::int16_t vid_attr_at(WinLib& w, std::int16_t row, std::int16_t col) {
-  w.con.apply_pending_writes();
+  w.con.flush_held_writes();
   if (!on_screen(w, row, col)) return 0;
   return static_cast<std::int8_t>(w.con.video.attr(row, col));
 }
 
-std::int16_t buf_put_string(std::uint8_t* cells, const char* text, std::int16_t attr, std::int16_t row,
-                            std::int16_t col) {
-  if (row < 0 || row >= console::kRows || col < 0 || col >= console::kCols) return 0;
+std::int16_t vid_put_string(WinLib& w, const char* text, std::int16_t attr, std::int16_t row, std::int16_t col) {
+  if (!on_screen(w, row, col)) return 0;
   if (text == nullptr) return 1;
   const std::size_t at = cell_offset(row, col);
   const std::size_t room = (console::kVideoBytes - at) / 2;  // cells up to the last one
-  put_cells(cells + at, text, ::strnlen(text, room), static_cast<std::uint8_t>(attr));
+  put_cells(w.con.video.memory.data() + at, text, ::strnlen(text, room), static_cast<std::uint8_t>(attr));
   return 1;
-}
-
-std::int16_t vid_put_string(WinLib& w, const char* text, std::int16_t attr, std::int16_t row, std::int16_t col) {
-  if (!on_screen(w, row, col)) return 0;
-  return buf_put_string(w.con.video.memory.data(), text, attr, row, col);
 }
 
 std::int16_t vid_put_string(WinLib& w, std::string_view text, std::int16_t attr, std::int16_t row,
@@ -142,22 +132,6 @@ std::int16_t vid_put_string(WinLib& w, std::string_view text, std::int16_t attr,
   const std::size_t at = cell_offset(row, col);
   const std::size_t room = (console::kVideoBytes - at) / 2;  // cells up to the last one
   put_cells(w.con.video.memory.data() + at, text.data(), std::min(text.size(), room), static_cast<std::uint8_t>(attr));
-  return 1;
-}
-
-std::int16_t vid_overlay_string(WinLib& w, const char* text, std::int16_t attr, std::int16_t row, std::int16_t col) {
-  if (!on_screen(w, row, col)) return 0;
-  if (text == nullptr) return 1;
-  auto& mem = w.con.video.memory;
-  const auto a = static_cast<std::uint8_t>(attr);
-  for (std::size_t at = cell_offset(row, col); *text != '\0' && at < console::kVideoBytes; at += 2, ++text) {
-    // An empty cell is character 0, a blank or a full stop, each with attribute 0;
-    // anything else already there makes the new character blink.
-    const std::uint8_t old_ch = mem[at];
-    const bool empty = (old_ch == 0 || old_ch == 0x20 || old_ch == 0x2E) && mem[at + 1] == 0;
-    mem[at] = static_cast<std::uint8_t>(*text);
-    mem[at + 1] = empty ? a : static_cast<std::uint8_t>(a | 0x80);
-  }
   return 1;
 }
 
@@ -174,63 +148,6 @@ void vid_fill(WinLib& w, std::int16_t top, std::int16_t bottom, std::int16_t lef
     }
 }
 
-void vid_cursor_home(WinLib& w) { vid_set_cursor(w, 0, 0, vid_get_page(w)); }
-
-void vid_cursor_up(WinLib& w) {
-  if (w.con.video.cursor_row > 0) --w.con.video.cursor_row;
-}
-
-void vid_cursor_down(WinLib& w) {
-  if (w.con.video.cursor_row < w.rows - 1) ++w.con.video.cursor_row;
-}
-
-void vid_cursor_left(WinLib& w) {
-  if (w.con.video.cursor_col > 0) --w.con.video.cursor_col;
-}
-
-void vid_cursor_right(WinLib& w) {
-  if (w.con.video.cursor_col < w.cols - 1) ++w.con.video.cursor_col;
-}
-
-void vid_write_char(WinLib& w, std::uint8_t ch, std::uint8_t attr) {
-  auto& v = w.con.video;
-  if (on_screen(w, v.cursor_row, v.cursor_col)) {
-    v.ch(v.cursor_row, v.cursor_col) = ch;
-    v.attr(v.cursor_row, v.cursor_col) = attr;
-  }
-  int row = v.cursor_row;
-  int col = v.cursor_col + 1;
-  if (col >= w.cols) {
-    col = 0;
-    ++row;
-  }
-  if (row >= w.rows) row = 0, col = 0;
-  v.cursor_row = static_cast<std::uint8_t>(row);
-  v.cursor_col = static_cast<std::uint8_t>(col);
-}
-
-const char* vid_word_at(WinLib& w, std::int16_t row, std::int16_t col, std::int16_t top, std::int16_t bottom,
-                        std::int16_t left, std::int16_t right) {
-  w.con.apply_pending_writes();
-  char* out = w.word_buffer.data();
-  out[0] = '\0';
-  auto in_word = [&](int c) {
-    const std::uint8_t ch = w.con.video.ch(row, c);
-    return ch >= 0x21 && ch <= 0x7A;
-  };
-  if (row < top || row > bottom || col < left || col > right || !on_screen(w, row, col)) return out;
-  if (!in_word(col)) return out;
-  const int lo_limit = left < 0 ? 0 : left;
-  const int hi_limit = right >= w.cols ? w.cols - 1 : right;
-  int first = col, last = col;
-  while (first > lo_limit && in_word(first - 1)) --first;
-  while (last < hi_limit && in_word(last + 1)) ++last;
-  int n = 0;
-  for (int c = first; c <= last; ++c) out[n++] = static_cast<char>(w.con.video.ch(row, c));
-  out[n] = '\0';
-  return out;
-}
-
 void screen_startup(WinLib& w) {
   vid_init(w);
   std::memcpy(w.startup.screen.data(), w.con.video.memory.data(), console::kVideoBytes);
@@ -243,7 +160,7 @@ void screen_startup(WinLib& w) {
 }
 
 void screen_shutdown(WinLib& w, bool no_restore) {
-  w.con.apply_pending_writes();  // nothing held may land on the restored screen
+  w.con.flush_held_writes();  // nothing held may land on the restored screen
   vid_set_mode(w, w.startup.mode);
   if (!no_restore) {
     std::memcpy(w.con.video.memory.data(), w.startup.screen.data(), console::kVideoBytes);

@@ -236,25 +236,3 @@ std::int16_t win_text(WinLib& w, WindowHandle h, int flags, std::int16_t attr, s
     }
   return 1;
 }
-
-void win_write_lines(WinLib& w, char* text, std::int16_t attr, std::int16_t top, std::int16_t bottom,
-                     std::int16_t left, std::int16_t right) {
-  if (text == nullptr) return;
-  const int room = right - left - 1;
-  char piece[console::kCols + 1];
-  int row = top + 1;
-  char* p = text;
-  while (*p != '\0' && row < bottom) {
-    while (*p == '\t' || *p == '\n' || *p == '\r') *p++ = '\0';
-    if (*p == '\0') break;
-    char* begin = p;
-    while (*p != '\0' && *p != '\t' && *p != '\n' && *p != '\r') ++p;
-    if (*p != '\0') *p++ = '\0';
-    const std::size_t length = std::strlen(begin);
-    const std::size_t keep = room <= 0 ? 0 : std::min<std::size_t>({length, static_cast<std::size_t>(room), console::kCols});
-    std::memcpy(piece, begin, keep);
-    piece[keep] = '\0';
-    vid_put_string(w, piece, attr, static_cast<std::int16_t>(row), static_cast<std::int16_t>(left + 1));
-    ++row;
-  }
-}

@@ -209,7 +209,7 @@ std::int16_t win_set_cursor(WinLib& w, WindowHandle h, std::int16_t row, std::in
 
 std::int16_t win_stack_op(WinLib& w, WindowHandle h, std::int16_t top, std::int16_t bottom, std::int16_t left,
                           std::int16_t right, std::int16_t attr, std::int16_t mode, const char* title) {
-  w.con.apply_pending_writes();  // the stack captures and covers the screen
+  w.con.flush_held_writes();  // the stack captures and covers the screen
   if (!obtain_pool(w)) return 0;
   const Rect r = normalise(top, bottom, left, right);
   switch (mode) {
@@ -229,7 +229,6 @@ std::int16_t win_stack_op(WinLib& w, WindowHandle h, std::int16_t top, std::int1
 void win_capture(WinLib& w, std::int16_t slot, std::int16_t top, std::int16_t bottom, std::int16_t left,
                  std::int16_t right, WindowHandle h, bool store) {
   if (slot < 0 || slot >= kSlots) return;
-  w.con.apply_pending_writes();
   WindowSlot& s = w.slots[static_cast<std::size_t>(slot)];
   if (store) {
     s.handle = h;

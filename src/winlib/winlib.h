@@ -140,20 +140,6 @@ std::int16_t vid_put_string(WinLib& w, std::string_view text, std::int16_t attr,
 void vid_fill(WinLib& w, std::int16_t top, std::int16_t bottom, std::int16_t left, std::int16_t right,
               std::uint8_t ch, std::uint8_t attr);
 
-// Further services the analyser itself does not call.
-void vid_set_page(WinLib& w, std::int16_t page);
-void vid_set_border(WinLib& w, std::int16_t colour);
-void vid_cursor_home(WinLib& w);
-void vid_cursor_up(WinLib& w);
-void vid_cursor_down(WinLib& w);
-void vid_cursor_left(WinLib& w);
-void vid_cursor_right(WinLib& w);
-void vid_write_char(WinLib& w, std::uint8_t ch, std::uint8_t attr);  // at the cursor, then advance
-// The run of characters 0x21-0x7A on the row around (row, col), limited to
-// the rectangle's columns; "" when outside the rectangle or on no such character.
-const char* vid_word_at(WinLib& w, std::int16_t row, std::int16_t col, std::int16_t top, std::int16_t bottom,
-                        std::int16_t left, std::int16_t right);
-
 // Screen start-up steps (save screen, page, cursor and its shape; clear;
 // hide the cursor; read the mode) and shut-down steps (set the saved mode;
 // unless no_restore, copy the saved screen and cursor back; restore the shape).
@@ -205,11 +191,6 @@ std::int16_t win_text(WinLib& w, WindowHandle h, int flags, std::int16_t attr, s
 WindowHandle msg_notice(WinLib& w, const char* text, std::int16_t attr);
 KeyCode msg_box(WinLib& w, const char* text);
 
-// Further text services the analyser does not call.
+// The same on a descriptor, without the open check.
 std::int16_t win_print_at(WinLib& w, const WindowDescriptor& d, const char* text, std::int16_t attr,
                           std::int16_t row, std::int16_t col);
-void win_write_lines(WinLib& w, char* text, std::int16_t attr, std::int16_t top, std::int16_t bottom,
-                     std::int16_t left, std::int16_t right);
-std::int16_t buf_put_string(std::uint8_t* cells, const char* text, std::int16_t attr, std::int16_t row,
-                            std::int16_t col);
-std::int16_t vid_overlay_string(WinLib& w, const char* text, std::int16_t attr, std::int16_t row, std::int16_t col);

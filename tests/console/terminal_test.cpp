@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <mutex>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -20,10 +21,11 @@ namespace {
 
 using console::CellStyle;
 
+using console::Palette;
+
 struct StyleCase {
   int attribute;
-  bool mono;
-  bool sixteen;
+  Palette palette;
   CellStyle expected;
 };
 
@@ -41,37 +43,53 @@ CellStyle style(int fg, int bg, bool bold = false, bool blink = false, bool reve
 }
 
 TEST(CellStyle, PcAttributesAsTerminalColoursAndMonochromeLooks) {
+  constexpr Palette k16 = Palette::Sixteen, k8 = Palette::Eight, kMono = Palette::Monochrome,
+                    kNone = Palette::NoColour;
   const StyleCase cases[] = {
       // Colour: PC order blue, green, cyan, red, magenta, brown to ANSI's.
-      {0x07, false, true, style(7, 0)},
-      {0x1F, false, true, style(15, 4)},
-      {0x1F, false, false, style(7, 4, true)},
-      {0x4E, false, true, style(11, 1)},
-      {0x63, false, true, style(6, 3)},
-      {0x25, false, true, style(5, 2)},
-      {0x83, false, true, style(6, 0, false, true)},
-      {0x08, false, true, style(8, 0)},  // dark grey stays visible
-      {0x88, false, false, style(0, 0, true, true)},
-      {0x00, false, true, style(0, 0, false, false, false, false, true)},
-      {0x11, false, false, style(4, 4, false, false, false, false, true)},
+      {0x07, k16, style(7, 0)},
+      {0x1F, k16, style(15, 4)},
+      {0x1F, k8, style(7, 4, true)},
+      {0x4E, k16, style(11, 1)},
+      {0x63, k16, style(6, 3)},
+      {0x25, k16, style(5, 2)},
+      {0x83, k16, style(6, 0, false, true)},
+      {0x08, k16, style(8, 0)},  // dark grey stays visible
+      {0x88, k8, style(0, 0, true, true)},
+      {0x00, k16, style(0, 0, false, false, false, false, true)},
+      {0x11, k8, style(4, 4, false, false, false, false, true)},
       // Monochrome: normal, bright, inverse, underline, blink, invisible.
-      {0x07, true, true, style(7, 0)},
-      {0x1F, true, true, style(7, 0, true)},
-      {0x0F, true, false, style(7, 0, true)},
-      {0x70, true, true, style(7, 0, false, false, true)},
-      {0xF0, true, true, style(7, 0, false, true, true)},
-      {0x01, true, true, style(7, 0, false, false, false, true)},
-      {0x09, true, true, style(7, 0, true, false, false, true)},
-      {0x87, true, true, style(7, 0, false, true)},
-      {0x00, true, true, style(7, 0, false, false, false, false, true)},
-      {0x08, true, true, style(7, 0, false, false, false, false, true)},
-      {0x80, true, true, style(7, 0, false, false, false, false, true)},
-      {0x88, true, true, style(7, 0, false, false, false, false, true)},
+      {0x07, kMono, style(7, 0)},
+      {0x1F, kMono, style(7, 0, true)},
+      {0x0F, kMono, style(7, 0, true)},
+      {0x70, kMono, style(7, 0, false, false, true)},
+      {0xF0, kMono, style(7, 0, false, true, true)},
+      {0x01, kMono, style(7, 0, false, false, false, true)},
+      {0x09, kMono, style(7, 0, true, false, false, true)},
+      {0x87, kMono, style(7, 0, false, true)},
+      {0x00, kMono, style(7, 0, false, false, false, false, true)},
+      {0x08, kMono, style(7, 0, false, false, false, false, true)},
+      {0x80, kMono, style(7, 0, false, false, false, false, true)},
+      {0x88, kMono, style(7, 0, false, false, false, false, true)},
+      {0x5F, kMono, style(7, 0, true)},  // a bright key on a bar: bold on black
+      // No colours: a coloured background is reverse video, bright is bold.
+      {0x07, kNone, style(7, 0)},
+      {0x02, kNone, style(7, 0)},
+      {0x70, kNone, style(7, 0, false, false, true)},  // the menu bar, a header
+      {0x5F, kNone, style(7, 0, true, false, true)},   // a hot key within the bar
+      {0x17, kNone, style(7, 0, false, false, true)},  // the bottom line
+      {0x74, kNone, style(7, 0, false, false, true)},  // a notice box
+      {0x0E, kNone, style(7, 0, true)},
+      {0x8E, kNone, style(7, 0, true, true)},
+      {0x08, kNone, style(7, 0)},  // dark grey: visible, not bold
+      {0x00, kNone, style(7, 0, false, false, false, false, true)},
+      {0x44, kNone, style(7, 0, false, false, true, false, true)},  // a block of background
+      {0x87, kNone, style(7, 0, false, true)},
   };
   for (const StyleCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "attribute " << std::hex << c.attribute << (c.mono ? " mono" : "")
-                                    << (c.sixteen ? " 16" : " 8"));
-    const CellStyle s = console::cell_style(static_cast<std::uint8_t>(c.attribute), c.mono, c.sixteen);
+    SCOPED_TRACE(testing::Message() << "attribute " << std::hex << c.attribute << " palette "
+                                    << static_cast<int>(c.palette));
+    const CellStyle s = console::cell_style(static_cast<std::uint8_t>(c.attribute), c.palette);
     EXPECT_EQ(s.foreground, c.expected.foreground);
     EXPECT_EQ(s.background, c.expected.background);
     EXPECT_EQ(s.bold, c.expected.bold);
@@ -322,14 +340,47 @@ TEST_F(TerminalOnPty, TerminalsThatCannotShowTheScreenAreRefused) {
   EXPECT_EQ(output(), "");  // nothing was sent to the terminal
 }
 
-TEST_F(TerminalOnPty, StartModeFollowsColoursAndNoColor) {
-  EXPECT_EQ(open_console().video.mode, 3);
-  setenv("NO_COLOR", "1", 1);
-  EXPECT_EQ(open_console().video.mode, 7);
+TEST_F(TerminalOnPty, WithoutColoursReverseAndBoldStay) {
+  // The display stays a colour one everywhere, so the program keeps its
+  // colour attributes; only how they are drawn differs.
+  struct Case {
+    const char* type;
+    const char* no_color;
+    const char* mono;
+    bool colours;
+    bool reverse_bar;  // attribute 0x70 as reverse video
+    bool bold_key;     // attribute 0x5F (a bright key on the bar) as bold
+  };
+  const Case cases[] = {
+      {"xterm-256color", nullptr, nullptr, true, false, false},
+      {"xterm-256color", "1", nullptr, false, true, true},
+      {"vt100", nullptr, nullptr, false, true, true},
+      {"xterm-256color", nullptr, "", false, true, true},  // MONO: as a monochrome adapter
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.type << (c.no_color ? " NO_COLOR" : "") << (c.mono ? " MONO" : ""));
+    if (c.no_color) setenv("NO_COLOR", c.no_color, 1); else unsetenv("NO_COLOR");
+    if (c.mono) setenv("MONO", c.mono, 1); else unsetenv("MONO");
+    console::Console& con = open_console(c.type);
+    EXPECT_EQ(con.video.mode, 3);
+    for (int col = 0; col < 10; ++col) {
+      con.video.ch(24, col) = static_cast<std::uint8_t>('a' + col);
+      con.video.attr(24, col) = col == 3 ? 0x5F : 0x70;
+    }
+    clear_output();
+    con.present(true);
+    ASSERT_TRUE(output_shows("abc"));
+    ASSERT_TRUE(output_shows("efghij"));
+    const std::string out = output();
+    const std::string bar = out.substr(0, out.find("abc"));
+    const std::string key = out.substr(out.find("abc") + 3, out.find("efghij") - out.find("abc") - 3);
+    static const std::regex colour_change("\x1b\\[(3|4|9|10)[0-9]m");
+    EXPECT_EQ(std::regex_search(out, colour_change), c.colours);
+    EXPECT_EQ(bar.find("\x1b[7m") != std::string::npos, c.reverse_bar) << bar;
+    EXPECT_EQ(key.find("\x1b[1m") != std::string::npos, c.bold_key) << key;
+    EXPECT_NE(key.find('d'), std::string::npos);
+  }
   unsetenv("NO_COLOR");
-  EXPECT_EQ(open_console("vt100").video.mode, 7);
-  setenv("MONO", "", 1);  // monochrome looks, but the display stays a colour one
-  EXPECT_EQ(open_console().video.mode, 3);
   unsetenv("MONO");
 }
 

@@ -2,7 +2,7 @@
 # TALLEX in a real terminal (tmux, 80x25): the processing screen and its clock,
 # the month-change notice, every view with its key, paging, F8 into a printer
 # file, Esc through the months, the reports on disk, and the terminal given
-# back as it was (blank with -V). Also window mode (-B) and NO_COLOR.
+# back as it was (blank with -V). Also window mode (-B), NO_COLOR and vt100.
 set -euo pipefail
 build=$1
 src=$2
@@ -117,13 +117,23 @@ screen | grep -qF "BEFORE-TALLEX-MARKER" && fail "-V restored the screen"
 screen | grep -qF "╔" && fail "-V left the TALLEX screen"
 [ "$(ls "$run2/reports" | wc -l)" -eq 1 ] || fail "Terminate at the first change must leave one report"
 
-# ---- NO_COLOR: monochrome display, still every screen -----------------------
-run3="$work/run3"; mkdir -p "$run3/reports"
-start "$run3" "NO_COLOR=1 '$tallex' -I '$log' -O '$run3/reports'"
-wait_for "ESC to Continue" 20
-keys F7; wait_for "Conns %Total   Rate" 5; keys Escape
-keys x
-[ "$(exit_status "$run3")" = "EXIT=0" ] || fail "exit status with NO_COLOR"
+# ---- NO_COLOR and a terminal without colours: no colour, but the menu bar ---
+# ---- in reverse video and its keys in bold; still every screen -------------
+sgr() { printf '\e\\[([0-9]+;)*%s(;[0-9]+)*m' "$1"; }  # an SGR sequence that sets $1
+for look in "NO_COLOR=1" "TERM=vt100"; do
+  run3="$work/run3-${look%%=*}"; mkdir -p "$run3/reports"
+  start "$run3" "$look '$tallex' -I '$log' -O '$run3/reports'"
+  wait_for "ESC to Continue" 20
+  wait_for "F1=Dials" 5
+  looks=$(tmux capture-pane -e -p -t "$session")
+  grep -qE "$(sgr '(3[0-7]|4[0-7]|9[0-7]|10[0-7]|38|48)')" <<<"$looks" && fail "colours with $look"
+  bar=$(sed -n 25p <<<"$looks")
+  grep -qE "$(sgr 7)" <<<"$bar" || fail "the menu bar is not in reverse video with $look"
+  grep -qE "$(sgr 1)" <<<"$bar" || fail "the menu bar's keys are not bold with $look"
+  keys F7; wait_for "Conns %Total   Rate" 5; keys Escape
+  keys x
+  [ "$(exit_status "$run3")" = "EXIT=0" ] || fail "exit status with $look"
+done
 
 # ---- Ctrl-C in the viewer: the open month's report is written whole --------
 run4="$work/run4"; mkdir -p "$run4/reports"

@@ -31,7 +31,7 @@ struct ReportRig : StatsRig {
   }
   // Screen text of `len` cells at (row, col).
   std::string screen(int row, int col, int len) {
-    con.apply_pending_writes();
+    con.flush_held_writes();
     return test_support::text(con.video, row, col, len);
   }
 

@@ -23,11 +23,11 @@ struct StatsRig : WindowMachine {
   // `len` characters of the window's row `row` from column `col` (held
   // counter cells written first, as for any look at the screen).
   std::string text(int row, int col, int len) {
-    con.apply_pending_writes();
+    con.flush_held_writes();
     return test_support::text(con.video, row + 1, col + 1, len);
   }
   int attr(int row, int col) {
-    con.apply_pending_writes();
+    con.flush_held_writes();
     return test_support::attr(con.video, row + 1, col + 1);
   }
 

@@ -106,7 +106,7 @@ class TallexRun {
 
   // The screen now (held counter cells written first).
   const console::VideoState& video() {
-    machine.con.apply_pending_writes();
+    machine.con.flush_held_writes();
     return machine.con.video;
   }
   // Text of `len` cells from (row, col) of a screen.
