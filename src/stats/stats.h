@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "stats/classified_events.h"
 #include "stats/counter_cells.h"
 #include "stats/log_line.h"
 #include "stats/processing_screen.h"
@@ -28,8 +29,10 @@ struct Stats {
   StatisticsStore store;
   ProtocolTable protocols;
   WindowHandle processing_window = -1;
-  // The open month's report file (owned by the driver); nullptr when none.
-  std::FILE* report_file = nullptr;
+  // Told every classified event; nullptr (the usual case) when nothing listens.
+  ClassifiedEvents* events = nullptr;
+  // A month's report is open (set by the driver): the lines for its head are kept.
+  bool report_open = false;
   CounterCells counter_cells;
 
   bool mono() const { return win.display_kind == kDisplayMono; }

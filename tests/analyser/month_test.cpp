@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <string>
 
-#include "analyser/month.h"
 #include "analyser/tallex.h"
 #include "log_lines.h"
 #include "support/tallex_run.h"
@@ -24,21 +23,6 @@ int count(const std::string& text, const std::string& what) {
   int n = 0;
   for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
   return n;
-}
-
-TEST(ReadMonth, OnlyTheDateColumnsCount) {
-  const struct {
-    const char* date;
-    int month;
-  } cases[] = {
-      {"03 15 91 10 00", 3}, {" 3 15 91", 3},  {"12 01 90", 12}, {"00000011", 11},
-      {"        10 00", -1}, {"xx 15 91", -1}, {"", -1},         {"-1 05 91", -1},
-  };
-  for (const auto& c : cases) {
-    char columns[20] = {};
-    std::snprintf(columns, sizeof columns, "%s", c.date);
-    EXPECT_EQ(read_month(columns), c.month) << c.date;
-  }
 }
 
 TEST(MonthRollover, EachMonthGetsItsOwnReport) {
@@ -175,13 +159,12 @@ TEST(Driver, CtrlCOnAnErrorBoxStillEndsWithStatusOne) {
     run.prepare();
     run.t->con.set_interrupt_handler([&run] { driver_exit(*run.t); });
     std::snprintf(run.t->stats.opts.output_dir, sizeof run.t->stats.opts.output_dir, "%s/missing", run.dir.c_str());
-    run.t->driver.current_month = 3;
-    std::snprintf(run.t->driver.year_digits, sizeof run.t->driver.year_digits, "91");
+    std::snprintf(run.t->classifier.line.text, sizeof run.t->classifier.line.text, "03 15 91 10 00   CONNECT BOARD");
     console::request_interrupt();
     testing::internal::CaptureStderr();
     int status = -1;
     try {
-      open_report_file(*run.t);
+      month_rollover(*run.t);  // the first month's report cannot open
     } catch (const console::ProgramExit& e) {
       status = e.status;
     }
