@@ -65,13 +65,17 @@ void drop_whole_run_outputs(Tallex& t) {
 void build_sinks(Tallex& t) {
   const ArchiveOptions& a = t.archive;
   const std::string log = t.stats.opts.input_path;
-  MonthSinks& list = t.sinks;
-  list.add(make_report_sink(t.stats, a.by_year, t.driver.swept_directories));
-  if (!a.csv_dir.empty()) list.add(make_csv_sink(a.csv_dir));
-  if (!a.json_path.empty()) list.add(make_json_sink(a.json_path, a.stdout_closed));
-  if (!a.html_path.empty()) list.add(make_html_sink(a.html_path, log == "-" ? "standard input" : log, t.stats.opts.accumulate != 0));
+  add_sink(t, make_report_sink(t.stats, a.by_year, t.driver.swept_directories));
+  if (!a.csv_dir.empty()) add_sink(t, make_csv_sink(a.csv_dir));
+  if (!a.json_path.empty()) add_sink(t, make_json_sink(a.json_path, a.stdout_closed));
+  if (!a.html_path.empty())
+    add_sink(t, make_html_sink(a.html_path, log == "-" ? "standard input" : log, t.stats.opts.accumulate != 0));
+}
+
+void add_sink(Tallex& t, std::unique_ptr<MonthSink> sink) {
+  t.sinks.add(std::move(sink));
   // Nothing listens unless a sink asks: the handlers then tell nobody.
-  t.stats.events = list.takes_events() ? &list : nullptr;
+  t.stats.events = t.sinks.takes_events() ? &t.sinks : nullptr;
 }
 
 bool open_sinks(Tallex& t) {

@@ -37,6 +37,9 @@ class MonthSinks : public ClassifiedEvents {
 
 // The report and whatever --csv, --json and --html ask for.
 void build_sinks(Tallex& t);
+// Adds a sink to the run's list; the handlers tell the list their events
+// once a sink takes them.
+void add_sink(Tallex& t, std::unique_ptr<MonthSink> sink);
 // Opens the sinks before the log is read; false once a problem was told
 // (the run cannot start).
 bool open_sinks(Tallex& t);

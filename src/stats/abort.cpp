@@ -14,7 +14,7 @@ void tell_abort(Stats& s, const LogLine& line, bool tag_comand, bool tag_dos, Di
   e.direction = dir;
   char file[kFileChars + 1] = {};
   copy_field(line, kFileCol, kFileChars, file);
-  e.file = file;
+  e.file = field_text(file);
   e.protocol = s.protocols.names[slot >= 0 && slot < kProtocolSlots ? slot : 0];
   const bool dos = tag_dos && !tag_comand;
   e.reason = read_number(line, dos ? kDosReasonCol : kComandReasonCol);

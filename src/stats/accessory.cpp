@@ -15,8 +15,8 @@ void tell_accessory(Stats& s, const LogLine& line) {
   char file[kFileChars + 1] = {};
   copy_field(line, kNameCol, kNameChars, name);
   copy_field(line, kFileCol, kFileChars, file);
-  e.name = name;
-  e.file = file;
+  e.name = field_text(name);
+  e.file = field_text(file);
   s.events->accessory_run(e);
 }
 

@@ -6,3 +6,9 @@ EventStamp stamp_of(const LogLine& line) {
   copy_time(line, stamp.time);
   return stamp;
 }
+
+std::string_view field_text(const char* text) {
+  std::string_view view(text);
+  while (!view.empty() && view.back() == ' ') view.remove_suffix(1);
+  return view;
+}

@@ -72,3 +72,5 @@ class ClassifiedEvents {
 
 // The stamp of a line (columns 0-7 and 9-13, punctuation put back).
 EventStamp stamp_of(const LogLine& line);
+// A column's text as an event names it: without the blanks that pad it.
+std::string_view field_text(const char* text);

@@ -146,8 +146,8 @@ void tell_connect(Stats& s, const LogLine& line) {
   char number[sizeof s.store.conn.dial_number];
   copy_field(line, kServiceCol, kServiceChars, service);
   take_dial_number(line, number);
-  e.service = service;
-  e.number = number;
+  e.service = field_text(service);
+  e.number = field_text(number);
   e.rate = rate_of_line(line).value_or(-1);
   s.events->connected(e);
 }

@@ -21,7 +21,7 @@ void tell_transfer(Stats& s, const LogLine& line, int slot, Direction dir) {
   e.direction = dir;
   char file[kFileChars + 1] = {};
   copy_field(line, kFileCol, kFileChars, file);
-  e.file = file;
+  e.file = field_text(file);
   e.protocol = s.protocols.names[slot >= 0 && slot < kProtocolSlots ? slot : 0];
   e.bytes = read_number(line, kBytesFieldCol);
   e.seconds = transfer_seconds(line);

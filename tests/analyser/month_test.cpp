@@ -2,7 +2,9 @@
 
 #include <csignal>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "analyser/tallex.h"
 #include "log_lines.h"
@@ -119,6 +121,52 @@ TEST(MonthRollover, TitleNamesTheMonth) {
               std::string::npos);
     EXPECT_EQ(run.files(), (std::vector<std::string>{"COM-AND.LOG"}));
     EXPECT_EQ(run.t->driver.input, nullptr);
+  }
+}
+
+// A sink of the list: what it is told, in order.
+struct SeenSink : MonthSink {
+  explicit SeenSink(std::vector<std::string>& l) : log(l) {}
+  std::vector<std::string>& log;
+  static std::string label(const LogMonth& m) { return std::to_string(m.year) + "-" + std::to_string(m.month); }
+  bool keeps_years_apart() const override { return true; }
+  bool takes_events() const override { return true; }
+  bool begin_month(const MonthStart& m, SinkError&) override {
+    log.push_back("begin " + label(m.month) + " " + m.report_path.substr(m.report_path.rfind('/') + 1));
+    return true;
+  }
+  bool write_month(const FinishedMonth& m, SinkError&) override {
+    log.push_back("month " + label(m.first) + " to " + label(m.last));
+    return true;
+  }
+  void transferred(const TransferEvent& e) override { log.push_back("transfer " + std::string(e.file)); }
+};
+
+TEST(MonthSinks, ASinkIsToldEachMonthLabelledByTheMonthItsFiguresBeganInAndEachEvent) {
+  const struct {
+    bool accumulate;
+    std::vector<std::string> told;
+  } cases[] = {
+      {false,
+       {"begin 1991-12 STATS.121", "transfer A.ZIP", "month 1991-12 to 1991-12", "begin 1992-12 STATS.122",
+        "transfer B.ZIP", "month 1992-12 to 1992-12"}},
+      {true, {"begin 1991-12 STATS.121", "transfer A.ZIP", "transfer B.ZIP", "month 1991-12 to 1992-12"}},
+  };
+  for (const auto& c : cases) {
+    TallexRun run;
+    run.t->stats.opts.accumulate = c.accumulate ? 1 : 0;
+    run.prepare();
+    EXPECT_EQ(run.t->stats.events, nullptr) << "the report takes no events";
+    std::vector<std::string> told;
+    add_sink(*run.t, std::make_unique<SeenSink>(told));
+    // The same month of another year is another month: the sink labels its rows by year.
+    run.feed(L::connect("12/15/91", "BOARD"));
+    run.feed(L::transfer("12/15/91", "Dnl", "A.ZIP"));
+    run.feed(L::connect("12/15/92", "BOARD"));
+    run.feed(L::transfer("12/15/92", "Dnl", "B.ZIP"));
+    finish_month(*run.t);
+    finish_month(*run.t);  // nothing open any more
+    EXPECT_EQ(told, c.told) << (c.accumulate ? "-a" : "month by month");
   }
 }
 
