@@ -10,12 +10,8 @@ constexpr int kDosReasonCol = 47;
 
 void tell_abort(Stats& s, const LogLine& line, bool tag_comand, bool tag_dos, Direction dir, int slot) {
   AbortEvent e;
-  e.when = stamp_of(line);
-  e.direction = dir;
-  char file[kFileChars + 1] = {};
-  copy_field(line, kFileCol, kFileChars, file);
-  e.file = field_text(file);
-  e.protocol = s.protocols.names[slot >= 0 && slot < kProtocolSlots ? slot : 0];
+  char file[kFileEventChars + 1] = {};
+  describe_file_event(e, s, line, slot, dir, file);
   const bool dos = tag_dos && !tag_comand;
   e.reason = read_number(line, dos ? kDosReasonCol : kComandReasonCol);
   e.reason_kind = dos ? 1 : 0;

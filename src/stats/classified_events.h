@@ -29,11 +29,15 @@ struct DisconnectEvent {
   std::int64_t seconds = 0;  // the connection's time as the line gives it
 };
 
-struct TransferEvent {
+// What a transfer line and an abort line both name.
+struct FileEvent {
   EventStamp when;
   Direction direction = Direction::Download;
   std::string_view file;
   std::string_view protocol;
+};
+
+struct TransferEvent : FileEvent {
   std::int64_t bytes = 0;
   std::int64_t seconds = 0;  // at least 1
   std::int64_t cps = 0;
@@ -42,11 +46,7 @@ struct TransferEvent {
   float efficiency = 0.0f;
 };
 
-struct AbortEvent {
-  EventStamp when;
-  Direction direction = Direction::Download;
-  std::string_view file;
-  std::string_view protocol;
+struct AbortEvent : FileEvent {
   std::int32_t reason = 0;
   std::int32_t reason_kind = 0;  // 0 COM-AND reasons, 1 DOS errors (reason_text)
 };

@@ -69,6 +69,13 @@ Recorded on_transfer(Stats& s, const LogLine& line, int slot, Direction dir);
 Recorded on_abort(Stats& s, const LogLine& line, bool tag_comand, bool tag_dos, Direction dir, int slot);
 Recorded on_accessory(Stats& s, const LogLine& line);
 
+// Fills what a transfer or abort line names: its stamp, `dir`, the file
+// (copied into `file`, which the event then points at) and the name of
+// protocol slot `slot`.
+inline constexpr int kFileEventChars = 13;
+void describe_file_event(FileEvent& e, const Stats& s, const LogLine& line, int slot, Direction dir,
+                         char (&file)[kFileEventChars + 1]);
+
 // Reads ftp.cfg (or `path`) into the slots; nothing happens when it is missing.
 void load_protocol_list(ProtocolTable& table, const char* path = "ftp.cfg");
 

@@ -17,12 +17,8 @@ std::int64_t transfer_seconds(const LogLine& line) {
 
 void tell_transfer(Stats& s, const LogLine& line, int slot, Direction dir) {
   TransferEvent e;
-  e.when = stamp_of(line);
-  e.direction = dir;
-  char file[kFileChars + 1] = {};
-  copy_field(line, kFileCol, kFileChars, file);
-  e.file = field_text(file);
-  e.protocol = s.protocols.names[slot >= 0 && slot < kProtocolSlots ? slot : 0];
+  char file[kFileEventChars + 1] = {};
+  describe_file_event(e, s, line, slot, dir, file);
   e.bytes = read_number(line, kBytesFieldCol);
   e.seconds = transfer_seconds(line);
   e.cps = e.bytes / e.seconds;
