@@ -62,10 +62,11 @@ struct PreparedRun {
     screen_startup(t->win);
     std::snprintf(t->stats.opts.output_dir, sizeof t->stats.opts.output_dir, "%s", dir.c_str());
     draw_processing_screen(t->stats);
+    build_sinks(*t);
     store_reset(t->stats);
   }
   ~PreparedRun() {
-    t->driver.report.discard();  // the open month's temporary is removed
+    t.reset();  // the open month's temporary is removed with its sink
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
   }

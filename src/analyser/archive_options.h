@@ -19,5 +19,6 @@ struct ArchiveOptions {
   std::string csv_dir;    // --csv, empty when not asked for
   std::string json_path;  // --json, "-" for standard output
   std::string html_path;  // --html, empty when not asked for
+  bool stdout_closed = false;  // descriptor 1 was closed when the program started
   int log_fd = 0;         // where "-I -" reads the log (another descriptor when /dev/tty took standard input's place)
 };

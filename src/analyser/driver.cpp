@@ -5,11 +5,10 @@
 
 #include "analyser/error_report.h"
 #include "analyser/log_input.h"
-#include "analyser/month.h"
 #include "analyser/month_range.h"
+#include "analyser/month_sinks.h"
 #include "analyser/switches.h"
 #include "analyser/tallex.h"
-#include "report/report.h"
 
 namespace {
 
@@ -97,7 +96,7 @@ void read_log(Tallex& t) {
 [[noreturn]] void run(Tallex& t, const std::vector<std::string>& args) {
   Stats& s = t.stats;
   t.viewer.show_help = [&t] { help_screen(t); };
-  t.viewer.current_month = t.driver.current_month;
+  t.viewer.current_month = static_cast<std::int16_t>(t.driver.month.month);
 
   screen_startup(t.win);
   load_protocol_list(s.protocols);
@@ -119,9 +118,14 @@ void read_log(Tallex& t) {
   clock_tick(t.win);
   refuse_long_paths(t);
   open_input(t);
-  open_exports(t);
+  build_sinks(t);
+  if (!open_sinks(t)) driver_exit(t);
   store_reset(s);
-  read_log(t);
+  try {
+    read_log(t);
+  } catch (const RunStops&) {
+    driver_exit(t);
+  }
   if (t.driver.exit_requested == MenuResult::Continue) main_menu(t.viewer);
   driver_exit(t);
 }
@@ -150,8 +154,8 @@ void driver_exit(Tallex& t) {
     std::fclose(d.input);
     d.input = nullptr;
   }
-  finish_report(t);
-  close_exports(t);
+  finish_month(t);
+  finish_sinks(t);
   if (t.stats.processing_window >= 0) {
     win_close(t.win, t.stats.processing_window, t.stats.colours.processing);
     t.stats.processing_window = -1;

@@ -48,7 +48,8 @@ void tell_trace_failures(console::Backend& backend, Tallex& t, const std::string
 }  // namespace
 
 int main(int argc, char** argv) {
-  open_closed_standard_streams();
+  // Remembered: an export to a standard output that was closed is refused.
+  const ClosedStreams closed = open_closed_standard_streams();
   ignore_broken_pipes();
   const std::vector<std::string> args(argv + 1, argv + argc);
   PortOptions port;
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
   }
   bool batch = port.batch || !console::stdio_is_terminal();
   port.archive.log_fd = 0;
+  port.archive.stdout_closed = closed.output;
   if (reads_standard_input(port.switches) && !port.batch) {
     // The log on standard input: a terminal run takes its keys from /dev/tty.
     const int log_fd = console::move_stdin_log_aside();

@@ -1,4 +1,4 @@
-#include "analyser/month.h"
+#include "analyser/tallex.h"
 
 #include <algorithm>
 #include <array>
@@ -9,21 +9,24 @@
 #include <string_view>
 
 #include "analyser/error_report.h"
-#include "analyser/month_range.h"
+#include "analyser/month_sinks.h"
 #include "analyser/report_folder.h"
 #include "analyser/tallex.h"
-#include "report/report.h"
+#include "console/staged_file.h"
+#include "stats/log_month.h"
 
 namespace {
 
-constexpr int kDateColumns = 8;
+void set_month(Tallex& t, const LogMonth& month) {
+  t.driver.month = month;
+  t.viewer.current_month = static_cast<std::int16_t>(month.month);
+}
 
-void set_month(Tallex& t, int month, const char* year) {
-  t.driver.current_month = static_cast<std::int16_t>(month);
-  t.driver.year_digits[0] = year[0];
-  t.driver.year_digits[1] = year[1];
-  t.driver.year_digits[2] = '\0';
-  t.viewer.current_month = t.driver.current_month;
+// Whether `next` is in another year than the month in hand's, and the run
+// keeps years apart (--by-year or an output labelled by year): the same
+// month of another year is then another month.
+bool starts_another_year(const Tallex& t, const LogMonth& next) {
+  return (t.archive.by_year || t.sinks.keeps_years_apart()) && next.year != t.driver.month.year;
 }
 
 // "Processing Input For " and a month's name, for months 1 to 12.
@@ -48,7 +51,7 @@ std::array<MonthTitle, 13> make_titles() {
 }
 
 void write_title(Tallex& t, std::int16_t attr) {
-  const int month = t.driver.current_month;
+  const int month = t.driver.month.month;
   if (month < 1 || month > 12) return;
   // Asked for at every connect line; written when the month or its
   // attribute changed, a window came or went (it may have covered it), or a
@@ -56,7 +59,7 @@ void write_title(Tallex& t, std::int16_t attr) {
   // written (its figures may have covered it). That slot's name ends before
   // the title's column, and the viewer's month line there comes after a box.
   TitleShown& shown = t.driver.title_shown;
-  const TitleShown now{t.driver.current_month, attr, t.win.stack_changes, t.stats.counter_cells.title_row_writes};
+  const TitleShown now{static_cast<std::int16_t>(month), attr, t.win.stack_changes, t.stats.counter_cells.title_row_writes};
   static_assert(ProtocolRows[kProtocolSlots - 1] == kTitleCell.row);
   static_assert(kProtocolNameCol + kProtocolNameWidth <= kTitleCell.col);
   if (shown.month == now.month && shown.attr == now.attr && shown.stack_changes == now.stack_changes &&
@@ -70,77 +73,28 @@ void write_title(Tallex& t, std::int16_t attr) {
 
 }  // namespace
 
-int read_month(const char* date) {
-  int i = 0;
-  while (i < kDateColumns && (date[i] == ' ' || (date[i] >= '\t' && date[i] <= '\r'))) ++i;
-  bool negative = false;
-  if (i < kDateColumns && (date[i] == '+' || date[i] == '-')) negative = date[i++] == '-';
-  if (i >= kDateColumns || date[i] < '0' || date[i] > '9') return -1;
-  int value = 0;
-  for (; i < kDateColumns && date[i] >= '0' && date[i] <= '9'; ++i) value = value * 10 + (date[i] - '0');
-  return negative ? -value : value;
-}
-
-void finish_report(Tallex& t) {
-  DriverState& d = t.driver;
-  if (!d.report.stream()) return;
-  errno = 0;
-  bool ok = report_write(t.stats, d.report.stream());
-  int error = errno;
-  export_month(t);
-  t.stats.report_file = nullptr;
-  if (!ok) {
-    d.report.discard();
-  } else if (!d.report.commit()) {
-    ok = false;
-    error = errno;
-  }
-  if (ok) {
-    // What the name holds now is this run's: a later month of that name adds to it.
-    d.written_reports.insert(d.report_path);
-    return;
-  }
-  // Told, and the run goes on; the name keeps what it had.
-  if (error == 0) error = EIO;
-  report_failure(t, " Cannot Write Report [" + path_for_box(d.report_path) + "] ",
-                 "cannot write report " + d.report_path + ": " + std::strerror(error), BoxIn::TerminalOnly);
-}
-
 namespace {
 
-[[noreturn]] void refuse_report(Tallex& t, const char* box_start, const std::string& line) {
+// The month in hand starts its figures: its report path is chosen, and the
+// sinks open what the month needs. A refusal ends the run.
+void start_month(Tallex& t) {
   DriverState& d = t.driver;
-  report_failure(t, std::string(box_start) + " [" + path_for_box(d.report_path) + "] ", line);
-  if (d.input) {
-    std::fclose(d.input);
-    d.input = nullptr;
+  d.report_path = report_path_of(t.stats.opts.output_dir, t.archive.by_year, d.month);
+  // The name itself is compared: a link there is replaced, not written through.
+  const bool over_input = console::file_id(d.report_path, false) == d.input_id;
+  if (over_input)
+    report_failure(t, " Output Path Is The Input File [" + path_for_box(d.report_path) + "] ",
+                   "will not write report " + d.report_path + " over the input file");
+  if (over_input || !begin_month(t)) {
+    if (d.input) {
+      std::fclose(d.input);
+      d.input = nullptr;
+    }
+    throw RunStops{};
   }
-  driver_exit(t);
 }
 
 }  // namespace
-
-void open_report_file(Tallex& t) {
-  DriverState& d = t.driver;
-  char name[16];
-  std::snprintf(name, sizeof name, "STATS.%02d%c", d.current_month, d.year_digits[1]);
-  d.report_path = report_path_of(t, name);
-  // The name itself is compared: a link there is replaced, not written through.
-  if (console::file_id(d.report_path, false) == d.input_id)
-    refuse_report(t, " Output Path Is The Input File", "will not write report " + d.report_path + " over the input file");
-  const std::string directory = console::directory_of(d.report_path);
-  if (d.swept_directories.insert(directory).second) console::remove_stale_temporaries(directory);
-  // A report this run has written already (dates going back) is added to;
-  // one left by an earlier run is replaced.
-  const bool ours = d.written_reports.count(d.report_path) != 0;
-  label_export_month(t);
-  if (d.report.open(d.report_path, ours)) {
-    t.stats.report_file = d.report.stream();
-    return;
-  }
-  const int error = errno;
-  refuse_report(t, " Cannot Open Output Path", "cannot open report " + d.report_path + ": " + std::strerror(error));
-}
 
 MenuResult month_rollover(Tallex& t) {
   DriverState& d = t.driver;
@@ -148,18 +102,17 @@ MenuResult month_rollover(Tallex& t) {
   const bool mono = t.win.display_kind == kDisplayMono;
   const std::int16_t title_attr = mono ? 0x87 : 0x8E;
   const std::int16_t notice_attr = mono ? 7 : 14;
-  const int month = read_month(line.text);
-  const char year[2] = {line.text[6], line.text[7]};
+  const LogMonth next = read_log_month(line.text);
 
   // A date without a month 1 to 12 stays in the month in hand.
-  if (month < 1 || month > 12 || (month == d.current_month && !starts_another_year(t, year))) {
+  if (!next.known() || (next.month == d.month.month && !starts_another_year(t, next))) {
     write_title(t, title_attr);
     return MenuResult::Continue;
   }
-  if (d.current_month == 0) {
-    set_month(t, month, year);
+  if (!d.month.known()) {
+    set_month(t, next);
     write_title(t, title_attr);
-    open_report_file(t);
+    start_month(t);
     return MenuResult::Continue;
   }
   MenuResult result = MenuResult::Continue;
@@ -168,12 +121,14 @@ MenuResult month_rollover(Tallex& t) {
     const WindowHandle notice = msg_notice(t.win, " ESC to Continue ", notice_attr);
     result = main_menu(t.viewer);
     win_close(t.win, notice, notice_attr);
-    finish_report(t);
+    finish_month(t);
+    // The reader of an output went away: the run stops here.
+    if (reader_gone(t)) result = MenuResult::Terminate;
   }
-  set_month(t, month, year);
+  set_month(t, next);
   if (result == MenuResult::Continue && !accumulate) {
     store_reset(t.stats);
-    open_report_file(t);
+    start_month(t);
   }
   write_title(t, title_attr);
   return result;

@@ -2,9 +2,8 @@
 
 #include <cstdio>
 
-#include "analyser/month.h"
 #include "analyser/tallex.h"
-#include "export/month_figures.h"
+#include "stats/log_month.h"
 
 namespace {
 
@@ -29,33 +28,10 @@ bool parse_year_month(const std::string& text, int& month_number) {
   return true;
 }
 
-int log_year(char tens, char ones) {
-  if (!is_digit(ones) || (tens != ' ' && !is_digit(tens))) return -1;
-  return full_year((tens == ' ' ? 0 : tens - '0') * 10 + (ones - '0'));
-}
-
-int line_month_number(const char* raw, std::size_t length) {
-  // A tab or the line's end within the date columns leaves no year in
-  // columns 6 and 7 once tabs are expanded: such a date is not read.
-  if (length < 8) return -1;
-  for (std::size_t i = 0; i < 8; ++i)
-    if (raw[i] == '\t') return -1;
-  const int month = read_month(raw);
-  const int year = log_year(raw[6], raw[7]);
-  if (month < 1 || month > 12 || year < 0) return -1;
-  return year * 12 + month - 1;
-}
-
-bool starts_another_year(const Tallex& t, const char* year) {
-  const ArchiveOptions& a = t.archive;
-  if (!a.by_year && a.csv_dir.empty() && a.json_path.empty() && a.html_path.empty()) return false;
-  return log_year(year[0], year[1]) != log_year(t.driver.year_digits[0], t.driver.year_digits[1]);
-}
-
 bool passed_over_by_range(Tallex& t) {
   const MonthRange& range = t.archive.range;
   if (!range.limited()) return false;
-  const int month = line_month_number(t.driver.raw.text, t.driver.raw.length);
+  const int month = raw_line_month_number(t.driver.raw.text, t.driver.raw.length);
   if (month < 0 || range.holds(month)) return false;
   t.driver.lines_outside_range = true;
   // As for any line: the clock goes on.

@@ -1,20 +1,19 @@
 #include "analyser/report_folder.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
-#include "analyser/month_range.h"
-#include "analyser/tallex.h"
-
-std::string year_folder(const char* year_digits) {
-  const int year = log_year(year_digits[0], year_digits[1]);
-  return year < 0 ? std::string("0000") : std::to_string(year);
+std::string year_folder(const LogMonth& month) {
+  return month.year < 0 ? std::string("0000") : std::to_string(month.year);
 }
 
-std::string report_path_of(Tallex& t, const char* name) {
-  std::string dir = t.stats.opts.output_dir;
-  if (t.archive.by_year) {
-    dir = (dir.empty() ? std::string() : dir + '/') + year_folder(t.driver.year_digits);
+std::string report_path_of(const std::string& output_dir, bool by_year, const LogMonth& month) {
+  char name[16];
+  std::snprintf(name, sizeof name, "STATS.%02d%c", month.month, month.year_ones);
+  std::string dir = output_dir;
+  if (by_year) {
+    dir = (dir.empty() ? std::string() : dir + '/') + year_folder(month);
     // A folder that cannot be made shows as the report that cannot be opened.
     std::error_code ignored;
     std::filesystem::create_directory(dir, ignored);

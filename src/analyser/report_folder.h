@@ -4,10 +4,11 @@
 
 #include <string>
 
-struct Tallex;
 
-// The year folder of the log's two year columns ("1989", "2004"); "0000"
-// when they hold no year.
-std::string year_folder(const char* year_digits);
-// The path of the report file `name` for the month in hand.
-std::string report_path_of(Tallex& t, const char* name);
+#include "stats/log_month.h"
+
+// The year folder of a month ("1989", "2004"); "0000" when its line held no year.
+std::string year_folder(const LogMonth& month);
+// The path of the report file for `month`: "STATS.MMY" in the -O folder (and
+// with --by-year in its year folder, made here).
+std::string report_path_of(const std::string& output_dir, bool by_year, const LogMonth& month);

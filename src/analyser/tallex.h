@@ -11,9 +11,10 @@
 #include "analyser/error_report.h"
 #include "analyser/archive_options.h"
 #include "analyser/log_reader.h"
-#include "analyser/month_exports.h"
+#include "analyser/month_sinks.h"
 #include "console/staged_file.h"
 #include "console/console.h"
+#include "stats/log_month.h"
 #include "stats/stats.h"
 #include "viewer/viewer.h"
 #include "winlib/winlib.h"
@@ -29,10 +30,10 @@ struct TitleShown {
 struct DriverState {
   std::FILE* input = nullptr;
   console::FileId input_id;      // no output may be this file
-  console::StagedFile report;  // the open month's report; its stream mirrored in Stats::report_file
-  std::string report_path;
-  std::int16_t current_month = 0;  // 0 before the first dated event
-  char year_digits[3] = {};
+  std::string report_path;  // the report of the month whose figures are open
+  LogMonth month;           // the month in hand (month 0 before the first dated event)
+  LogMonth figures_month;   // the month the store's figures started in (with -A the first)
+  bool month_open = false;  // the store holds figures that no sink has been given yet
   MenuResult exit_requested = MenuResult::Continue;
   TitleShown title_shown;
   bool stop_reading = false;
@@ -41,9 +42,7 @@ struct DriverState {
   bool exiting = false;  // driver_exit is running
   int exit_status = 0;    // 0, or 1 once an input or output failure was told
   int interrupted_by = 0;  // the signal of the interrupt that ends the run
-  // Report files this run has put in place: a later month of the same name appends.
-  std::set<std::string> written_reports;
-  // Report directories whose stale temporaries this run has removed.
+  // Output directories whose stale temporaries this run has removed.
   std::set<std::string> swept_directories;
   LineView raw;                     // the raw line as read, in the reader's block
   LogReader reader;                 // reads the input in blocks
@@ -75,20 +74,22 @@ struct Tallex {
   // stderr lines of a terminal run, written once the terminal is restored.
   std::vector<std::string> kept_lines;
   ArchiveOptions archive;
-  MonthExports exports;
+  MonthSinks sinks;
 };
 
 // The driver's exit path: writes the open month's report, closes the files,
 // restores the screen, and unwinds to main with console::ProgramExit. The
 // status is 1 after a failure, else 128 + the signal of an interrupt, else 0.
 [[noreturn]] void driver_exit(Tallex& t);
+// Thrown where a failure told ends the run; the driver then takes its exit path.
+struct RunStops {};
 
 // Processes the raw line t.driver.raw points at (one read of the log).
 void classify_line(Tallex& t);
 
-// Month rollover for Loaded and Connect lines; opens and closes report files.
+// Month rollover for Loaded and Connect lines: the sinks are given the
+// finished month and told of the next. A refused output throws RunStops.
 MenuResult month_rollover(Tallex& t);
-void open_report_file(Tallex& t);
 
 // The command-line help screen (-H and the viewer's H key); with
 // help_requested set it ends the program (after the idle display on colour).

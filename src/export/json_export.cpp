@@ -65,7 +65,9 @@ bool JsonExport::write_month(const MonthFigures& figures, std::string& error) {
   const std::string line = json_month_line(figures) + '\n';
   std::fwrite(line.data(), 1, line.size(), out_);
   if (std::fflush(out_) != 0 || std::ferror(out_)) {
-    error = failure(name_, errno != 0 ? errno : EIO);
+    const int why = errno != 0 ? errno : EIO;
+    reader_gone_ = out_ == stdout && why == EPIPE;
+    error = failure(name_, why);
     return false;
   }
   return true;

@@ -18,11 +18,14 @@ class JsonExport {
   bool is_open() const { return out_ != nullptr; }
   bool write_month(const MonthFigures& figures, std::string& error);
   bool finish(std::string& error);
+  // Standard output was a pipe whose reader went away.
+  bool reader_gone() const { return reader_gone_; }
 
  private:
   console::StagedFile file_;
   std::FILE* out_ = nullptr;
   std::string name_;  // for messages
+  bool reader_gone_ = false;
 };
 
 // The object of one month, as one line without its line feed.

@@ -161,8 +161,6 @@ void add_rates(const StatisticsStore& store, MonthFigures& out) {
 
 }  // namespace
 
-int full_year(int two_digit_year) { return two_digit_year >= 80 ? 1900 + two_digit_year : 2000 + two_digit_year; }
-
 MonthFigures month_figures(const StatisticsStore& store, const ProtocolTable& protocols, int year, int month) {
   const MonthTotals& t = store.totals;
   MonthFigures out;

@@ -134,9 +134,6 @@ struct MonthFigures {
   std::vector<RateFigures> rate_rows;
 };
 
-// The four-digit year of a two-digit one: 80-99 are 1980-1999, 00-79 2000-2079.
-int full_year(int two_digit_year);
-
 // The figures of the store's month, labelled `year` (four digits) and `month`.
 MonthFigures month_figures(const StatisticsStore& store, const ProtocolTable& protocols, int year, int month);
 

@@ -21,6 +21,7 @@ void clear_status_line(Stats& s) {
 
 bool report_write(Stats& s, std::FILE* file) {
   clear_status_line(s);
+  if (!console::dos_write(file, s.store.report_head.c_str())) return false;
   if (!report_stamp(s, file)) return false;
   if (!print_screen(s.win, file, PrintTarget::File)) return false;  // flushes itself
   if (!write_service_section(s, file) || !flushed(file)) return false;

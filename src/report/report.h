@@ -6,7 +6,8 @@
 
 #include "stats/stats.h"
 
-// Writes the whole report of the store's contents into `file`, flushing after
+// Writes the whole report of the store's contents into `file` (the lines
+// kept for its head, then the stamp and the sections), flushing after
 // every section. Returns false when a write or flush failed; the sections
 // written before the failure stay in the file.
 bool report_write(Stats& s, std::FILE* file);

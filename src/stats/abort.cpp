@@ -8,11 +8,23 @@ constexpr int kFileChars = 13;
 constexpr int kComandReasonCol = 51;
 constexpr int kDosReasonCol = 47;
 
+void tell_abort(Stats& s, const LogLine& line, bool tag_comand, bool tag_dos, Direction dir, int slot) {
+  AbortEvent e;
+  char file[kFileEventChars + 1] = {};
+  describe_file_event(e, s, line, slot, dir, file);
+  const bool dos = tag_dos && !tag_comand;
+  e.reason = read_number(line, dos ? kDosReasonCol : kComandReasonCol);
+  e.reason_kind = dos ? 1 : 0;
+  s.events->aborted(e);
+}
+
 }  // namespace
 
 Recorded on_abort(Stats& s, const LogLine& line, bool tag_comand, bool tag_dos, Direction dir, int slot) {
   StatisticsStore& st = s.store;
   MonthTotals& t = st.totals;
+  if (s.events) [[unlikely]]
+    tell_abort(s, line, tag_comand, tag_dos, dir, slot);
   if (t.abort_count >= kMaxAborts) return Recorded::ListFull;
   if (slot < 0 || slot >= kProtocolSlots) slot = 0;
 

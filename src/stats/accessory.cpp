@@ -8,11 +8,25 @@ constexpr int kNameChars = 24;
 constexpr int kFileCol = 53;
 constexpr int kFileChars = 13;
 
+void tell_accessory(Stats& s, const LogLine& line) {
+  AccessoryEvent e;
+  e.when = stamp_of(line);
+  char name[kNameChars + 1] = {};
+  char file[kFileChars + 1] = {};
+  copy_field(line, kNameCol, kNameChars, name);
+  copy_field(line, kFileCol, kFileChars, file);
+  e.name = field_text(name);
+  e.file = field_text(file);
+  s.events->accessory_run(e);
+}
+
 }  // namespace
 
 Recorded on_accessory(Stats& s, const LogLine& line) {
   StatisticsStore& st = s.store;
   MonthTotals& t = st.totals;
+  if (s.events) [[unlikely]]
+    tell_accessory(s, line);
   if (t.accessory_count >= kMaxAccessories) return Recorded::ListFull;
 
   AccessoryRecord& r = st.accessories[static_cast<std::size_t>(t.accessory_count)];

@@ -1,6 +1,7 @@
 #include <string.h>  // memrchr
 
 #include <cstring>
+#include <optional>
 
 #include "stats/cells.h"
 #include "stats/name_index.h"
@@ -106,19 +107,20 @@ void find_service(Stats& s, const LogLine& line) {
   c.current_service = index;
 }
 
-void take_rate(Stats& s, const LogLine& line) {
-  ConnectionState& c = s.store.conn;
-  bool named = false;
+// The rate the line names (a text or a number), if it names one.
+std::optional<std::int64_t> rate_of_line(const LogLine& line) {
   for (const RateText& r : kRateTexts) {
     // Most lines are told apart from a text by its first letter.
-    if (line.text[kRateTextCol] == r.text[0] && field_starts_with(line, kRateTextCol, r.text)) {
-      c.current_rate = r.rate;
-      named = true;
-      break;
-    }
+    if (line.text[kRateTextCol] == r.text[0] && field_starts_with(line, kRateTextCol, r.text)) return r.rate;
   }
   std::int32_t rate = 0;
-  if (!named && parse_number(line, kRateNumberCol, rate)) c.current_rate = rate;
+  if (parse_number(line, kRateNumberCol, rate)) return rate;
+  return std::nullopt;
+}
+
+void take_rate(Stats& s, const LogLine& line) {
+  ConnectionState& c = s.store.conn;
+  if (const std::optional<std::int64_t> rate = rate_of_line(line)) c.current_rate = *rate;
 
   // Rate 0 is found at index 0; a rate outside the table is in neither histogram.
   for (int i = 0; i < kRateSlots; ++i) {
@@ -137,10 +139,25 @@ void set_rate_entry(std::int32_t (&counts)[kRateSlots], std::int32_t from, int t
   counts[to] += 1;
 }
 
+void tell_connect(Stats& s, const LogLine& line) {
+  ConnectEvent e;
+  e.when = stamp_of(line);
+  char service[kServiceChars + 1] = {};
+  char number[sizeof s.store.conn.dial_number];
+  copy_field(line, kServiceCol, kServiceChars, service);
+  take_dial_number(line, number);
+  e.service = field_text(service);
+  e.number = field_text(number);
+  e.rate = rate_of_line(line).value_or(-1);
+  s.events->connected(e);
+}
+
 }  // namespace
 
 void on_connect(Stats& s, const LogLine& line) {
   StatisticsStore& st = s.store;
+  if (s.events) [[unlikely]]
+    tell_connect(s, line);
   if (st.totals.service_count >= kMaxServices) return;
   ConnectionState& c = st.conn;
   c.connected = 1;
@@ -172,6 +189,8 @@ void on_connect_result(Stats& s, int rate_index) {
     return;
   }
   conn.current_rate = rate;
+  if (s.events) [[unlikely]]
+    s.events->rate_changed(rate);
   set_rate_entry(rates.conns_by_rate, conn.current_rate_index, rate_index);
   if (conn.rate_counted)
     set_rate_entry(rates.calls_by_rate, conn.current_rate_index, rate_index);

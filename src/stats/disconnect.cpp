@@ -1,6 +1,6 @@
 #include <cstring>
+#include <string>
 
-#include "console/console.h"
 #include "stats/cells.h"
 #include "stats/service_time.h"
 #include "stats/stats.h"
@@ -15,10 +15,10 @@ bool name_begins(const ServiceRecord& service, const char* prefix) {
   return std::strncmp(service.name, prefix, std::strlen(prefix)) == 0;
 }
 
-// A carrier loss on the UNISON IBMSIG service goes into the month's report
-// file at once, with the punctuation of its date, time and duration put back.
-void copy_to_report(const Stats& s, const LogLine& line) {
-  if (!s.report_file) return;
+// A carrier loss on the UNISON IBMSIG service is kept for the head of the
+// month's report, with the punctuation of its date, time and duration put back.
+void keep_for_report(Stats& s, const LogLine& line) {
+  if (!s.report_open) return;
   LogLine copy = line;
   copy.text[kLineColumns] = '\0';
   const struct {
@@ -26,9 +26,9 @@ void copy_to_report(const Stats& s, const LogLine& line) {
     char ch;
   } restored[] = {{2, '/'}, {5, '/'}, {11, ':'}, {14, ':'}, {37, ':'}, {40, ':'}, {34, '('}, {43, ')'}};
   for (const auto& r : restored) copy.text[r.col] = r.ch;
-  // Write errors stay on the stream; the report writer finds them later.
-  console::dos_write(s.report_file, copy.text);
-  console::dos_write(s.report_file, " UNISON IBMSIG\n");
+  std::string& head = s.store.report_head;
+  head += copy.text;
+  head += " UNISON IBMSIG\n";
 }
 
 }  // namespace
@@ -42,13 +42,15 @@ void on_disconnect(Stats& s, const LogLine& line, EventKind kind) {
 
   if (carrier) {
     if (number) count_up(number->carrier_drops);
-    if (name_begins(service, "UNISON IBMSIG")) copy_to_report(s, line);
+    if (name_begins(service, "UNISON IBMSIG")) keep_for_report(s, line);
   }
 
   const std::int64_t t = read_duration(line, carrier ? kCarrierHoursCol : kDisconnectHoursCol);
   if (!is_time_service(service.name)) service.connect_seconds = add_sat(service.connect_seconds, t);
   if (number) number->connect_seconds = add_sat(number->connect_seconds, t);
 
+  if (s.events) [[unlikely]]
+    s.events->disconnected(DisconnectEvent{stamp_of(line), carrier, t});
   c.connected = 0;
   show_status(s, "DISCONNECT    ");
 }

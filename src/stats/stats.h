@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "stats/classified_events.h"
 #include "stats/counter_cells.h"
 #include "stats/log_line.h"
 #include "stats/processing_screen.h"
@@ -28,8 +29,10 @@ struct Stats {
   StatisticsStore store;
   ProtocolTable protocols;
   WindowHandle processing_window = -1;
-  // The open month's report file (owned by the driver); nullptr when none.
-  std::FILE* report_file = nullptr;
+  // Told every classified event; nullptr (the usual case) when nothing listens.
+  ClassifiedEvents* events = nullptr;
+  // A month's report is open (set by the driver): the lines for its head are kept.
+  bool report_open = false;
   CounterCells counter_cells;
 
   bool mono() const { return win.display_kind == kDisplayMono; }
@@ -65,6 +68,13 @@ int identify_protocol(Stats& s, const LogLine& line);
 Recorded on_transfer(Stats& s, const LogLine& line, int slot, Direction dir);
 Recorded on_abort(Stats& s, const LogLine& line, bool tag_comand, bool tag_dos, Direction dir, int slot);
 Recorded on_accessory(Stats& s, const LogLine& line);
+
+// Fills what a transfer or abort line names: its stamp, `dir`, the file
+// (copied into `file`, which the event then points at) and the name of
+// protocol slot `slot`.
+inline constexpr int kFileEventChars = 13;
+void describe_file_event(FileEvent& e, const Stats& s, const LogLine& line, int slot, Direction dir,
+                         char (&file)[kFileEventChars + 1]);
 
 // Reads ftp.cfg (or `path`) into the slots; nothing happens when it is missing.
 void load_protocol_list(ProtocolTable& table, const char* path = "ftp.cfg");

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "stats/name_index.h"
 
@@ -127,6 +128,9 @@ struct StatisticsStore {
   ConnectionState conn;
   // Where each service and dial number stands in its list.
   NameIndex service_index, number_index;
+  // The lines that head the month's report, before its stamp (CR LF added
+  // when written): the carrier losses on the UNISON IBMSIG service.
+  std::string report_head;
   // " Too Many Transfers " has been shown since the last reset.
   bool transfers_full_reported = false;
 };

@@ -41,6 +41,7 @@ void store_reset(Stats& s) {
   c.current_service = 0;
   st.totals = MonthTotals{};
   st.transfers_full_reported = false;
+  st.report_head.clear();
 
   s.win.con.flush_held_writes();  // the blanks cover only part of some cells
   blank_counter_cells(s);

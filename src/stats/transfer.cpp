@@ -15,11 +15,26 @@ std::int64_t transfer_seconds(const LogLine& line) {
   return t < 1 ? 1 : t;
 }
 
+void tell_transfer(Stats& s, const LogLine& line, int slot, Direction dir) {
+  TransferEvent e;
+  char file[kFileEventChars + 1] = {};
+  describe_file_event(e, s, line, slot, dir, file);
+  e.bytes = read_number(line, kBytesFieldCol);
+  e.seconds = transfer_seconds(line);
+  e.cps = e.bytes / e.seconds;
+  e.rate = s.store.conn.current_rate;
+  e.errors = read_number(line, kErrorsCol);
+  e.efficiency = transfer_efficiency(e.cps, e.rate);
+  s.events->transferred(e);
+}
+
 }  // namespace
 
 Recorded on_transfer(Stats& s, const LogLine& line, int slot, Direction dir) {
   StatisticsStore& st = s.store;
   MonthTotals& t = st.totals;
+  if (s.events) [[unlikely]]
+    tell_transfer(s, line, slot, dir);
   // The month's list is full: this transfer is not recorded, reading goes on.
   if (t.transfer_count >= kMaxTransfers) return Recorded::ListFull;
   if (slot < 0 || slot >= kProtocolSlots) slot = 0;

@@ -200,7 +200,7 @@ TEST_F(Feed, ScriptSwapHoldsAcrossConnectionsAndMonths) {
   feed(L::connect("02/05/91", "BOARD"));  // a new month (Esc in the viewer)
   feed(L::transfer("02/05/91", "Upl"));
   feed(L::transfer("02/05/91", "Dnl"));
-  EXPECT_EQ(run.t->driver.current_month, 2);
+  EXPECT_EQ(run.t->driver.month.month, 2);
   EXPECT_EQ(store().totals.download_count, 1);
   EXPECT_EQ(store().totals.upload_count, 1);
 
@@ -230,12 +230,12 @@ TEST_F(Feed, ServiceFilterSkipsConnectLinesBeforeTheMonthCheck) {
   std::snprintf(run.t->stats.opts.service_filter, sizeof run.t->stats.opts.service_filter, "Compu");
   feed(L::connect("01/05/91", "GEnie"));
   feed(L::connect("01/06/91", "compuserve"));  // case-sensitive
-  EXPECT_EQ(run.t->driver.current_month, 0);
-  EXPECT_EQ(run.t->driver.report.stream(), nullptr);
+  EXPECT_EQ(run.t->driver.month.month, 0);
+  EXPECT_FALSE(run.t->stats.report_open);
   EXPECT_EQ(store().totals.call_count, 0);
 
   feed(L::connect("02/05/91", "CompuServe"));
-  EXPECT_EQ(run.t->driver.current_month, 2);
+  EXPECT_EQ(run.t->driver.month.month, 2);
   EXPECT_EQ(store().totals.call_count, 1);
   EXPECT_EQ(run.key_reads(), 0);
 }

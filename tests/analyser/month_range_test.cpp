@@ -30,30 +30,6 @@ TEST(MonthRange, YearMonthTexts) {
   }
 }
 
-TEST(MonthRange, DatesOfLogLines) {
-  const struct {
-    const char* line;
-    int month;  // -1: the date cannot be read
-  } cases[] = {
-      {"11/05/89 10:00:  CONNECT", month_number(1989, 11)},
-      {"03/01/80 x", month_number(1980, 3)},
-      {"03/01/79 x", month_number(2079, 3)},
-      {"12/31/99 x", month_number(1999, 12)},
-      {"01/01/00 x", month_number(2000, 1)},
-      {" 1/05/ 9 x", month_number(2009, 1)},  // blank-padded month and year
-      {"13/01/89 x", -1},
-      {"xx/01/89 x", -1},
-      {"03/01/8x x", -1},
-      {"03/01/x8 x", -1},
-      {"\t3/01/89 x", -1},  // a tab moves the year out of its columns
-      {"03/01/8", -1},
-      {"", -1},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(line_month_number(c.line, std::strlen(c.line)), c.month) << c.line;
-  }
-}
-
 TEST(MonthRange, PortOptionsTakeTheArchiveOptions) {
   PortOptions p;
   std::string error;

@@ -2,9 +2,10 @@
 
 #include <csignal>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
-#include "analyser/month.h"
 #include "analyser/tallex.h"
 #include "log_lines.h"
 #include "support/tallex_run.h"
@@ -24,21 +25,6 @@ int count(const std::string& text, const std::string& what) {
   int n = 0;
   for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
   return n;
-}
-
-TEST(ReadMonth, OnlyTheDateColumnsCount) {
-  const struct {
-    const char* date;
-    int month;
-  } cases[] = {
-      {"03 15 91 10 00", 3}, {" 3 15 91", 3},  {"12 01 90", 12}, {"00000011", 11},
-      {"        10 00", -1}, {"xx 15 91", -1}, {"", -1},         {"-1 05 91", -1},
-  };
-  for (const auto& c : cases) {
-    char columns[20] = {};
-    std::snprintf(columns, sizeof columns, "%s", c.date);
-    EXPECT_EQ(read_month(columns), c.month) << c.date;
-  }
 }
 
 TEST(MonthRollover, EachMonthGetsItsOwnReport) {
@@ -138,6 +124,52 @@ TEST(MonthRollover, TitleNamesTheMonth) {
   }
 }
 
+// A sink of the list: what it is told, in order.
+struct SeenSink : MonthSink {
+  explicit SeenSink(std::vector<std::string>& l) : log(l) {}
+  std::vector<std::string>& log;
+  static std::string label(const LogMonth& m) { return std::to_string(m.year) + "-" + std::to_string(m.month); }
+  bool keeps_years_apart() const override { return true; }
+  bool takes_events() const override { return true; }
+  bool begin_month(const MonthStart& m, SinkError&) override {
+    log.push_back("begin " + label(m.month) + " " + m.report_path.substr(m.report_path.rfind('/') + 1));
+    return true;
+  }
+  bool write_month(const FinishedMonth& m, SinkError&) override {
+    log.push_back("month " + label(m.first) + " to " + label(m.last));
+    return true;
+  }
+  void transferred(const TransferEvent& e) override { log.push_back("transfer " + std::string(e.file)); }
+};
+
+TEST(MonthSinks, ASinkIsToldEachMonthLabelledByTheMonthItsFiguresBeganInAndEachEvent) {
+  const struct {
+    bool accumulate;
+    std::vector<std::string> told;
+  } cases[] = {
+      {false,
+       {"begin 1991-12 STATS.121", "transfer A.ZIP", "month 1991-12 to 1991-12", "begin 1992-12 STATS.122",
+        "transfer B.ZIP", "month 1992-12 to 1992-12"}},
+      {true, {"begin 1991-12 STATS.121", "transfer A.ZIP", "transfer B.ZIP", "month 1991-12 to 1992-12"}},
+  };
+  for (const auto& c : cases) {
+    TallexRun run;
+    run.t->stats.opts.accumulate = c.accumulate ? 1 : 0;
+    run.prepare();
+    EXPECT_EQ(run.t->stats.events, nullptr) << "the report takes no events";
+    std::vector<std::string> told;
+    add_sink(*run.t, std::make_unique<SeenSink>(told));
+    // The same month of another year is another month: the sink labels its rows by year.
+    run.feed(L::connect("12/15/91", "BOARD"));
+    run.feed(L::transfer("12/15/91", "Dnl", "A.ZIP"));
+    run.feed(L::connect("12/15/92", "BOARD"));
+    run.feed(L::transfer("12/15/92", "Dnl", "B.ZIP"));
+    finish_month(*run.t);
+    finish_month(*run.t);  // nothing open any more
+    EXPECT_EQ(told, c.told) << (c.accumulate ? "-a" : "month by month");
+  }
+}
+
 TEST(Driver, InputProblemsEndWithStatusOne) {
   const struct {
     const char* name;
@@ -175,13 +207,12 @@ TEST(Driver, CtrlCOnAnErrorBoxStillEndsWithStatusOne) {
     run.prepare();
     run.t->con.set_interrupt_handler([&run] { driver_exit(*run.t); });
     std::snprintf(run.t->stats.opts.output_dir, sizeof run.t->stats.opts.output_dir, "%s/missing", run.dir.c_str());
-    run.t->driver.current_month = 3;
-    std::snprintf(run.t->driver.year_digits, sizeof run.t->driver.year_digits, "91");
+    std::snprintf(run.t->classifier.line.text, sizeof run.t->classifier.line.text, "03 15 91 10 00   CONNECT BOARD");
     console::request_interrupt();
     testing::internal::CaptureStderr();
     int status = -1;
     try {
-      open_report_file(*run.t);
+      month_rollover(*run.t);  // the first month's report cannot open
     } catch (const console::ProgramExit& e) {
       status = e.status;
     }

@@ -341,6 +341,44 @@ for fd in 0 1 2; do
   fi
 done
 
+# ------------------------------------------------------------ the JSON Lines' reader
+
+# An export to standard output whose reader has gone (the pipe's read end is
+# closed before the first month is written) ends the run as other tools end:
+# no message, status 141, the first month's report, written before its JSON
+# line, kept. With standard output closed at the start, "--json -" is refused
+# before anything is read.
+case_name=json_reader_gone
+out="$work/$case_name"
+mkdir -p "$out"
+status=$(cd "$work" && python3 - "$tallex" "$log" "$out" <<'PY'
+import os, subprocess, sys
+tallex, log, out = sys.argv[1:]
+read_end, write_end = os.pipe()
+os.close(read_end)
+with open(out + ".stderr", "wb") as err:
+    p = subprocess.run([tallex, "--batch", "--json", "-", "-I", log, "-O", out],
+                       stdin=subprocess.DEVNULL, stdout=write_end, stderr=err, timeout=300)
+print(p.returncode)
+PY
+)
+expect_status 141 "$out"
+[ -s "$out.stderr" ] && fail "stderr: $(head -c 300 "$out.stderr")"
+[ "$(reports_in_order "$out" | tr '\n' ' ')" = "${months[0]} " ] || fail "reports: $(reports_in_order "$out" | tr '\n' ' ')"
+same_report "$out/${months[0]}" "$ref/${months[0]}" || fail "${months[0]} differs from the reference run"
+echo "[$case_name] status $status"
+
+case_name=json_on_closed_stdout
+out="$work/$case_name"
+mkdir -p "$out"
+(cd "$work" && timeout 300 "$tallex" --batch --json - -I "$log" -O "$out" </dev/null >&- 2>"$out.stderr")
+status=$?
+expect_status 1 "$out"
+[ "$(cat "$out.stderr")" = "tallex: cannot open export standard output: Bad file descriptor" ] ||
+  fail "stderr: $(head -c 300 "$out.stderr")"
+[ -z "$(ls -A "$out")" ] || fail "written: $(ls -A "$out" | head -3)"
+echo "[$case_name] status $status"
+
 # ------------------------------------------------------------ the input goes away
 
 # The log is deleted while it is read (the program is held still meanwhile,

@@ -5,7 +5,9 @@
 # "Too Many" boxes come and go), run in batch with several switch sets. The
 # digests hold a hash of the log, of every block of 256 traced screens, of
 # every block of 256 whole screens with their attributes (cell_trace), and of
-# every report with its time stamp masked.
+# every report with its time stamp masked; and of the CSV tables, the JSON
+# Lines and the HTML page that multi-year logs give, with the run's folders
+# masked.
 #   bash sameness.sh BUILD_DIR SOURCE_DIR
 # UPDATE_SAMENESS=1 takes the digests anew with the programs of $REF_BUILD
 # (default: BUILD_DIR). On a difference the first differing screen is shown
@@ -25,6 +27,8 @@ block=256
 
 "$loggen" --profile heavy --seed 13 --lines 48000 --start-year 1993 --years 1 >"$work/heavy.log"
 "$loggen" --seed 13 --lines 48000 --start-year 1993 --years 1 >"$work/normal.log"
+"$loggen" --profile heavy --seed 7 --lines 30000 --start-year 1998 --years 3 >"$work/heavy-years.log"
+"$loggen" --seed 7 --lines 30000 --start-year 1998 --years 3 >"$work/normal-years.log"
 
 # digest_of DIR: the hashes of the log, of the screens in blocks, of the masked reports.
 digest_of() {
@@ -65,6 +69,53 @@ PY
     [ -e "$f" ] || continue
     echo "report $(basename "$f") $(unstamped "$f" | sha256sum | cut -c1-16)"
   done
+}
+
+# export_digest_of DIR: the hashes of every export file and report, the
+# run's own folders masked (the page names the log and links the reports).
+export_digest_of() {
+  local dir=$1 f
+  echo "log $(sha256sum <"$dir/log" | cut -c1-16)"
+  echo "status $(cat "$dir/status")"
+  for f in "$dir"/exports/* "$dir"/exports/csv/* "$dir"/reports/* "$dir"/reports/*/*; do
+    [ -f "$f" ] || continue
+    echo "${f#"$dir"/} $(unstamped "$f" | sed -e "s|$dir|DIR|g" -e "s|$work|WORK|g" | sha256sum | cut -c1-16)"
+  done
+}
+
+run_exports() {  # BUILD DIR LOG SWITCHES...
+  local programs=$1 dir=$2 log=$3 status=0
+  shift 3
+  rm -rf "$dir" && mkdir -p "$dir/reports" "$dir/exports"
+  ln -sf "$log" "$dir/log"
+  (cd "$dir" && "$programs/tallex" --batch -I "$log" "$@" -O "$dir/reports" --csv exports/csv \
+    --html exports/page.html --json - >"$dir/exports/stdout.json" 2>"$dir/stderr") || status=$?
+  echo "$status" >"$dir/status"
+}
+
+check_exports() {  # NAME LOG SWITCHES...
+  local name=$1 log="$work/$2"
+  shift 2
+  local dir="$work/$name"
+  run_exports "$build" "$dir" "$log" "$@"
+  export_digest_of "$dir" >"$dir/digest"
+  if [ "${UPDATE_SAMENESS:-0}" = 1 ]; then
+    if [ -n "$ref" ]; then
+      # Taken in this build's folder, so that the masked paths are the same.
+      mv "$dir" "$dir.new"
+      run_exports "$ref" "$dir" "$log" "$@"
+      export_digest_of "$dir" >"$dir.new/digest"
+      rm -rf "$dir" && mv "$dir.new" "$dir"
+    fi
+    mkdir -p "$digests" && cp "$dir/digest" "$digests/$name"
+    return
+  fi
+  if cmp -s "$digests/$name" "$dir/digest"; then
+    echo "$name: $(grep -c '^exports' "$dir/digest") export files and $(grep -c '^reports' "$dir/digest") reports the same"
+    return
+  fi
+  fail "$name ($*) differs from its digest:"
+  diff "$digests/$name" "$dir/digest" | head -12 || true
 }
 
 run() {  # BUILD DIR LOG SWITCHES...
@@ -141,6 +192,10 @@ check_case heavy_accumulate heavy.log -a
 check_case heavy_service heavy.log -e Comp -a
 check_case normal normal.log
 check_case normal_uploads_window normal.log -b -u
+check_exports exports_heavy heavy-years.log
+check_exports exports_heavy_accumulate heavy-years.log -a
+check_exports exports_normal_by_year normal-years.log --by-year
+check_exports exports_normal_range normal-years.log --from 1999-03 --to 2000-02 -e Comp
 if [ "${UPDATE_SAMENESS:-0}" = 1 ]; then
   echo "sameness digests written to $digests"
   exit 0

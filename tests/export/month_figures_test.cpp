@@ -174,13 +174,6 @@ TEST(MonthFigures, RateRowsAreTheTwelveRatesWithTheirShares) {
   EXPECT_EQ(empty.efficiency, 0.0f);
 }
 
-TEST(MonthFigures, YearsPivotAtEighty) {
-  const struct {
-    int two, four;
-  } cases[] = {{80, 1980}, {99, 1999}, {0, 2000}, {79, 2079}, {9, 2009}};
-  for (const auto& c : cases) EXPECT_EQ(full_year(c.two), c.four) << c.two;
-}
-
 TEST(MonthFigures, TenthsRoundAsPrintfDoes) {
   // 2.25 is exact in binary and goes to even; the float of 2.35 lies below
   // 2.35, that of 2.45 above 2.45.

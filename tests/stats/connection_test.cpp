@@ -208,11 +208,12 @@ TEST(OnDisconnect, ObservatoryTimeCountsOnlyForTheNumber) {
   EXPECT_EQ(r.s.store.numbers[0].connect_seconds, 30);
 }
 
-TEST(OnDisconnect, CopiesUnisonCarrierLossesIntoTheReportWithDosLineEnds) {
+TEST(OnDisconnect, KeepsUnisonCarrierLossesForTheHeadOfTheOpenReport) {
   Rig r;
-  std::FILE* report = std::tmpfile();
-  ASSERT_NE(report, nullptr);
-  r.s.report_file = report;
+  on_connect(r.s, connect_line("UNISON IBMSIG", "  2400"));
+  on_disconnect(r.s, carrier_line("(00:05:30)"), EventKind::CarrierDropped);
+  EXPECT_EQ(r.s.store.report_head, "") << "no report is open";
+  r.s.report_open = true;
   on_connect(r.s, connect_line("UNISON IBMSIG", "  2400"));
   on_disconnect(r.s, disconnect_line("(00:01:00)"), EventKind::Disconnect);
   on_connect(r.s, connect_line("UNISON IBMSIG", "  2400"));
@@ -220,12 +221,8 @@ TEST(OnDisconnect, CopiesUnisonCarrierLossesIntoTheReportWithDosLineEnds) {
   on_connect(r.s, connect_line("OTHER", "  2400"));
   on_disconnect(r.s, carrier_line("(00:05:30)"), EventKind::CarrierDropped);
 
-  std::rewind(report);
-  std::string written;
-  for (int c; (c = std::fgetc(report)) != EOF;) written += static_cast<char>(c);
-  std::fclose(report);
-  EXPECT_EQ(written, "03/15/91 15:00:00CARRIER dropped  (00:05:30) x y z UNISON IBMSIG\r\n");
-  EXPECT_EQ(r.s.store.numbers[0].carrier_drops, 2);
+  EXPECT_EQ(r.s.store.report_head, "03/15/91 15:00:00CARRIER dropped  (00:05:30) x y z UNISON IBMSIG\n");
+  EXPECT_EQ(r.s.store.numbers[0].carrier_drops, 3);
 }
 
 }  // namespace

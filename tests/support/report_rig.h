@@ -19,7 +19,7 @@ namespace test_support {
 inline constexpr std::int64_t kMarch7th1991 = 668336703;
 
 struct ReportRig : StatsRig {
-  ReportRig() : StatsRig(false, Setup{.time = kMarch7th1991}) { s.report_file = file; }
+  ReportRig() : StatsRig(false, Setup{.time = kMarch7th1991}) { s.report_open = true; }
   ~ReportRig() {
     if (file) std::fclose(file);
   }

@@ -85,6 +85,7 @@ class TallexRun {
     screen_startup(t->win);
     std::snprintf(t->stats.opts.output_dir, sizeof t->stats.opts.output_dir, "%s", dir.c_str());
     draw_processing_screen(t->stats);
+    build_sinks(*t);
     store_reset(t->stats);
   }
   // Classifies one line as if the driver had just read it.

@@ -1,0 +1,149 @@
+#include "analyser/month_sinks.h"
+
+#include <csignal>
+#include <string>
+
+#include "analyser/error_report.h"
+#include "analyser/report_sink.h"
+#include "analyser/tallex.h"
+#include "console/staged_file.h"
+#include "export/export_sinks.h"
+
+void MonthSinks::add(std::unique_ptr<MonthSink> sink) {
+  if (sink->takes_events()) listeners_.push_back(sink.get());
+  keeps_years_apart_ = keeps_years_apart_ || sink->keeps_years_apart();
+  sinks_.push_back(std::move(sink));
+}
+
+void MonthSinks::connected(const ConnectEvent& e) {
+  for (MonthSink* s : listeners_) s->connected(e);
+}
+void MonthSinks::rate_changed(std::int64_t rate) {
+  for (MonthSink* s : listeners_) s->rate_changed(rate);
+}
+void MonthSinks::disconnected(const DisconnectEvent& e) {
+  for (MonthSink* s : listeners_) s->disconnected(e);
+}
+void MonthSinks::transferred(const TransferEvent& e) {
+  for (MonthSink* s : listeners_) s->transferred(e);
+}
+void MonthSinks::aborted(const AbortEvent& e) {
+  for (MonthSink* s : listeners_) s->aborted(e);
+}
+void MonthSinks::accessory_run(const AccessoryEvent& e) {
+  for (MonthSink* s : listeners_) s->accessory_run(e);
+}
+
+namespace {
+
+void tell(Tallex& t, const SinkError& e, BoxIn box) {
+  report_failure(t, e.box_start + " [" + path_for_box(e.subject) + "] ", e.line, box);
+}
+
+// The files that would be renamed over the log (the names themselves: a
+// link there is replaced, not written through).
+bool refuse_outputs_over_input(Tallex& t) {
+  for (const auto& sink : t.sinks.sinks())
+    for (const std::string& path : sink->paths()) {
+      if (!(console::file_id(path, false) == t.driver.input_id)) continue;
+      report_failure(t, " Output Path Is The Input File [" + path_for_box(path) + "] ",
+                     "will not write export " + path + " over the input file");
+      return false;
+    }
+  return true;
+}
+
+// A whole-run output failed: the others of its kind are dropped with it.
+void drop_whole_run_outputs(Tallex& t) {
+  t.sinks.whole_run_failed = true;
+  for (const auto& sink : t.sinks.sinks())
+    if (sink->whole_run()) sink->abandon();
+}
+
+}  // namespace
+
+void build_sinks(Tallex& t) {
+  const ArchiveOptions& a = t.archive;
+  const std::string log = t.stats.opts.input_path;
+  add_sink(t, make_report_sink(t.stats, a.by_year, t.driver.swept_directories));
+  if (!a.csv_dir.empty()) add_sink(t, make_csv_sink(a.csv_dir));
+  if (!a.json_path.empty()) add_sink(t, make_json_sink(a.json_path, a.stdout_closed));
+  if (!a.html_path.empty())
+    add_sink(t, make_html_sink(a.html_path, log == "-" ? "standard input" : log, t.stats.opts.accumulate != 0));
+}
+
+void add_sink(Tallex& t, std::unique_ptr<MonthSink> sink) {
+  t.sinks.add(std::move(sink));
+  // Nothing listens unless a sink asks: the handlers then tell nobody.
+  t.stats.events = t.sinks.takes_events() ? &t.sinks : nullptr;
+}
+
+bool open_sinks(Tallex& t) {
+  if (!refuse_outputs_over_input(t)) return false;
+  // What a killed run left beside them goes, as in the report directories.
+  for (const auto& sink : t.sinks.sinks())
+    for (const std::string& path : sink->paths()) {
+      const std::string directory = console::directory_of(path);
+      if (t.driver.swept_directories.insert(directory).second) console::remove_stale_temporaries(directory);
+    }
+  for (const auto& sink : t.sinks.sinks()) {
+    SinkError e;
+    if (sink->open(e)) continue;
+    tell(t, e, BoxIn::EveryRun);
+    return false;
+  }
+  return true;
+}
+
+bool begin_month(Tallex& t) {
+  DriverState& d = t.driver;
+  d.figures_month = d.month;
+  d.month_open = true;
+  const MonthStart start{d.month, d.report_path};
+  for (const auto& sink : t.sinks.sinks()) {
+    SinkError e;
+    if (sink->begin_month(start, e)) continue;
+    tell(t, e, BoxIn::EveryRun);
+    return false;
+  }
+  return true;
+}
+
+void finish_month(Tallex& t) {
+  DriverState& d = t.driver;
+  if (!d.month_open) return;
+  d.month_open = false;
+  const FinishedMonth month{t.stats, d.figures_month, d.month, d.report_path};
+  for (const auto& sink : t.sinks.sinks()) {
+    if (sink->whole_run() && t.sinks.whole_run_failed) continue;
+    SinkError e;
+    if (sink->write_month(month, e)) continue;
+    if (sink->reader_gone()) {
+      // As a pipe's reader going away ends other tools: quietly, 128 + SIGPIPE.
+      if (d.interrupted_by == 0) d.interrupted_by = SIGPIPE;
+      continue;  // the others are kept, as when a signal cuts the run
+    }
+    tell(t, e, BoxIn::TerminalOnly);
+    if (sink->whole_run()) drop_whole_run_outputs(t);
+  }
+}
+
+void finish_sinks(Tallex& t) {
+  if (t.sinks.whole_run_failed) return;
+  // Told once, as one failure of the run's outputs.
+  SinkError last;
+  bool failed = false;
+  for (const auto& sink : t.sinks.sinks()) {
+    SinkError e;
+    if (sink->finish(t.driver.month, e)) continue;
+    failed = true;
+    last = e;
+  }
+  if (failed) tell(t, last, BoxIn::TerminalOnly);
+}
+
+bool reader_gone(const Tallex& t) {
+  for (const auto& sink : t.sinks.sinks())
+    if (sink->reader_gone()) return true;
+  return false;
+}

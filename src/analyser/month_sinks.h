@@ -1,0 +1,55 @@
+// The run's outputs as one list of sinks, built once from the options: the
+// driver and the month code call the list and never name an output kind.
+// To add an output: write a MonthSink and add one line to build_sinks.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "stats/month_sink.h"
+
+struct Tallex;
+
+// Fans each classified event out to the sinks that take events.
+class MonthSinks : public ClassifiedEvents {
+ public:
+  void add(std::unique_ptr<MonthSink> sink);
+  const std::vector<std::unique_ptr<MonthSink>>& sinks() const { return sinks_; }
+  // Some sink labels its rows by year.
+  bool keeps_years_apart() const { return keeps_years_apart_; }
+  // Some sink takes the classified events (else the handlers tell nobody).
+  bool takes_events() const { return !listeners_.empty(); }
+  // A whole-run output failed: none of them is written any more.
+  bool whole_run_failed = false;
+
+  void connected(const ConnectEvent& e) override;
+  void rate_changed(std::int64_t rate) override;
+  void disconnected(const DisconnectEvent& e) override;
+  void transferred(const TransferEvent& e) override;
+  void aborted(const AbortEvent& e) override;
+  void accessory_run(const AccessoryEvent& e) override;
+
+ private:
+  std::vector<std::unique_ptr<MonthSink>> sinks_;
+  std::vector<MonthSink*> listeners_;
+  bool keeps_years_apart_ = false;
+};
+
+// The report and whatever --csv, --json and --html ask for.
+void build_sinks(Tallex& t);
+// Adds a sink to the run's list; the handlers tell the list their events
+// once a sink takes them.
+void add_sink(Tallex& t, std::unique_ptr<MonthSink> sink);
+// Opens the sinks before the log is read; false once a problem was told
+// (the run cannot start).
+bool open_sinks(Tallex& t);
+// The driver's month in hand starts its figures; false once a problem was
+// told (the run cannot go on).
+bool begin_month(Tallex& t);
+// Hands the month's figures to every sink; nothing when no month is open. A
+// failure is told and the run goes on.
+void finish_month(Tallex& t);
+// At the end of the run: every sink finishes (or, after a failure, is abandoned).
+void finish_sinks(Tallex& t);
+// Whether a sink found its reader gone (a closed pipe): the run stops quietly.
+bool reader_gone(const Tallex& t);
