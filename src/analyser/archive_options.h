@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <string>
+#include <vector>
 
 // --from and --to as months counted from year 0 (year * 12 + month - 1).
 struct MonthRange {
@@ -20,4 +21,5 @@ struct ArchiveOptions {
   std::string json_path;  // --json, "-" for standard output
   std::string html_path;  // --html, empty when not asked for
   int log_fd = 0;         // where "-I -" reads the log (another descriptor when /dev/tty took standard input's place)
+  std::vector<std::string> logs;  // LOG arguments: read one after another as one log
 };
