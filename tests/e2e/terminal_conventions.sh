@@ -35,6 +35,15 @@ status=$?
 Try 'tallex --help'." ] || fail "stderr: $(cat "$work/err.txt")"
 [ -s "$work/out.txt" ] && fail "stdout written"
 
+# ---- -h in a terminal stays the help screen, not the --help text -----------
+case_name=help_screen
+dir="$work/help"
+start "$dir" TERM=xterm-256color "'$tallex' -s mono -h"
+wait_screen "Any Key To Continue" 10 || fail "no help screen: $(screen)"
+tmux send-keys -t "$session" Enter
+[ "$(exit_status "$dir" 10)" = 0 ] || fail "exit status $(cat "$dir/exit")"
+screen | grep -q "^Usage: tallex" && fail "the help text was printed in the terminal"
+
 # ---- terminals that cannot place the cursor are refused like unknown ones ----
 for term in dumb no-such-terminal; do
   case_name="TERM=$term"
