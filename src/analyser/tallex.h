@@ -58,7 +58,7 @@ struct ClassifierState {
 };
 
 struct Tallex {
-  explicit Tallex(console::Console& console) : con(console), win(console), stats(win), viewer(stats) {
+  explicit Tallex(console::Console& run_console) : con(run_console), win(run_console), stats(win), viewer(stats) {
     win.report_failure = [this](const std::string& line) { report_line(*this, line); };
   }
   Tallex(const Tallex&) = delete;
