@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <string>
+#include <vector>
 
 // --from and --to as months counted from year 0 (year * 12 + month - 1).
 struct MonthRange {
@@ -21,4 +22,5 @@ struct ArchiveOptions {
   std::string html_path;  // --html, empty when not asked for
   bool stdout_closed = false;  // descriptor 1 was closed when the program started
   int log_fd = 0;         // where "-I -" reads the log (another descriptor when /dev/tty took standard input's place)
+  std::vector<std::string> logs;  // LOG arguments: read one after another as one log
 };

@@ -1,11 +1,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "analyser/error_report.h"
 #include "analyser/log_input.h"
 #include "analyser/month_range.h"
+#include "analyser/command_line.h"
 #include "analyser/month_sinks.h"
 #include "analyser/switches.h"
 #include "analyser/tallex.h"
@@ -93,7 +95,7 @@ void read_log(Tallex& t) {
   }
 }
 
-[[noreturn]] void run(Tallex& t, const std::vector<std::string>& args) {
+[[noreturn]] void run(Tallex& t, const SwitchSettings& switches) {
   Stats& s = t.stats;
   t.viewer.show_help = [&t] { help_screen(t); };
   t.viewer.current_month = static_cast<std::int16_t>(t.driver.month.month);
@@ -107,11 +109,12 @@ void read_log(Tallex& t) {
     t.driver.interrupted_by = t.con.interrupt_signal();
     driver_exit(t);
   });
-  s.opts.input_path[0] = '\0';
   t.driver.report_path.clear();
 
-  read_switches(args, s.opts, t.win.display_kind, [&t] { help_screen(t); });
-  finish_switches(s.opts);
+  // The switches as the command line left them, read once before the run.
+  s.opts = switches.opts;
+  if (switches.mono) t.win.display_kind = kDisplayMono;
+  if (s.opts.help_requested != 0) help_screen(t);  // ends the program
   if (t.win.display_kind == kDisplayMono) s.colours = ColourScheme{7, 7, 7, 7, 7};
 
   draw_processing_screen(t.stats);
@@ -164,10 +167,18 @@ void driver_exit(Tallex& t) {
   throw console::ProgramExit{exit_status_of(d)};
 }
 
-int tallex_run(Tallex& t, const std::vector<std::string>& args) {
+int tallex_run(Tallex& t, const SwitchSettings& switches) {
   try {
-    run(t, args);
+    run(t, switches);
   } catch (const console::ProgramExit& exit) {
     return exit.status;
   }
+}
+
+int tallex_run(Tallex& t, const std::vector<std::string>& args) {
+  CommandLine line;
+  std::string error;
+  if (!parse_command_line(args, line, error)) throw std::invalid_argument(error);
+  t.archive.logs = line.port.archive.logs;
+  return tallex_run(t, line.switches);
 }

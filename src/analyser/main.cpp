@@ -1,5 +1,7 @@
 // TALLEX: the program entry. Chooses the terminal or the batch back end,
 // runs the analyser and always hands the terminal back as it found it.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -7,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "analyser/command_line.h"
 #include "analyser/error_report.h"
-#include "analyser/port_options.h"
 #include "analyser/process_start.h"
-#include "console/staged_file.h"
-#include "analyser/switches.h"
 #include "analyser/tallex.h"
+#include "analyser/usage.h"
+#include "console/staged_file.h"
 #include "console/headless.h"
 #include "console/stdin_log.h"
 #include "console/terminal.h"
@@ -26,22 +28,13 @@ std::unique_ptr<console::Backend> make_backend(const PortOptions& port, bool bat
   return headless;
 }
 
-// The log that the switches name, as the run takes it.
-std::string input_path_of(const std::vector<std::string>& switches) {
-  RunOptions opts;
-  std::int16_t display_kind = 0;
-  read_switches(switches, opts, display_kind, nullptr);
-  finish_switches(opts);
-  return opts.input_path;
-}
-
 // A failed trace write is told once; tracing stops, the run goes on and ends with 1.
-void tell_trace_failures(console::Backend& backend, Tallex& t, const std::string& path) {
+void tell_trace_failures(console::Backend& backend, Tallex& tallex, const std::string& path) {
   auto* headless = dynamic_cast<console::HeadlessBackend*>(&backend);
   if (!headless) return;
-  headless->on_trace_failure([&t, path](int error) {
-    t.driver.exit_status = 1;
-    report_line(t, "tallex: cannot write the screen trace " + path + ": " + std::strerror(error));
+  headless->on_trace_failure([&tallex, path](int error) {
+    tallex.driver.exit_status = 1;
+    report_line(tallex, "tallex: cannot write the screen trace " + path + ": " + std::strerror(error));
   });
 }
 
@@ -52,35 +45,37 @@ int main(int argc, char** argv) {
   const ClosedStreams closed = open_closed_standard_streams();
   ignore_broken_pipes();
   const std::vector<std::string> args(argv + 1, argv + argc);
-  PortOptions port;
+  CommandLine line;
   std::string error;
-  if (!split_port_options(args, port, error)) {
-    std::fprintf(stderr, "tallex: %s\n", error.c_str());
-    std::fputs(kPortHelpText, stderr);
-    return 2;
-  }
-  if (port.help) {
-    std::fputs(kPortHelpText, stdout);
+  if (!parse_command_line(args, line, error)) return usage_error(error);
+  PortOptions& port = line.port;
+  const RunOptions& opts = line.switches.opts;
+  // The help screen needs a terminal to be seen; a pipe or a file gets the text.
+  if (port.help || (opts.help_requested != 0 && !::isatty(STDOUT_FILENO))) {
+    std::fputs(help_text().c_str(), stdout);
     return 0;
   }
   if (port.version) {
     std::puts("TALLEX 2.6");
     return 0;
   }
+  const bool log_on_stdin = reads_standard_input(line);
+  // Typed lines would be the log, and the log reader would take every key,
+  // Ctrl-C included; a batch run reads the terminal line by line instead.
+  if (log_on_stdin && !port.batch && ::isatty(STDIN_FILENO))
+    return usage_error("the log on standard input is this terminal: pipe a log in (zcat LOG.gz | tallex -i -), "
+                       "name a file, or type it with --batch");
   bool batch = port.batch || !console::stdio_is_terminal();
   port.archive.log_fd = 0;
   port.archive.stdout_closed = closed.output;
-  if (reads_standard_input(port.switches) && !port.batch) {
+  if (log_on_stdin && !port.batch) {
     // The log on standard input: a terminal run takes its keys from /dev/tty.
     const int log_fd = console::move_stdin_log_aside();
     batch = log_fd < 0;
     if (log_fd >= 0) port.archive.log_fd = log_fd;
   }
-  if (!batch && port.archive.json_path == "-") {
-    // Standard output is the terminal that shows the screens.
-    std::fprintf(stderr, "tallex: --json - writes to standard output, which a terminal run draws on: use --batch or a file\n");
-    return 2;
-  }
+  if (!batch && port.archive.json_path == "-")
+    return usage_error("--json - writes to standard output, which a terminal run draws on: use --batch or a file");
 
   console::install_interrupt_signals();
   console::SystemClock clock;
@@ -92,10 +87,9 @@ int main(int argc, char** argv) {
     speaker = std::make_unique<console::ConsoleSpeaker>();
 
   // Opening the trace empties it: it must not be the log.
-  const bool log_on_stdin = reads_standard_input(port.switches);
   if (batch && !port.trace_path.empty() &&
       console::file_id(port.trace_path, true) ==
-          (log_on_stdin ? console::file_id(port.archive.log_fd) : console::file_id(input_path_of(port.switches), true))) {
+          (log_on_stdin ? console::file_id(port.archive.log_fd) : console::file_id(opts.input_path, true))) {
     std::fprintf(stderr, "tallex: will not write the screen trace %s over the input file\n", port.trace_path.c_str());
     return 1;
   }
@@ -116,26 +110,26 @@ int main(int argc, char** argv) {
   }
 
   console::Console con(*backend, clock, *speaker, printer);
-  auto t = std::make_unique<Tallex>(con);
-  t->batch = batch;
-  tell_trace_failures(*backend, *t, port.trace_path);
-  t->archive = port.archive;
+  auto tallex = std::make_unique<Tallex>(con);
+  tallex->batch = batch;
+  tell_trace_failures(*backend, *tallex, port.trace_path);
+  tallex->archive = port.archive;
   int status = 1;
   try {
-    status = tallex_run(*t, port.switches);
+    status = tallex_run(*tallex, line.switches);
   } catch (const console::ProgramExit& exit) {
     status = exit.status;
   } catch (const std::exception& e) {
     backend->shutdown(con.video, true);
-    write_kept_lines(*t);
+    write_kept_lines(*tallex);
     std::fprintf(stderr, "tallex: %s\n", e.what());
     return 1;
   } catch (...) {
     backend->shutdown(con.video, true);
-    write_kept_lines(*t);
+    write_kept_lines(*tallex);
     throw;
   }
-  backend->shutdown(con.video, t->stats.opts.no_restore == 0);
-  write_kept_lines(*t);
+  backend->shutdown(con.video, tallex->stats.opts.no_restore == 0);
+  write_kept_lines(*tallex);
   return status;
 }

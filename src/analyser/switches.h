@@ -1,24 +1,30 @@
-// The command-line switches ("-A" ... "-V") and the settings they leave.
+// The command-line switches ("-A" ... "-V") of the DOS program and the
+// settings they leave.
 #pragma once
 
-#include <cstdint>
-#include <functional>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "stats/run_options.h"
 
-// Reads the switches left to right into `opts` and `display_kind`. Switch
-// texts are compared upper-cased and exactly; values are taken verbatim and
-// cut to their buffers, but for -I and -O, which are marked too long instead. "-H" sets help_requested and calls `on_help` at once;
-// no argument after it is read.
-void read_switches(const std::vector<std::string>& args, RunOptions& opts, std::int16_t& display_kind,
-                   const std::function<void()>& on_help);
+enum class Switch { Accumulate, Window, Service, Downloads, Help, Input, Output, Protocol, Screen, Uploads, NoRestore };
 
-// Whether `arg` is one of the switches that take the next argument as value.
-bool switch_takes_value(const std::string& arg);
-// Whether the switches name "-" as the input (-I -), read as read_switches reads them.
-bool reads_standard_input(const std::vector<std::string>& args);
+// What the switches of one command line set.
+struct SwitchSettings {
+  RunOptions opts;
+  bool mono = false;          // "-S mono": the display is monochrome whatever the video mode
+  bool input_given = false;   // "-I" was read with its value
+};
+
+// The switch whose text `arg` is once its letters are upper-cased (exactly,
+// as the DOS program compared them), or none.
+std::optional<Switch> find_switch(const std::string& arg);
+bool takes_value(Switch s);
+
+// Sets what switch `s` sets; `value` is the argument after it for a switch
+// that takes one, taken verbatim and cut to its buffer, but for -I and -O,
+// which are marked too long instead.
+void apply_switch(Switch s, const std::string& value, SwitchSettings& out);
 
 // The settings that follow the scan: the service filter ends at its first
 // double quote, and the input path defaults to "COM-AND.LOG".

@@ -12,6 +12,7 @@
 #include "analyser/archive_options.h"
 #include "analyser/log_reader.h"
 #include "analyser/month_sinks.h"
+#include "analyser/switches.h"
 #include "console/staged_file.h"
 #include "console/console.h"
 #include "stats/log_month.h"
@@ -56,7 +57,7 @@ struct ClassifierState {
 };
 
 struct Tallex {
-  explicit Tallex(console::Console& c) : con(c), win(c), stats(win), viewer(stats) {
+  explicit Tallex(console::Console& run_console) : con(run_console), win(run_console), stats(win), viewer(stats) {
     win.report_failure = [this](const std::string& line) { report_line(*this, line); };
   }
   Tallex(const Tallex&) = delete;
@@ -96,6 +97,10 @@ MenuResult month_rollover(Tallex& t);
 void help_screen(Tallex& t);
 void idle_display(Tallex& t);
 
-// Runs TALLEX with the DOS-style switches in `args` (the program name not
-// included; the port's long options already removed). Returns the exit status.
+// Runs TALLEX with the switches that the command line set; the port's
+// options are in t.archive already. Returns the exit status.
+int tallex_run(Tallex& t, const SwitchSettings& switches);
+// The same with the switches and LOG arguments of `args` (the program name
+// not included) read as the command line reads them (std::invalid_argument
+// for a usage error); port options among them are read but not used.
 int tallex_run(Tallex& t, const std::vector<std::string>& args);

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "analyser/port_options.h"
+#include "analyser/command_line.h"
 
 namespace {
 
@@ -31,26 +31,28 @@ TEST(MonthRange, YearMonthTexts) {
 }
 
 TEST(MonthRange, PortOptionsTakeTheArchiveOptions) {
-  PortOptions p;
+  CommandLine line;
   std::string error;
-  ASSERT_TRUE(split_port_options({"--by-year", "--from", "1989-11", "-a", "--to", "2001-02", "--csv", "out",
+  ASSERT_TRUE(parse_command_line({"--by-year", "--from", "1989-11", "-a", "--to", "2001-02", "--csv", "out",
                                   "--json", "-", "-I", "-"},
-                                 p, error))
+                                 line, error))
       << error;
+  const PortOptions& p = line.port;
   EXPECT_TRUE(p.archive.by_year);
   EXPECT_EQ(p.archive.range.first, month_number(1989, 11));
   EXPECT_EQ(p.archive.range.last, month_number(2001, 2));
   EXPECT_EQ(p.archive.csv_dir, "out");
   EXPECT_EQ(p.archive.json_path, "-");
-  EXPECT_EQ(p.switches, (std::vector<std::string>{"-a", "-I", "-"}));
+  EXPECT_EQ(line.switches.opts.accumulate, 1);
+  EXPECT_STREQ(line.switches.opts.input_path, "-");
   EXPECT_TRUE(p.archive.range.holds(month_number(1989, 11)));
   EXPECT_FALSE(p.archive.range.holds(month_number(1989, 10)));
   EXPECT_FALSE(p.archive.range.holds(month_number(2001, 3)));
 
-  PortOptions open_ended;
-  ASSERT_TRUE(split_port_options({"--to", "1990-01"}, open_ended, error));
-  EXPECT_TRUE(open_ended.archive.range.limited());
-  EXPECT_TRUE(open_ended.archive.range.holds(month_number(1980, 1)));
+  CommandLine open_ended;
+  ASSERT_TRUE(parse_command_line({"--to", "1990-01"}, open_ended, error));
+  EXPECT_TRUE(open_ended.port.archive.range.limited());
+  EXPECT_TRUE(open_ended.port.archive.range.holds(month_number(1980, 1)));
 }
 
 TEST(MonthRange, BadArchiveOptionsAreErrors) {
@@ -63,9 +65,9 @@ TEST(MonthRange, BadArchiveOptionsAreErrors) {
            {"--html"},
            {"--from", "1990-02", "--to", "1990-01"},
        }) {
-    PortOptions p;
+    CommandLine line;
     std::string error;
-    EXPECT_FALSE(split_port_options(args, p, error)) << args[0];
+    EXPECT_FALSE(parse_command_line(args, line, error)) << args[0];
     EXPECT_FALSE(error.empty());
   }
 }

@@ -3,8 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "analyser/port_options.h"
-#include "analyser/switches.h"
+#include "analyser/command_line.h"
 #include "winlib/winlib.h"
 
 namespace {
@@ -12,23 +11,24 @@ namespace {
 struct Scan {
   RunOptions opts;
   std::int16_t display_kind = kDisplayColour;
-  int help_calls = 0;
+  std::vector<std::string> logs;
 };
 
 Scan scan(const std::vector<std::string>& args) {
-  Scan s;
-  read_switches(args, s.opts, s.display_kind, [&s] { ++s.help_calls; });
-  finish_switches(s.opts);
+  CommandLine line;
+  std::string error;
+  EXPECT_TRUE(parse_command_line(args, line, error)) << error;
+  Scan s{line.switches.opts, line.switches.mono ? kDisplayMono : kDisplayColour, line.port.archive.logs};
   return s;
 }
 
-TEST(Switches, FlagsAreCaseBlindAndUnknownArgumentsIgnored) {
+TEST(Switches, FlagsAreCaseBlindAndUnknownSwitchesIgnored) {
   const Scan none = scan({});
   EXPECT_STREQ(none.opts.input_path, "COM-AND.LOG");
   EXPECT_EQ(none.opts.bar_mode, 1);
   EXPECT_EQ(none.opts.accumulate, 0);
 
-  const Scan s = scan({"-a", "-x", "file.log", "-B", "", "-", "-d", "-U", "-v", "--long"});
+  const Scan s = scan({"-a", "-x", "-B", "-d", "-U", "-v", "-Accumulate"});
   EXPECT_EQ(s.opts.accumulate, 1);
   EXPECT_EQ(s.opts.bar_mode, 0);
   EXPECT_EQ(s.opts.downloads_only, 1);
@@ -36,6 +36,7 @@ TEST(Switches, FlagsAreCaseBlindAndUnknownArgumentsIgnored) {
   EXPECT_EQ(s.opts.no_restore, 1);
   EXPECT_EQ(s.opts.help_requested, 0);
   EXPECT_STREQ(s.opts.input_path, "COM-AND.LOG");
+  EXPECT_TRUE(s.logs.empty());
 }
 
 TEST(Switches, ValuesAreTakenVerbatimAndConsumed) {
@@ -118,39 +119,110 @@ TEST(Switches, PathsBeyondTheLinuxLimitAreMarkedNotCut) {
   }
 }
 
-TEST(Switches, HelpRunsAtOnceAndEndsTheScan) {
-  const Scan before = scan({"-S", "mono", "-H", "-A"});
-  EXPECT_EQ(before.help_calls, 1);
+TEST(Switches, HelpEndsTheScan) {
+  const Scan before = scan({"-S", "mono", "-H", "-A", "late.log", "-i", "x.log"});
   EXPECT_EQ(before.opts.help_requested, 1);
   EXPECT_EQ(before.display_kind, kDisplayMono);
   EXPECT_EQ(before.opts.accumulate, 0);
+  EXPECT_TRUE(before.logs.empty());
+  EXPECT_STREQ(before.opts.input_path, "COM-AND.LOG");
 
   const Scan after = scan({"-h", "-S", "mono"});
-  EXPECT_EQ(after.help_calls, 1);
+  EXPECT_EQ(after.opts.help_requested, 1);
   EXPECT_EQ(after.display_kind, kDisplayColour);
 }
 
-TEST(PortOptions, TakenOutBeforeTheSwitchScan) {
-  PortOptions p;
-  std::string error;
-  ASSERT_TRUE(split_port_options({"-a", "--batch", "--keys", "F10 Esc x", "--trace-screens", "t.txt", "-I",
-                                  "--version", "x.log"},
-                                 p, error));
-  EXPECT_TRUE(p.batch);
-  EXPECT_FALSE(p.version);  // it was the value of -I
-  EXPECT_EQ(p.keys, (std::vector<std::int16_t>{0x144, 0x1B, 'x'}));
-  EXPECT_EQ(p.trace_path, "t.txt");
-  EXPECT_EQ(p.switches, (std::vector<std::string>{"-a", "-I", "--version", "x.log"}));
+TEST(CommandLine, EveryOtherArgumentIsALog) {
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> logs;
+    const char* input_path;
+    const char* output_dir;
+  } cases[] = {
+      {{"a.log"}, {"a.log"}, "a.log", ""},
+      // A leading slash is a path: no DOS switch begins with one.
+      {{"/var/log/COM-AND.LOG", "-v"}, {"/var/log/COM-AND.LOG"}, "/var/log/COM-AND.LOG", ""},
+      {{"-"}, {"-"}, "-", ""},
+      {{"-a", "1995.log", "-o", "out", "1996.log.gz", "-"}, {"1995.log", "1996.log.gz", "-"}, "COM-AND.LOG", "out"},
+      {{"-i", "x.log", "-o", "/tmp/out", "-x"}, {}, "x.log", "/tmp/out"},
+      // A value is the value whatever it looks like.
+      {{"-o", "--", "-i", "--batch"}, {}, "--batch", "--"},
+      {{"-o", "my.log", "--", "-a", "--batch", "-"}, {"-a", "--batch", "-"}, "COM-AND.LOG", "my.log"},
+      {{"--", "-h"}, {"-h"}, "-h", ""},
+  };
+  for (const auto& c : cases) {
+    CommandLine line;
+    std::string error;
+    ASSERT_TRUE(parse_command_line(c.args, line, error)) << c.args[0] << ": " << error;
+    EXPECT_EQ(line.port.archive.logs, c.logs) << c.args[0];
+    EXPECT_STREQ(line.switches.opts.input_path, c.input_path) << c.args[0];
+    EXPECT_STREQ(line.switches.opts.output_dir, c.output_dir) << c.args[0];
+    EXPECT_EQ(line.switches.opts.accumulate, c.args[0] == "-a" ? 1 : 0) << c.args[0];
+    EXPECT_EQ(line.switches.opts.help_requested, 0) << c.args[0];
+    EXPECT_FALSE(line.port.batch) << c.args[0];
+  }
 }
 
-TEST(PortOptions, BadKeysMissingValuesOrUnknownOptionsAreErrors) {
+TEST(CommandLine, StandardInputIsMinusAsLogOrInputPath) {
+  for (const auto& [args, from_stdin] : std::vector<std::pair<std::vector<std::string>, bool>>{
+           {{"-i", "-"}, true}, {{"-"}, true}, {{"a.log", "-", "b.log"}, true}, {{"-o", "-"}, false}, {{}, false}}) {
+    CommandLine line;
+    std::string error;
+    ASSERT_TRUE(parse_command_line(args, line, error)) << error;
+    EXPECT_EQ(reads_standard_input(line), from_stdin) << (args.empty() ? "" : args[0]);
+  }
+}
+
+TEST(PortOptions, TakenBesideTheSwitches) {
+  CommandLine line;
+  std::string error;
+  ASSERT_TRUE(parse_command_line({"-a", "--batch", "--keys", "F10 Esc x", "--trace-screens", "t.txt", "-I",
+                                  "--version", "--keys=Enter"},
+                                 line, error));
+  EXPECT_TRUE(line.port.batch);
+  EXPECT_FALSE(line.port.version);  // it was the value of -I
+  EXPECT_EQ(line.port.keys, (std::vector<std::int16_t>{0x144, 0x1B, 'x', 0x0D}));
+  EXPECT_EQ(line.port.trace_path, "t.txt");
+  EXPECT_EQ(line.switches.opts.accumulate, 1);
+  EXPECT_STREQ(line.switches.opts.input_path, "--version");
+}
+
+TEST(PortOptions, EqualsFormSetsWhatTheTwoArgumentFormSets) {
+  const auto parsed = [](const std::vector<std::string>& args) {
+    CommandLine line;
+    std::string error;
+    EXPECT_TRUE(parse_command_line(args, line, error)) << args[0] << ": " << error;
+    return line.port;
+  };
+  for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
+           {"--keys", "F2 PgDn"}, {"--trace-screens", "t=1.txt"}, {"--from", "1995-11"}, {"--to", "1996-02"},
+           {"--csv", "figures"}, {"--json", "-"}, {"--html", "years.html"}}) {
+    const PortOptions split = parsed({name, value});
+    const PortOptions joined = parsed({name + "=" + value});
+    EXPECT_EQ(joined.keys, split.keys) << name;
+    EXPECT_EQ(joined.trace_path, split.trace_path) << name;
+    EXPECT_EQ(joined.archive.range.first, split.archive.range.first) << name;
+    EXPECT_EQ(joined.archive.range.last, split.archive.range.last) << name;
+    EXPECT_EQ(joined.archive.csv_dir, split.archive.csv_dir) << name;
+    EXPECT_EQ(joined.archive.json_path, split.archive.json_path) << name;
+    EXPECT_EQ(joined.archive.html_path, split.archive.html_path) << name;
+    EXPECT_TRUE(split.keys.size() + split.trace_path.size() + split.archive.csv_dir.size() +
+                    split.archive.json_path.size() + split.archive.html_path.size() != 0 ||
+                split.archive.range.limited())
+        << name << " set nothing";
+  }
+  EXPECT_EQ(parsed({"--trace-screens=t=1.txt"}).trace_path, "t=1.txt");  // only the first '=' divides
+}
+
+TEST(PortOptions, UsageErrors) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--keys", "F1 Bogus"}, {"--keys"}, {"-a", "--trace-screens"}, {"--bacth"},
-        {"-a", "--"}, {"--batch=1"}}) {
-    PortOptions p;
+        {"--batch=1"}, {"--help=all"}, {"--from=1995-13"}, {"--csv="}, {"--json="}, {"-i", "x.log", "y.log"},
+        {"y.log", "-I", "-"}, {"-i", "x.log", "--", "y.log"}}) {
+    CommandLine line;
     std::string error;
-    EXPECT_FALSE(split_port_options(args, p, error)) << args[0];
-    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(parse_command_line(args, line, error)) << args[0];
+    EXPECT_FALSE(error.empty()) << args[0];
   }
 }
 

@@ -26,14 +26,23 @@ start() {  # dir, then the command line (environment first)
     "printf 'BEFORE-TALLEX-MARKER\n'; env $* 2>'$dir/err'; echo \$? >'$dir/exit'; sleep 300"
 }
 
-# ---- a misspelt long option: the usage on stderr, status 2 -----------------
+# ---- a misspelt long option: the message and a pointer to --help, status 2 --
 case_name=unknown_option
 "$tallex" --bacth -I "$log" >"$work/out.txt" 2>"$work/err.txt"
 status=$?
 [ "$status" = 2 ] || fail "exit status $status"
-grep -qx "tallex: unknown option --bacth" "$work/err.txt" || fail "no message: $(head -1 "$work/err.txt")"
-grep -qF -- "--trace-screens FILE" "$work/err.txt" || fail "no usage on stderr"
+[ "$(cat "$work/err.txt")" = "tallex: unknown option --bacth
+Try 'tallex --help'." ] || fail "stderr: $(cat "$work/err.txt")"
 [ -s "$work/out.txt" ] && fail "stdout written"
+
+# ---- -h in a terminal stays the help screen, not the --help text -----------
+case_name=help_screen
+dir="$work/help"
+start "$dir" TERM=xterm-256color "'$tallex' -s mono -h"
+wait_screen "Any Key To Continue" 10 || fail "no help screen: $(screen)"
+tmux send-keys -t "$session" Enter
+[ "$(exit_status "$dir" 10)" = 0 ] || fail "exit status $(cat "$dir/exit")"
+screen | grep -q "^Usage: tallex" && fail "the help text was printed in the terminal"
 
 # ---- terminals that cannot place the cursor are refused like unknown ones ----
 for term in dumb no-such-terminal; do
