@@ -110,7 +110,7 @@ std::string service_section(const RunSummary& summary) {
   const auto ranked = largest_first<ServiceSums>(summary.services, [](const ServiceSums& s) { return s.connect_seconds; });
   const std::size_t shown = std::min(ranked.size(), kTopServices);
   const double longest = shown ? static_cast<double>(ranked[0].second.connect_seconds) : 0.0;
-  out += "<table class=\"services\">\n<caption>The " + std::to_string(shown) +
+  out += "<div class=\"wide\"><table class=\"services\">\n<caption>The " + std::to_string(shown) +
          " services with the longest connect time</caption>\n<thead><tr>" + text_heading("Service") +
          text_heading("Connect time") + number_heading("Connections") + number_heading("Transfers") +
          number_heading("Bytes") + "</tr></thead>\n<tbody>\n";
@@ -125,7 +125,7 @@ std::string service_section(const RunSummary& summary) {
            number_cell(static_cast<double>(s.transfers), ValueKind::Count) +
            number_cell(static_cast<double>(s.bytes), ValueKind::Bytes) + "</tr>\n";
   }
-  return out + "</tbody>\n</table>\n" + section_end();
+  return out + "</tbody>\n</table></div>\n" + section_end();
 }
 
 std::string abort_section(const RunSummary& summary) {
@@ -135,12 +135,12 @@ std::string abort_section(const RunSummary& summary) {
   for (const auto& [reason, n] : largest_first<std::int64_t>(summary.aborts_by_reason, count))
     bars.push_back({reason, static_cast<double>(n), kCategoryColours[5]});
   out += horizontal_bar_chart({"aborts", "Transfer aborts by reason", "aborts", "reason"}, bars, ValueKind::Count);
-  out += "<table class=\"accessories\">\n<caption>Accessories used</caption>\n<thead><tr>" + text_heading("Accessory") +
+  out += "<div class=\"wide\"><table class=\"accessories\">\n<caption>Accessories used</caption>\n<thead><tr>" + text_heading("Accessory") +
          number_heading("Uses") + "</tr></thead>\n<tbody>\n";
   for (const auto& [name, n] : largest_first<std::int64_t>(summary.accessories, count))
     out += "<tr>" + text_cell(name) + number_cell(static_cast<double>(n), ValueKind::Count) + "</tr>\n";
   if (summary.accessories.empty()) out += "<tr><td colspan=\"2\">none</td></tr>\n";
-  return out + "</tbody>\n</table>\n" + section_end();
+  return out + "</tbody>\n</table></div>\n" + section_end();
 }
 
 }  // namespace html

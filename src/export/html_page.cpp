@@ -12,7 +12,7 @@ constexpr const char* kStyle = R"(
 body { font: 14px/1.45 system-ui, "DejaVu Sans", Arial, sans-serif; color: #000; background: #fff;
   max-width: 1000px; margin: 1.5em auto; padding: 0 1em;
   -webkit-print-color-adjust: exact; print-color-adjust: exact; }
-h1 { font-size: 1.6em; margin: 0 0 .2em; }
+h1 { font-size: 1.6em; margin: 0 0 .2em; overflow-wrap: anywhere; }  /* a long log path must not widen the page */
 h2 { font-size: 1.2em; margin: 1.6em 0 .5em; border-bottom: 2px solid #000; }
 .period { margin: 0 0 .6em; font-size: 1.1em; }
 .totals { display: flex; flex-wrap: wrap; gap: .4em 1.4em; padding: 0; list-style: none; }
