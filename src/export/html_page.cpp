@@ -40,7 +40,8 @@ table.months td, table.months tbody th { white-space: nowrap; }
 table.months { width: 100%; }
 table.months th, table.months td { padding: 2px 4px; }
 /* Headings wrap word by word, so that the figures set the columns' widths. */
-table.months thead th { white-space: normal; vertical-align: bottom; position: sticky; top: 0; background: #fff; }
+table.months thead th { white-space: normal; vertical-align: bottom; }
+/* The month stays in view while a narrow window scrolls the figures. */
 table.months tbody th { font-weight: normal; border-bottom: 1px solid #bbb; position: sticky; left: 0; background: #fff; }
 .wide { overflow-x: auto; }
 /* The month table may be wider than the text: up to 1240 px, centred on the page. */
