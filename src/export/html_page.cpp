@@ -55,6 +55,8 @@ a { color: #0059a0; }
   section { break-inside: avoid; }
   table.months { break-inside: auto; }
   #months .wide { width: auto; left: 0; transform: none; }
+  /* Paper cannot unfold a year: every year's months are printed. */
+  details.year-months::details-content { content-visibility: visible; }
   svg.chart { min-width: 0; }
   table.months, table.protocol-cps { font-size: 7pt; }
   .wide { overflow: visible; }
