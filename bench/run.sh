@@ -8,9 +8,12 @@
 # Against `wc -l` and a mawk script over the transfer lines' columns, in
 # rounds that interleave the tools; medians of ROUNDS (default 5). Then the
 # same runs in a real terminal (tmux, 80x25) typing as many keys as the log
-# needs, and the peak memory on 10,000 and 1,000,000 lines.
+# needs, and the peak memory on 10,000 and 1,000,000 lines; and the peak
+# memory with every export (--csv, --json, --html) on heavy logs of 10,000
+# lines, 1,000,000 lines and forty years.
 # Targets: bench <= 8x wc -l and <= 0.6x mawk; heavy <= 12x wc -l and
-# <= 0.8x mawk; terminal <= 1.1x batch; peak memory flat and under 16 MB.
+# <= 0.8x mawk; terminal <= 1.1x batch; peak memory flat and under 16 MB,
+# with every export too.
 # Last, the bench log gzipped against zcat | wc -l, and (BENCH_REF_TALLEX=path)
 # the plain log against an earlier build.
 set -euo pipefail
@@ -81,9 +84,11 @@ else
   "${CXX:-c++}" -O2 -o "$work/peak_rss" "$here/peak_rss.cpp"
   measure=("$work/peak_rss")
 fi
-peak_kb() {  # LOG
-  rm -rf "$work/out" && mkdir "$work/out"
-  (cd "$work" && "${measure[@]}" "$build/tallex" --batch -I "$1" -O "$work/out" 2>&1 >/dev/null </dev/null) |
+peak_kb() {  # LOG [TALLEX OPTIONS...]
+  local log=$1
+  shift
+  rm -rf "$work/out" && mkdir -p "$work/out/csv"
+  (cd "$work" && "${measure[@]}" "$build/tallex" --batch -I "$log" -O "$work/out" "$@" 2>&1 >/dev/null </dev/null) |
     awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }'
 }
 
@@ -139,6 +144,18 @@ for log in "${logs[@]}"; do
            (grow <= 10 && grow >= -10 && b < 16384 && s < 16384) ? "flat, under 16 MB: met" : "MISSED"
   }'
 done
+
+# Every export at once keeps per-month sums only: its peak memory must not
+# grow with the log's length, however many years it spans.
+"$build/loggen" --profile heavy --seed 42 --lines 2000000 --start-year 1980 --years 40 --transfer-share 0.2 \
+  >"$work/heavy-40y.log"
+exports=(--csv "$work/out/csv" --json "$work/out/all.json" --html "$work/out/page.html")
+export_kb=()
+for log in heavy-small heavy heavy-40y; do export_kb+=("$(peak_kb "$work/$log.log" "${exports[@]}")"); done
+awk -v s="${export_kb[0]}" -v b="${export_kb[1]}" -v y="${export_kb[2]}" 'BEGIN {
+  printf "every export, heavy logs: peak memory %d kB on 10,000 lines, %d kB on 1,000,000, %d kB on forty years: %s\n",
+         s, b, y, (s < 16384 && b < 16384 && y < 16384) ? "under 16 MB: met" : "MISSED"
+}'
 
 # The bench log gzipped: TALLEX reading the .gz against zcat | wc -l, which
 # only inflates and counts. With BENCH_REF_TALLEX set to an earlier build,

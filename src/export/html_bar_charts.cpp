@@ -30,12 +30,7 @@ std::string share_bar_chart(const ChartLabels& labels, const std::vector<std::st
   }
   const double slot_width = frame.plot_width() / static_cast<double>(categories.size());
   const double bar_width = std::max(slot_width * 0.7, 0.5);
-  // Name every category while they fit, else every second, fifth ...
-  std::size_t every = 1;
-  for (std::size_t candidate : {1, 2, 5, 10, 20, 50}) {
-    every = candidate;
-    if (categories.size() / candidate <= 25) break;
-  }
+  const std::size_t every = label_every(categories.size());
   // A white edge between shares: neighbouring shades of a ramp are close.
   for (std::size_t c = 0; c < categories.size(); ++c) {
     double total = 0;
@@ -108,6 +103,14 @@ std::string legend(const std::vector<Series>& series) {
   for (const Series& s : series)
     out += "<li><svg class=\"swatch\" width=\"12\" height=\"12\" viewBox=\"0 0 12 12\"><rect width=\"12\" height=\"12\" "
            "fill=\"" + s.colour + "\"/></svg>" + escape(s.name) + "</li>";
+  return out + "</ul>\n";
+}
+
+std::string line_legend(const std::vector<Series>& lines) {
+  std::string out = "<ul class=\"legend\">";
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    out += "<li><svg class=\"line-swatch\" width=\"28\" height=\"6\" viewBox=\"0 0 28 6\"><line x1=\"0\" y1=\"3\" "
+           "x2=\"28\" y2=\"3\" " + line_stroke(lines[i].colour, i) + "/></svg>" + escape(lines[i].name) + "</li>";
   return out + "</ul>\n";
 }
 

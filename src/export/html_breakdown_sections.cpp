@@ -1,6 +1,7 @@
 // The parts of the page over the whole log: connect rates per year,
 // protocols, services, aborts and accessories.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <utility>
 
@@ -54,10 +55,10 @@ std::string rate_section(const RunSummary& summary) {
 
 std::string protocol_section(const RunSummary& summary) {
   std::string out = section_start("protocols", "Protocols");
+  const std::vector<std::string> names = protocols_by_bytes(summary);
   std::vector<Bar> bytes, efficiency;
-  for (const std::string& name : summary.protocol_order) {
+  for (const std::string& name : names) {
     const ProtocolSums& p = summary.protocols.at(name);
-    if (p.transfers == 0) continue;
     bytes.push_back({name, static_cast<double>(p.bytes), kCategoryColours[0]});
     efficiency.push_back({name, average_efficiency(p), kCategoryColours[2]});
   }
@@ -67,21 +68,38 @@ std::string protocol_section(const RunSummary& summary) {
                                "protocol"},
                               efficiency, ValueKind::Percent);
 
-  // Average CPS per protocol and year: a table reads better than a dozen
-  // lines; a protocol a row, since a log has more years than protocols fit.
+  // Average CPS per protocol and year: as a table, a protocol a row, and
+  // as lines for the protocols that carried the most bytes (more lines than
+  // there are distinct colours would be a tangle).
+  std::vector<std::string> years;
+  for (const auto& entry : summary.years) years.push_back(std::to_string(entry.first));
+  std::vector<Series> lines;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    Series line{names[i], category_colour(i), {}};
+    for (const auto& entry : summary.years) {
+      const auto p = entry.second.protocols.find(names[i]);
+      line.values.push_back(p == entry.second.protocols.end() || p->second.transfers == 0
+                                ? kNoValue
+                                : static_cast<double>(cps_of(p->second)));
+    }
+    lines.push_back(std::move(line));
+  }
+  std::vector<Series> drawn(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(
+                                                             std::min(lines.size(), kCategoryColours.size())));
+  const std::string title = lines.size() > drawn.size()
+                                ? "Average CPS per year, the " + std::to_string(drawn.size()) + " protocols with the most bytes"
+                                : std::string("Average CPS per protocol and year");
+  out += category_line_chart({"protocol-cps", title, "year", "CPS"}, years, drawn, ValueKind::Cps);
+  out += line_legend(drawn);
+
   out += "<div class=\"wide\"><table class=\"protocol-cps\">\n<caption>Average CPS per protocol and year</caption>\n"
          "<thead><tr>" + text_heading("Protocol");
-  for (const auto& entry : summary.years) out += number_heading(std::to_string(entry.first));
+  for (const std::string& year : years) out += number_heading(year);
   out += "</tr></thead>\n<tbody>\n";
-  for (const std::string& name : summary.protocol_order) {
-    if (summary.protocols.at(name).transfers == 0) continue;
-    out += "<tr>" + text_cell(name);
-    for (const auto& entry : summary.years) {
-      const auto p = entry.second.protocols.find(name);
-      out += p == entry.second.protocols.end() || p->second.transfers == 0
-                 ? std::string("<td class=\"n\"></td>")
-                 : number_cell(static_cast<double>(cps_of(p->second)), ValueKind::Cps);
-    }
+  for (const Series& line : lines) {
+    out += "<tr>" + text_cell(line.name);
+    for (double cps : line.values)
+      out += std::isnan(cps) ? std::string("<td class=\"n\"></td>") : number_cell(cps, ValueKind::Cps);
     out += "</tr>\n";
   }
   return out + "</tbody>\n</table></div>\n" + section_end();
@@ -92,7 +110,7 @@ std::string service_section(const RunSummary& summary) {
   const auto ranked = largest_first<ServiceSums>(summary.services, [](const ServiceSums& s) { return s.connect_seconds; });
   const std::size_t shown = std::min(ranked.size(), kTopServices);
   const double longest = shown ? static_cast<double>(ranked[0].second.connect_seconds) : 0.0;
-  out += "<table class=\"services\">\n<caption>The " + std::to_string(shown) +
+  out += "<div class=\"wide\"><table class=\"services\">\n<caption>The " + std::to_string(shown) +
          " services with the longest connect time</caption>\n<thead><tr>" + text_heading("Service") +
          text_heading("Connect time") + number_heading("Connections") + number_heading("Transfers") +
          number_heading("Bytes") + "</tr></thead>\n<tbody>\n";
@@ -107,7 +125,7 @@ std::string service_section(const RunSummary& summary) {
            number_cell(static_cast<double>(s.transfers), ValueKind::Count) +
            number_cell(static_cast<double>(s.bytes), ValueKind::Bytes) + "</tr>\n";
   }
-  return out + "</tbody>\n</table>\n" + section_end();
+  return out + "</tbody>\n</table></div>\n" + section_end();
 }
 
 std::string abort_section(const RunSummary& summary) {
@@ -117,12 +135,12 @@ std::string abort_section(const RunSummary& summary) {
   for (const auto& [reason, n] : largest_first<std::int64_t>(summary.aborts_by_reason, count))
     bars.push_back({reason, static_cast<double>(n), kCategoryColours[5]});
   out += horizontal_bar_chart({"aborts", "Transfer aborts by reason", "aborts", "reason"}, bars, ValueKind::Count);
-  out += "<table class=\"accessories\">\n<caption>Accessories used</caption>\n<thead><tr>" + text_heading("Accessory") +
+  out += "<div class=\"wide\"><table class=\"accessories\">\n<caption>Accessories used</caption>\n<thead><tr>" + text_heading("Accessory") +
          number_heading("Uses") + "</tr></thead>\n<tbody>\n";
   for (const auto& [name, n] : largest_first<std::int64_t>(summary.accessories, count))
     out += "<tr>" + text_cell(name) + number_cell(static_cast<double>(n), ValueKind::Count) + "</tr>\n";
   if (summary.accessories.empty()) out += "<tr><td colspan=\"2\">none</td></tr>\n";
-  return out + "</tbody>\n</table>\n" + section_end();
+  return out + "</tbody>\n</table></div>\n" + section_end();
 }
 
 }  // namespace html

@@ -5,6 +5,7 @@
 // shown, which the browser test counts.
 #pragma once
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,14 @@ std::string month_bar_chart(const ChartLabels& labels, const MonthAxis& axis, co
 std::string month_line_chart(const ChartLabels& labels, const MonthAxis& axis, const std::vector<Series>& lines,
                              ValueKind kind);
 
+// A value a series does not have at a slot (NaN): no point, and its line
+// is broken there.
+inline constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
+
+// One line per series over named categories (years), a point at each value.
+std::string category_line_chart(const ChartLabels& labels, const std::vector<std::string>& categories,
+                                const std::vector<Series>& lines, ValueKind kind);
+
 // One full-height bar per category (a year) split into the parts' shares.
 // `unit` names what is counted ("connections") in the hover titles.
 std::string share_bar_chart(const ChartLabels& labels, const std::vector<std::string>& categories,
@@ -55,6 +64,8 @@ std::string horizontal_bar_chart(const ChartLabels& labels, const std::vector<Ba
 
 // An HTML legend: a swatch and the name of each series.
 std::string legend(const std::vector<Series>& series);
+// The same for line charts: each swatch a short line in the series' dash.
+std::string line_legend(const std::vector<Series>& lines);
 
 // The tick values of an axis that must reach `max_value`: 0, step, ... up to
 // the first tick at or above it (at least one step). Whole steps for whole

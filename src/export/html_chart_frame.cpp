@@ -9,10 +9,12 @@ namespace html {
 
 void open_chart(std::string& out, const ChartLabels& labels, const ChartFrame& frame) {
   const std::string w = coord(frame.width), h = coord(frame.height);
-  out += "<svg class=\"chart\" data-chart=\"" + escape(labels.id) + "\" viewBox=\"0 0 " + w + ' ' + h +
+  out += "<div class=\"chart-box\"><svg class=\"chart\" data-chart=\"" + escape(labels.id) + "\" viewBox=\"0 0 " + w + ' ' + h +
          "\" width=\"" + w + "\" height=\"" + h + "\" role=\"img\" aria-label=\"" + escape(labels.title) +
          "\" xmlns=\"http://www.w3.org/2000/svg\">\n";
-  out += "<text class=\"chart-title\" x=\"" + coord(frame.width / 2) + "\" y=\"22\" text-anchor=\"middle\">" +
+  // At the left, not centred: a chart wider than a phone's screen scrolls,
+  // and its title must show without scrolling.
+  out += "<text class=\"chart-title\" x=\"" + coord(frame.plot_left()) + "\" y=\"22\">" +
          escape(labels.title) + "</text>\n";
   out += "<text class=\"axis-label\" x=\"" + coord(frame.plot_left() + frame.plot_width() / 2) + "\" y=\"" +
          coord(frame.height - 8) + "\" text-anchor=\"middle\">" + escape(labels.x_label) + "</text>\n";
@@ -21,7 +23,7 @@ void open_chart(std::string& out, const ChartLabels& labels, const ChartFrame& f
          mid + ")\">" + escape(labels.y_label) + "</text>\n";
 }
 
-void close_chart(std::string& out) { out += "</svg>\n"; }
+void close_chart(std::string& out) { out += "</svg></div>\n"; }
 
 void value_axis_upright(std::string& out, const ChartFrame& frame, const std::vector<double>& ticks, ValueKind kind) {
   const double top = ticks.back();
@@ -50,11 +52,16 @@ void empty_note(std::string& out, const ChartFrame& frame) {
          coord(frame.plot_top() + frame.plot_height() / 2) + "\" text-anchor=\"middle\">nothing recorded</text>\n";
 }
 
+std::string line_stroke(const std::string& colour, std::size_t line) {
+  return "fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"1.5\"" +
+         (*dash_pattern(line) ? std::string(" stroke-dasharray=\"") + dash_pattern(line) + '"' : "");
+}
+
 std::string hover(const std::string& text) { return "<title>" + escape(text) + "</title>"; }
 
 std::vector<double> axis_ticks(double max_value, ValueKind kind) {
   const bool whole = kind != ValueKind::Percent;
-  const double unit = kind == ValueKind::Duration && max_value >= 3600 ? 3600.0 : 1.0;
+  const double unit = (kind == ValueKind::Duration || kind == ValueKind::Hours) && max_value >= 3600 ? 3600.0 : 1.0;
   double span = std::isfinite(max_value) && max_value > 0 ? max_value / unit : 1.0;
   const double raw = span / 4;
   const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));

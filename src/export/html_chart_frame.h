@@ -35,6 +35,23 @@ void value_axis_lying(std::string& out, const ChartFrame& frame, const std::vect
 void empty_note(std::string& out, const ChartFrame& frame);
 // The series' value at a slot; 0 past its end.
 inline double value_at(const Series& s, std::size_t slot) { return slot < s.values.size() ? s.values[slot] : 0.0; }
+// Of `count` categories side by side, every how many is named: all while
+// they fit, else every second, fifth, tenth ...
+inline std::size_t label_every(std::size_t count) {
+  std::size_t every = 1;
+  for (std::size_t candidate : {1, 2, 5, 10, 20, 50}) {
+    every = candidate;
+    if (count / candidate <= 25) break;
+  }
+  return every;
+}
+// Dashes tell the lines apart where colours print alike (or come round again).
+inline const char* dash_pattern(std::size_t line) {
+  static const char* const patterns[] = {"", "7 4", "2 3", "9 3 2 3"};
+  return patterns[line % 4];
+}
+// The stroke attributes of line number `line` of a chart.
+std::string line_stroke(const std::string& colour, std::size_t line);
 // A <title> element; the text is escaped here.
 std::string hover(const std::string& text);
 

@@ -16,10 +16,38 @@ std::string month_name(const MonthAxis& axis, std::size_t slot) {
   return text;
 }
 
+// On an axis of up to 54 months the months are named too (every one, every
+// second or every third), the years in a row below them: a few months' log
+// would otherwise show only a year or two. 0 when the months are not named.
+int month_label_step(std::size_t slots) {
+  for (int step : {1, 2, 3})
+    if (slots <= static_cast<std::size_t>(18 * step)) return step;
+  return 0;
+}
+
+constexpr double kMonthRow = 16;  // the height the month names add below the axis
+
+void month_names(std::string& out, const ChartFrame& frame, const MonthAxis& axis, int step) {
+  static const char* const names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const std::size_t slots = axis.present.size();
+  const double slot_width = frame.plot_width() / static_cast<double>(slots);
+  for (std::size_t slot = 0; slot < slots; ++slot) {
+    const int month = (axis.first_month - 1 + static_cast<int>(slot)) % 12;
+    if (month % step != 0) continue;
+    out += "<text class=\"tick month\" x=\"" + coord(frame.plot_left() + slot_width * (static_cast<double>(slot) + 0.5)) +
+           "\" y=\"" + coord(frame.plot_bottom() + 18) + "\" text-anchor=\"middle\">" + names[month] + "</text>";
+  }
+  out += '\n';
+}
+
 // A tick where each year starts, its label in the middle of the year's slots;
 // with many years only every second, fifth or tenth is named.
 void year_axis(std::string& out, const ChartFrame& frame, const MonthAxis& axis) {
   const std::size_t slots = axis.present.size();
+  const int step = month_label_step(slots);
+  if (step) month_names(out, frame, axis, step);
+  const double year_row = step ? kMonthRow : 0;
   const double slot_width = frame.plot_width() / static_cast<double>(slots);
   const int years = (axis.first_month - 1 + static_cast<int>(slots) + 11) / 12;
   int every = 1;
@@ -36,10 +64,10 @@ void year_axis(std::string& out, const ChartFrame& frame, const MonthAxis& axis)
     const std::size_t span = std::min<std::size_t>(static_cast<std::size_t>(12 - index % 12), slots - slot);
     const double x = frame.plot_left() + slot_width * static_cast<double>(slot);
     out += "<line class=\"year-tick\" x1=\"" + coord(x) + "\" x2=\"" + coord(x) + "\" y1=\"" + coord(base) +
-           "\" y2=\"" + coord(base + 6) + "\" stroke=\"" + kInk + "\"/>";
+           "\" y2=\"" + coord(base + 6 + year_row) + "\" stroke=\"" + kInk + "\"/>";
     if ((year - axis.first_year) % every == 0) {
       out += "<text class=\"tick year\" x=\"" + coord(x + slot_width * static_cast<double>(span) / 2) + "\" y=\"" +
-             coord(base + 18) + "\" text-anchor=\"middle\">" + std::to_string(year) + "</text>";
+             coord(base + 18 + year_row) + "\" text-anchor=\"middle\">" + std::to_string(year) + "</text>";
     }
     out += '\n';
     slot += span;
@@ -63,12 +91,6 @@ double largest_value(const std::vector<Series>& lines) {
   return largest;
 }
 
-// Dashes tell the lines apart where colours print alike.
-const char* dash_pattern(std::size_t line) {
-  static const char* const patterns[] = {"", "7 4", "2 3", "9 3 2 3"};
-  return patterns[line % 4];
-}
-
 // The frame, value axis and year axis of a chart over the months, its
 // width per slot and its scale; false (the chart closed with a note) when
 // there is no month to draw.
@@ -80,6 +102,7 @@ struct MonthPlot {
 
 bool open_month_plot(std::string& out, MonthPlot& plot, const ChartLabels& labels, const MonthAxis& axis,
                      double largest, ValueKind kind) {
+  if (month_label_step(axis.present.size())) plot.frame.bottom += kMonthRow;
   open_chart(out, labels, plot.frame);
   const std::vector<double> ticks = axis_ticks(largest, kind);
   value_axis_upright(out, plot.frame, ticks, kind);
@@ -139,8 +162,7 @@ std::string month_line_chart(const ChartLabels& labels, const MonthAxis& axis, c
   auto y_of = [&](double v) { return frame.plot_bottom() - std::max(0.0, v) * scale; };
   for (std::size_t n = 0; n < lines.size(); ++n) {
     const Series& s = lines[n];
-    const std::string stroke = "\" fill=\"none\" stroke=\"" + s.colour + "\" stroke-width=\"1.5\"" +
-                               (*dash_pattern(n) ? std::string(" stroke-dasharray=\"") + dash_pattern(n) + '"' : "");
+    const std::string stroke = "\" " + line_stroke(s.colour, n);
     // One polyline per run of months without a gap.
     std::string points;
     auto flush = [&] {

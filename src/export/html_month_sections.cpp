@@ -2,6 +2,7 @@
 // charts per month, and the table of every month.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -62,9 +63,11 @@ MonthSeries month_series(const RunSummary& summary) {
   return out;
 }
 
-std::string total_item(const char* key, const std::string& value, const char* what) {
-  return std::string("<li><b data-total=\"") + key + "\">" + escape(value) + "</b> " + what + "</li>";
+std::string total_item(const char* key, const std::string& value, const char* what, const std::string& extra = "") {
+  return std::string("<li><b data-total=\"") + key + '"' + extra + ">" + escape(value) + "</b> " + what + "</li>";
 }
+
+std::string count_text(std::int64_t v) { return format_value(static_cast<double>(v), ValueKind::Count); }
 
 }  // namespace
 
@@ -98,13 +101,16 @@ std::string title_section(const RunSummary& summary, const PageInfo& info) {
     bytes = add_sat(bytes, add_sat(m.totals.upload_bytes, m.totals.download_bytes));
     aborts += m.totals.aborts;
   }
-  const auto count = [](std::int64_t v) { return format_value(static_cast<double>(v), ValueKind::Count); };
+  const auto count = count_text;
   out += "<ul class=\"totals\">";
   out += total_item("months", count(static_cast<std::int64_t>(summary.months.size())),
                     summary.months.size() == 1 ? "month" : "months");
   out += total_item("calls", count(calls), "calls");
   out += total_item("connections", count(connections), "connections");
-  out += total_item("connect-time", format_value(static_cast<double>(seconds), ValueKind::Duration), "connect time");
+  // Hours read at a glance; the exact time is in the hover title.
+  out += total_item("connect-time", format_with_unit(static_cast<double>(seconds), ValueKind::Hours), "connect time",
+                    " data-seconds=\"" + std::to_string(seconds) + "\" title=\"" +
+                        escape(format_value(static_cast<double>(seconds), ValueKind::Duration)) + '"');
   out += total_item("transfers", count(transfers), "transfers");
   out += total_item("bytes", count(bytes), "bytes");
   out += total_item("aborts", count(aborts), "aborts");
@@ -128,22 +134,80 @@ std::string month_charts_section(const RunSummary& summary) {
   return out + section_end();
 }
 
+std::string year_table_section(const RunSummary& summary) {
+  std::string out = section_start("years", "Year by year");
+  out += "<div class=\"wide\"><table class=\"years\">\n<thead><tr>" + text_heading("Year");
+  for (const char* column : {"Months", "Calls", "Connections", "Hours", "Transfers", "Bytes", "Aborts"})
+    out += number_heading(column);
+  out += "</tr></thead>\n<tbody>\n";
+  for (const auto& [year, y] : summary.years) {
+    const std::string seconds = std::to_string(y.connect_seconds);
+    out += "<tr><td><a href=\"#months-" + std::to_string(year) + "\">" + std::to_string(year) + "</a></td>" +
+           number_cell(static_cast<double>(y.months), ValueKind::Count) +
+           number_cell(static_cast<double>(y.calls), ValueKind::Count) +
+           number_cell(static_cast<double>(y.connections), ValueKind::Count) + "<td class=\"n\" data-seconds=\"" +
+           seconds + "\" title=\"" + escape(format_value(static_cast<double>(y.connect_seconds), ValueKind::Duration)) +
+           "\">" + escape(format_value(static_cast<double>(y.connect_seconds), ValueKind::Hours)) + "</td>" +
+           number_cell(static_cast<double>(y.transfers), ValueKind::Count) +
+           number_cell(static_cast<double>(y.bytes), ValueKind::Bytes) +
+           number_cell(static_cast<double>(y.aborts), ValueKind::Count) + "</tr>\n";
+  }
+  if (summary.years.empty()) out += "<tr><td colspan=\"8\">none</td></tr>\n";
+  return out + "</tbody>\n</table></div>\n" + section_end();
+}
+
+namespace {
+
+// A soft hyphen in each long word of a heading: the narrow columns of small
+// counts must not be as wide as their names, or the table outgrows 1280 px.
+std::string breakable_heading(std::string column) {
+  static const std::pair<const char*, const char*> words[] = {
+      {"services", "ser" "\xc2\xad" "vices"},       {"numbers", "num" "\xc2\xad" "bers"},
+      {"connections", "con" "\xc2\xad" "nec" "\xc2\xad" "tions"}, {"transfers", "trans" "\xc2\xad" "fers"},
+      {"uploads", "up" "\xc2\xad" "loads"},         {"downloads", "down" "\xc2\xad" "loads"},
+      {"accessories", "acces" "\xc2\xad" "sories"},  {"efficiency", "effi" "\xc2\xad" "ciency"}};
+  std::replace(column.begin(), column.end(), '_', ' ');
+  for (const auto& [word, broken] : words)
+    if (const std::size_t at = column.find(word); at != std::string::npos) column.replace(at, std::strlen(word), broken);
+  return column;
+}
+
+std::string month_table_head() {
+  std::string out = "<div class=\"wide\"><table class=\"months\">\n<thead><tr>" + text_heading("month");
+  const std::vector<ExportTable> headers = export_table_headers();
+  for (const char* column : headers[0].columns) out += number_heading(breakable_heading(column));
+  return out + "</tr></thead>\n<tbody>\n";
+}
+
+}  // namespace
+
 // The columns of months.csv, named and filled where the CSV's are, so the
-// table and the export cannot drift apart.
+// table and the export cannot drift apart. One folded table per year (per
+// run of months of one year, should the log go back in time), so that no
+// table is longer than a year; the month links to its report.
 std::string month_table_section(const RunSummary& summary) {
   std::string out = section_start("months", "Every month");
-  out += "<div class=\"wide\"><table class=\"months\">\n<thead><tr>" + text_heading("month") + text_heading("report");
-  const std::vector<ExportTable> headers = export_table_headers();
-  for (std::string column : headers[0].columns) {
-    std::replace(column.begin(), column.end(), '_', ' ');
-    out += number_heading(column);
-  }
-  out += "</tr></thead>\n<tbody>\n";
-  for (const MonthRow& m : summary.months) {
+  std::vector<int> opened;  // the years that have an anchor already
+  for (std::size_t i = 0; i < summary.months.size(); ++i) {
+    const MonthRow& m = summary.months[i];
+    const int year = m.totals.year;
+    if (i == 0 || summary.months[i - 1].totals.year != year) {
+      std::size_t count = 1;
+      while (i + count < summary.months.size() && summary.months[i + count].totals.year == year) ++count;
+      std::string id;
+      if (std::find(opened.begin(), opened.end(), year) == opened.end()) {
+        opened.push_back(year);
+        id = " id=\"months-" + std::to_string(year) + '"';
+      }
+      out += "<details class=\"year-months\"" + id + "><summary>" +
+             escape((year > 0 ? std::to_string(year) : std::string("No readable year")) + ": " + count_text(
+                 static_cast<std::int64_t>(count)) + (count == 1 ? " month" : " months")) +
+             "</summary>\n" + month_table_head();
+    }
     char month[16];
     std::snprintf(month, sizeof month, "%04d-%02d", m.totals.year, m.totals.month);
-    out += "<tr>" + text_cell(month) + "<td><a href=\"" + escape(url_path(m.report)) + "\">" + escape(m.report) +
-           "</a></td>";
+    out += "<tr><th scope=\"row\"><a href=\"" + escape(url_path(m.report)) + "\" title=\"" + escape(m.report) + "\">" +
+           month + "</a></th>";
     const std::vector<ExportTable> tables = export_tables(m.totals);
     for (const ExportValue& value : tables[0].rows.at(0)) {
       if (const auto* n = std::get_if<std::int64_t>(&value))
@@ -154,8 +218,10 @@ std::string month_table_section(const RunSummary& summary) {
         out += "<td class=\"n\"></td>";
     }
     out += "</tr>\n";
+    if (i + 1 == summary.months.size() || summary.months[i + 1].totals.year != year)
+      out += "</tbody>\n</table></div>\n</details>\n";
   }
-  return out + "</tbody>\n</table></div>\n" + section_end();
+  return out + section_end();
 }
 
 }  // namespace html

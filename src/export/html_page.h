@@ -20,6 +20,7 @@ std::string page(const RunSummary& summary, const PageInfo& info);
 
 // The page's parts, top to bottom.
 std::string title_section(const RunSummary& summary, const PageInfo& info);
+std::string year_table_section(const RunSummary& summary);
 std::string month_charts_section(const RunSummary& summary);
 std::string rate_section(const RunSummary& summary);
 std::string protocol_section(const RunSummary& summary);

@@ -1,8 +1,9 @@
 // What the HTML page keeps of a run while the months go by: one row of
 // totals per finished month, and sums per year and over the whole log
 // (per rate, protocol, service, abort reason and accessory). The lists of
-// a month are folded in and dropped, so memory grows with the months and
-// the names, never with the lines.
+// a month are folded in and dropped, and each kind of name keeps at most
+// kNamesKept names (later new ones are summed under one "other" name), so
+// memory grows with the months only, never with the lines.
 #pragma once
 
 #include <array>
@@ -42,7 +43,19 @@ struct ServiceSums {
 
 inline constexpr int kRates = 12;  // the rates of the connect-rate table
 
+// Past this many distinct names of one kind (services, protocols,
+// accessories, abort reasons), a new name is counted under kOtherName.
+inline constexpr std::size_t kNamesKept = 1000;
+inline constexpr const char* kOtherName = "(all other names)";
+
 struct YearSums {
+  std::int64_t months = 0;
+  std::int64_t calls = 0;
+  std::int64_t connections = 0;
+  std::int64_t connect_seconds = 0;
+  std::int64_t transfers = 0;
+  std::int64_t bytes = 0;
+  std::int64_t aborts = 0;
   std::array<std::int64_t, kRates> connections_by_rate{};
   std::map<std::string, ProtocolSums> protocols;
 };
@@ -64,6 +77,9 @@ void add_month(RunSummary& summary, const MonthFigures& figures, const std::stri
 
 // The page's protocol average efficiency: the screen's rule over the sums.
 float average_efficiency(const ProtocolSums& sums);
+// The protocols that carried a transfer, most bytes first.
+std::vector<std::string> protocols_by_bytes(const RunSummary& summary);
+
 // Bytes per second, whole, as the screen divides; 0 without seconds.
 std::int64_t cps_of(const ProtocolSums& sums);
 

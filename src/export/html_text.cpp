@@ -56,11 +56,22 @@ std::string short_number(double value) {
   return text;
 }
 
+std::string hours_text(double seconds) {
+  const double hours = std::isfinite(seconds) ? seconds / 3600.0 : 0.0;
+  if (std::fabs(hours) < 9.95) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.1f", hours);
+    return text;
+  }
+  return format_thousands(whole(hours)).c_str();
+}
+
 }  // namespace
 
 std::string format_value(double value, ValueKind kind) {
   switch (kind) {
     case ValueKind::Duration: return duration_text(whole(value));
+    case ValueKind::Hours: return hours_text(value);
     case ValueKind::Percent: {
       char text[40];
       std::snprintf(text, sizeof text, "%.1f", std::isfinite(value) ? value : 0.0);
@@ -79,6 +90,7 @@ std::string format_with_unit(double value, ValueKind kind) {
     case ValueKind::Bytes: return text + " bytes";
     case ValueKind::Percent: return text + " %";
     case ValueKind::Cps: return text + " CPS";
+    case ValueKind::Hours: return text + " h";
     case ValueKind::Count:
     case ValueKind::Duration: break;
   }
@@ -86,7 +98,7 @@ std::string format_with_unit(double value, ValueKind kind) {
 }
 
 std::string axis_label(double value, ValueKind kind) {
-  if (kind == ValueKind::Duration) return short_number(value / 3600.0) + "h";
+  if (kind == ValueKind::Duration || kind == ValueKind::Hours) return short_number(value / 3600.0) + "h";
   if (kind == ValueKind::Percent) return short_number(value);
   const double size = std::fabs(value);
   if (size >= 1e12) return short_number(value / 1e12) + "T";

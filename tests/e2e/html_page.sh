@@ -39,16 +39,77 @@ run decades -I "$work/decades.log"
 page="$work/decades/page.html"
 browse "$page" --dump-dom >"$work/dom.html" 2>"$work/browser.err" || fail "chromium could not load the page"
 grep -F ':CONSOLE' "$work/browser.err" && fail "console messages while loading the page"
-browse "$page" --window-size=1100,4200 --screenshot="$work/page.png" >/dev/null 2>&1
-[ "$(head -c 4 "$work/page.png" 2>/dev/null | od -An -c | tr -d ' ')" = "211PNG" ] || fail "no screenshot"
-[ "$(stat -c %s "$work/page.png" 2>/dev/null || echo 0)" -gt 50000 ] || fail "the screenshot is (nearly) blank"
+for width in 1280 420; do
+  browse "$page" --window-size=$width,4200 --screenshot="$work/page-$width.png" >/dev/null 2>&1
+  [ "$(head -c 4 "$work/page-$width.png" 2>/dev/null | od -An -c | tr -d ' ')" = "211PNG" ] || fail "no screenshot at $width px"
+  [ "$(stat -c %s "$work/page-$width.png" 2>/dev/null || echo 0)" -gt 50000 ] || fail "the screenshot at $width px is (nearly) blank"
+done
 python3 "$check" "$page" "$work/decades" "$work/dom.html" || fail "the page does not match the reports"
+
+# The page as it is read, on a heavy log's wide figures: at 1280 px every
+# year's month table fits its box; at 420 px only the charts and the wide
+# tables scroll, each in its box, never the page; no chart text under 11 px.
+# The page is measured in a frame of each width (a headless window is never
+# narrower than 500 px).
+case_name="read at 1280 and 420 px"
+"$loggen" --profile heavy --seed 3 --start-year 1996 --years 3 --lines 300000 >"$work/heavy.log"
+run heavy -I "$work/heavy.log"
+python3 - "$work/heavy/page.html" "$2/tests/e2e/html_page_probe.js" >"$work/heavy/probe.html" <<'PY'
+import sys
+page, probe = (open(name, encoding="utf-8").read() for name in sys.argv[1:3])
+sys.stdout.write(page.replace("</head>", "<script>\n" + probe + "</script>\n</head>", 1))
+PY
+for width in 1280 420; do
+  cat >"$work/heavy/frame-$width.html" <<HTML
+<!DOCTYPE html><html><head><title>probe</title></head><body style="margin:0">
+<iframe src="probe.html" width="$width" height="900" style="border:0"></iframe>
+<script>addEventListener("message", e => { const p = document.createElement("pre"); p.id = "measured";
+p.textContent = e.data; document.body.append(p); });</script></body></html>
+HTML
+  browse "$work/heavy/frame-$width.html" --window-size=1400,900 --virtual-time-budget=20000 --dump-dom \
+    2>/dev/null | sed -n 's|.*<pre id="measured">\([^<]*\)</pre>.*|\1|p' >"$work/measured-$width.json"
+  python3 - "$work/measured-$width.json" "$width" <<'PY' || fail "the page does not read well at $width px"
+import json, sys
+try:
+    m = json.load(open(sys.argv[1]))
+except ValueError:
+    sys.exit("nothing measured")
+width = int(sys.argv[2])
+problems = []
+if m["viewport"] != width:
+    problems.append(f"laid out at {m['viewport']} px")
+if m["page"] > width:
+    problems.append(f"the page is {m['page']} px wide")
+if m["smallest_text"] < 11:
+    problems.append(f"chart text of {m['smallest_text']:.1f} px")
+if width >= 1280 and (m["month_tables"] == 0 or m["month_tables_wider"]):
+    problems.append(f"{m['month_tables_wider']} of {m['month_tables']} month tables wider than their box")
+if problems:
+    sys.exit(", ".join(problems))
+PY
+done
+
+case_name="a short log names its months"
+"$loggen" --sample >"$work/sample.log"
+run sample -I "$work/sample.log"
+python3 "$check" "$work/sample/page.html" "$work/sample" || fail "the sample's page does not match its reports"
+
+# The markup, with the Nu Html Checker when tools/ensure-packages.sh put it
+# in the project; without Java or the checker the case is left out.
+case_name="the Nu Html Checker"
+vnu="$2/tools/.npm/node_modules/vnu-jar/build/dist/vnu.jar"
+if [ -f "$vnu" ] && command -v java >/dev/null; then
+  java -jar "$vnu" --also-check-svg "$page" "$work/heavy/page.html" "$work/sample/page.html" >"$work/vnu.out" 2>&1 ||
+    fail "the checker finds errors: $(head -c 2000 "$work/vnu.out")"
+else
+  echo "html_page: no Nu Html Checker at tools/.npm (tools/ensure-packages.sh installs it): the markup is not checked"
+fi
 
 case_name="a folder per year and a range across years"
 run range -I "$work/decades.log" --by-year --from 1990-03 --to 1991-02
 python3 "$check" "$work/range/page.html" "$work/range" || fail "the page of the range does not match its reports"
 grep -q 'data-total="months">12<' "$work/range/page.html" || fail "the range does not hold twelve months"
-grep -q '<a href="1990/STATS.030">' "$work/range/page.html" || fail "no link to the first month's report in its year folder"
+grep -q '<a href="1990/STATS.030"' "$work/range/page.html" || fail "no link to the first month's report in its year folder"
 grep -q '>March 1990 to February 1991</p>' "$work/range/page.html" || fail "the title does not name the range"
 
 case_name="one service, uploads only"

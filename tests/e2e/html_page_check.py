@@ -31,6 +31,7 @@ class Page(HTMLParser):
         self.totals = {}
         self.outside = []       # elements or attributes that load something
         self.section_ids = []
+        self.year_seconds = []  # the years table's connect times, in seconds
         self._chart = None
         self._table = None
         self._row = None
@@ -71,18 +72,23 @@ class Page(HTMLParser):
         if tag == "thead":
             self._in_head = True
         if tag == "tr" and self._table is not None:
-            self._row = self._headings if self._in_head else []
+            # The month table is one table per year: the first names the columns.
+            self._row = (self._headings if not self._headings else []) if self._in_head else []
             if not self._in_head:
                 self._table.append(self._row)
         if tag in ("td", "th") and self._row is not None:
             self._cell = ""
-        if tag == "a" and self._table is not None and "href" in a:
+        if tag == "a" and self._table is self.tables.get("months") and "href" in a:
             self.links.append(a["href"])
         if tag == "title":
             self._hover += 1
         if tag == "b" and "data-total" in a:
             self._total = a["data-total"]
             self.totals[self._total] = ""
+            if "data-seconds" in a:
+                self.totals[self._total + " seconds"] = a["data-seconds"]
+        if tag == "td" and "data-seconds" in a and self._table is self.tables.get("years"):
+            self.year_seconds.append(int(a["data-seconds"]))
 
     def handle_endtag(self, tag):
         if tag == "title":
@@ -97,7 +103,7 @@ class Page(HTMLParser):
         if tag == "thead":
             self._in_head = False
         if tag in ("td", "th") and self._cell is not None:
-            self._row.append(self._cell.strip())
+            self._row.append(self._cell.replace("\u00ad", "").strip())
             self._cell = None
         if tag == "tr":
             self._row = None
@@ -237,8 +243,43 @@ def check_against_reports(page, page_path, report_dir):
     for key, value in expected.items():
         if number(page.totals.get(key, "")) != value:
             fail(f"total {key}: {page.totals.get(key)} on the page, {value} over the months")
-    if seconds_of(page.totals.get("connect-time", "0:0:0")) != column_sum("connect seconds"):
-        fail(f"total connect time {page.totals.get('connect-time')} is not {column_sum('connect seconds')} seconds")
+    seconds = int(page.totals.get("connect-time seconds", "-1"))
+    if seconds != column_sum("connect seconds"):
+        fail(f"total connect time {seconds} s is not {column_sum('connect seconds')} seconds")
+    if page.totals.get("connect-time") != hours_text(seconds) + " h":
+        fail(f"total connect time reads {page.totals.get('connect-time')!r}, not {hours_text(seconds)} h")
+    check_years(page, rows)
+
+
+def hours_text(seconds):
+    hours = seconds / 3600
+    return f"{hours:.1f}" if hours < 9.95 else f"{round(hours):,}"
+
+
+def check_years(page, month_rows):
+    """The years table against the sums of its months in the month table."""
+    sums = {}
+    for row in month_rows:
+        year = row["month"][:4]
+        if year == "0000":
+            continue
+        to = sums.setdefault(year, {"months": 0, "calls": 0, "connections": 0, "seconds": 0, "transfers": 0,
+                                    "bytes": 0, "aborts": 0})
+        to["months"] += 1
+        for key in ("calls", "connections", "transfers", "aborts"):
+            to[key] += number(row[key])
+        to["seconds"] += number(row["connect seconds"])
+        to["bytes"] += number(row["upload bytes"]) + number(row["download bytes"])
+    shown = {}
+    for (year, months, calls, connections, hours, transfers, bytes_, aborts), seconds in zip(
+            page.tables.get("years", []), page.year_seconds):
+        shown[year] = {"months": number(months), "calls": number(calls), "connections": number(connections),
+                       "seconds": seconds, "transfers": number(transfers), "bytes": number(bytes_),
+                       "aborts": number(aborts)}
+        if hours != hours_text(seconds):
+            fail(f"year {year}: {hours} hours for {seconds} seconds")
+    if shown != sums:
+        fail(f"the years table {shown} is not the sum of its months {sums}")
 
 
 def check_services(page, every_month):
@@ -274,7 +315,7 @@ def check_structure(page, text):
         fail(f"the page loads from elsewhere: {page.outside}")
     if re.search(r"@import|url\(|https?://(?!www\.w3\.org/2000/svg\")", text):
         fail("the page names an address outside itself")
-    wanted = ["title", "per-month", "rates", "protocols", "services", "aborts", "months"]
+    wanted = ["title", "years", "per-month", "rates", "protocols", "services", "aborts", "months"]
     if page.section_ids != wanted:
         fail(f"sections {page.section_ids}, expected {wanted}")
     months = {row[0] for row in page.tables.get("months", [])}
@@ -282,11 +323,23 @@ def check_structure(page, text):
     counts = {"bytes": ("bars", len(months)), "connect-time": ("bars", len(months)),
               "calls": ("points", 2 * len(months)), "rates": ("bars", len(years)),
               "protocol-bytes": ("bars", len(page.tables.get("protocol-cps", []))),
-              "protocol-efficiency": ("bars", len(page.tables.get("protocol-cps", [])))}
+              "protocol-efficiency": ("bars", len(page.tables.get("protocol-cps", []))),
+              # A point per year a drawn protocol (the seven with most bytes) carried something.
+              "protocol-cps": ("points", sum(1 for row in page.tables.get("protocol-cps", [])[:7] for cell in row[1:]
+                                             if cell))}
     for chart, (kind, expected) in counts.items():
         got = page.charts.get(chart, {}).get(kind)
         if got != expected:
             fail(f"chart {chart}: {got} {kind}, expected {expected}")
+    # Up to 18 months on the axis, each is named (the years in a row below).
+    dated = sorted(m for m in months if not m.startswith("0000"))
+    if dated:
+        first, last = (int(m[:4]) * 12 + int(m[5:]) - 1 for m in (dated[0], dated[-1]))
+        names = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"]
+        wanted = [names[k % 12] for k in range(first, last + 1)] if last - first < 18 else None
+        shown = page.charts.get("bytes", {}).get("texts", {}).get("tick month")
+        if wanted and shown != wanted:
+            fail(f"the month axis names {shown}, not {wanted}")
     if len(years) <= 25 and page.charts.get("bytes", {}).get("texts", {}).get("tick year") != sorted(years):
         fail(f"the year ticks are not {sorted(years)}")
     for chart, figures in page.charts.items():
@@ -294,6 +347,12 @@ def check_structure(page, text):
             fail(f"chart {chart} lacks its title or an axis label")
         if figures["bars"] + figures["points"] and not figures["titles"]:
             fail(f"chart {chart} has no hover titles")
+    shown = [number(t) for t in page.charts.get("protocol-bytes", {}).get("texts", {}).get("bar-value", [])]
+    if shown != sorted(shown, reverse=True):
+        fail(f"the protocols are not in the order of their bytes: {shown}")
+    names = [row[0] for row in page.tables.get("protocol-cps", [])]
+    if names != page.charts.get("protocol-bytes", {}).get("texts", {}).get("bar-label"):
+        fail("the CPS table lists the protocols in another order than the bytes chart")
     aborts = sum(int(t.rsplit(": ", 1)[1].replace(",", "")) for t in page.charts.get("aborts", {}).get("titles", []))
     if aborts != number(page.totals.get("aborts", "")):
         fail(f"the abort reasons add up to {aborts}, the total is {page.totals.get('aborts')}")

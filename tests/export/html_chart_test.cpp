@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -12,8 +13,9 @@ namespace {
 
 using html::ValueKind;
 
-// The plot of the month charts spans y 40 to 248 and x 76 to 936.
-constexpr double kPlotTop = 40, kPlotBottom = 248;
+// The plot of the month charts spans y 40 to 248 and x 76 to 936; on an
+// axis short enough to name its months, it ends 16 higher.
+constexpr double kPlotTop = 40, kPlotBottom = 248, kNamedMonthsBottom = 232;
 
 html::ChartLabels labels(const std::string& title) { return {"c", title, "month", "bytes"}; }
 
@@ -56,7 +58,7 @@ TEST(HtmlMonthBars, OneStackedBarPerMonthWithFiguresAndYearTicks) {
   const std::vector<Attributes> first = elements(bars[0], "rect");
   ASSERT_EQ(first.size(), 2u);
   EXPECT_EQ(first[0].at("fill"), "#111111");
-  EXPECT_DOUBLE_EQ(number(first[0], "y") + number(first[0], "height"), kPlotBottom);
+  EXPECT_DOUBLE_EQ(number(first[0], "y") + number(first[0], "height"), kNamedMonthsBottom);
   EXPECT_DOUBLE_EQ(number(first[1], "y") + number(first[1], "height"), number(first[0], "y"));
   EXPECT_DOUBLE_EQ(number(first[1], "y"), kPlotTop);
   // A zero part draws nothing.
@@ -77,6 +79,33 @@ TEST(HtmlMonthBars, ManyYearsNameOnlySomeOfThem) {
   EXPECT_EQ(bar_groups(svg).size(), 720u);
 }
 
+// A short log's axis names its months, the years in a row below them.
+TEST(HtmlMonthBars, ShortAxesNameTheirMonths) {
+  struct Case {
+    int first_month;
+    std::size_t slots;
+    std::vector<std::string> first_names;
+    std::size_t names;
+  };
+  const Case cases[] = {
+      {11, 4, {"Nov", "Dec", "Jan", "Feb"}, 4},  // every month
+      {1, 18, {"Jan", "Feb"}, 18},
+      {2, 30, {"Mar", "May"}, 15},  // every second, from the first odd month
+      {1, 54, {"Jan", "Apr"}, 18},  // every third
+      {1, 55, {}, 0},               // the years alone
+  };
+  for (const Case& c : cases) {
+    const html::MonthAxis axis{1990, c.first_month, std::vector<bool>(c.slots, true)};
+    const std::string svg = html::month_bar_chart(labels("Calls"), axis, {{"Calls", "#000", {}}}, ValueKind::Count);
+    const std::vector<std::string> names = contents(svg, "text", "tick month");
+    EXPECT_EQ(names.size(), c.names) << c.slots;
+    for (std::size_t i = 0; i < c.first_names.size() && i < names.size(); ++i) EXPECT_EQ(names[i], c.first_names[i]);
+    // The year row sits under the month row, or where the months would be.
+    const double year_y = number(elements(svg, "text class=\"tick year\"").at(0), "y");
+    EXPECT_DOUBLE_EQ(year_y, c.names ? kNamedMonthsBottom + 34 : kPlotBottom + 18) << c.slots;
+  }
+}
+
 TEST(HtmlMonthLines, PointsForEveryMonthAndLinesBrokenAtGaps) {
   const html::MonthAxis axis{1999, 12, {true, true, false, true, true}};
   const std::vector<html::Series> series = {{"Calls", "#111111", {4, 2, 0, 1, 3}},
@@ -86,7 +115,7 @@ TEST(HtmlMonthLines, PointsForEveryMonthAndLinesBrokenAtGaps) {
   const std::vector<Attributes> points = elements(svg, "circle");
   ASSERT_EQ(points.size(), 8u);
   EXPECT_DOUBLE_EQ(number(points[0], "cy"), kPlotTop);     // 4 is the top tick
-  EXPECT_DOUBLE_EQ(number(points[1], "cy"), 144);          // 2 halfway
+  EXPECT_DOUBLE_EQ(number(points[1], "cy"), (kPlotTop + kNamedMonthsBottom) / 2);  // 2 halfway
   EXPECT_LT(number(points[1], "cx"), number(points[2], "cx"));
   const std::vector<Attributes> lines = elements(svg, "polyline");
   ASSERT_EQ(lines.size(), 4u);  // two runs of months, two series
@@ -94,6 +123,26 @@ TEST(HtmlMonthLines, PointsForEveryMonthAndLinesBrokenAtGaps) {
   EXPECT_EQ(lines[2].count("stroke-dasharray"), 1u);  // the second series is dashed
   EXPECT_EQ(contents(svg, "title")[3], "2000-04 \xe2\x80\x94 Calls: 3");
   EXPECT_EQ(contents(svg, "text", "tick year"), (std::vector<std::string>{"1999", "2000"}));
+}
+
+TEST(HtmlCategoryLines, APointPerValueAndLinesBrokenWhereAYearHasNone) {
+  const std::vector<html::Series> lines = {{"ZMODEM", "#111111", {100, html::kNoValue, 300, 400}},
+                                           {"Kermit", "#222222", {html::kNoValue, 50, 100, html::kNoValue}}};
+  const std::string svg =
+      html::category_line_chart(labels("CPS"), {"1990", "1991", "1992", "1993"}, lines, ValueKind::Cps);
+  const std::vector<Attributes> points = elements(svg, "circle");
+  ASSERT_EQ(points.size(), 5u);
+  EXPECT_DOUBLE_EQ(number(points[2], "cy"), kPlotTop);  // 400 is the top tick
+  EXPECT_DOUBLE_EQ(number(points[0], "cy"), kPlotBottom - (kPlotBottom - kPlotTop) / 4);
+  EXPECT_EQ(contents(svg, "title")[3], "1991 \xe2\x80\x94 Kermit: 50 CPS");
+  // ZMODEM's 1990 stands alone: one polyline each, the second dashed.
+  const std::vector<Attributes> polylines = elements(svg, "polyline");
+  ASSERT_EQ(polylines.size(), 2u);
+  EXPECT_EQ(std::count(polylines[0].at("points").begin(), polylines[0].at("points").end(), ' '), 1);
+  EXPECT_EQ(polylines[1].count("stroke-dasharray"), 1u);
+  EXPECT_EQ(contents(svg, "text", "tick"), (std::vector<std::string>{"0", "100", "200", "300", "400", "1990", "1991",
+                                                                    "1992", "1993"}));
+  EXPECT_EQ(svg.find("nan"), std::string::npos);
 }
 
 TEST(HtmlShareBars, EachYearFillsTheHeightInItsShares) {
@@ -141,6 +190,8 @@ TEST(HtmlCharts, EmptyOrZeroFiguresDrawNoInvalidLengths) {
       html::share_bar_chart(labels("f"), {"1990"}, zero, "connections"),
       html::horizontal_bar_chart(labels("g"), {}, ValueKind::Bytes),
       html::horizontal_bar_chart(labels("h"), {{"x", 0, "#000"}}, ValueKind::Cps),
+      html::category_line_chart(labels("i"), {}, {}, ValueKind::Cps),
+      html::category_line_chart(labels("j"), {"1990"}, {{"a", "#000", {html::kNoValue}}}, ValueKind::Cps),
   };
   for (const std::string& svg : charts) {
     EXPECT_EQ(svg.find("nan"), std::string::npos) << svg;
@@ -154,6 +205,13 @@ TEST(HtmlLegend, ASwatchAndAnEscapedNamePerSeries) {
   const std::string html = html::legend({{"2400", "#111111", {}}, {"A&B", "#222222", {}}});
   EXPECT_EQ(contents(html, "li").size(), 2u);
   EXPECT_NE(html.find("fill=\"#222222\"/></svg>A&amp;B</li>"), std::string::npos);
+  // A line chart's legend draws each line's dash.
+  const std::string lines = html::line_legend({{"a", "#111111", {}}, {"b", "#222222", {}}});
+  const std::vector<Attributes> swatches = elements(lines, "line");
+  ASSERT_EQ(swatches.size(), 2u);
+  EXPECT_EQ(swatches[0].count("stroke-dasharray"), 0u);
+  EXPECT_EQ(swatches[1].at("stroke"), "#222222");
+  EXPECT_EQ(swatches[1].count("stroke-dasharray"), 1u);
 }
 
 }  // namespace

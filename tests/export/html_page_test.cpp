@@ -42,7 +42,7 @@ html::RunSummary three_months() {
 TEST(HtmlPage, SectionsInOrderWithTheTotalsOfAllMonths) {
   const std::string page = html::page(three_months(), {"C:\\COM-AND.LOG <old>", 0, 0});
   std::size_t at = 0;
-  for (const char* id : {"id=\"title\"", "id=\"per-month\"", "id=\"rates\"", "id=\"protocols\"", "id=\"services\"",
+  for (const char* id : {"id=\"title\"", "id=\"years\"", "id=\"per-month\"", "id=\"rates\"", "id=\"protocols\"", "id=\"services\"",
                          "id=\"aborts\"", "id=\"months\""}) {
     const std::size_t next = page.find(id, at);
     ASSERT_NE(next, std::string::npos) << id << " missing or out of order";
@@ -50,7 +50,8 @@ TEST(HtmlPage, SectionsInOrderWithTheTotalsOfAllMonths) {
   }
   EXPECT_NE(page.find("<h1>C:\\COM-AND.LOG &lt;old&gt;</h1>"), std::string::npos);
   EXPECT_NE(page.find(">November 1989 to February 1990</p>"), std::string::npos);
-  for (const char* total : {"\"months\">3<", "\"calls\">14<", "\"connections\">11<", "\"connect-time\">1:03:45<",
+  for (const char* total : {"\"months\">3<", "\"calls\">14<", "\"connections\">11<",
+                            "\"connect-time\" data-seconds=\"3825\" title=\"1:03:45\">1.1 h<",
                             "\"transfers\">4<", "\"bytes\">251,000<", "\"aborts\">1<"})
     EXPECT_NE(page.find(std::string("data-total=") + total), std::string::npos) << total;
   // Nothing that a browser would fetch.
@@ -77,10 +78,48 @@ TEST(HtmlPage, ChartsAndTablesHoldOneEntryPerMonthYearAndService) {
   EXPECT_NE(rows[1].find("BBS &lt;17&gt;"), std::string::npos);
   EXPECT_NE(rows[15].find("BBS &lt;3&gt;"), std::string::npos);
 
+  // The month table folded per year, each year's table with its heading;
+  // the month links to its report.
   const std::string months = page.substr(page.find("id=\"months\""));
-  EXPECT_EQ(contents(months, "tr").size(), 4u);
-  EXPECT_NE(months.find("<a href=\"my%20reports/STATS.010\">my reports/STATS.010</a>"), std::string::npos);
+  EXPECT_EQ(contents(months, "summary"), (std::vector<std::string>{"1989: 1 month", "1990: 2 months"}));
+  EXPECT_EQ(elements(months, "details")[1].at("id"), "months-1990");
+  EXPECT_EQ(contents(months, "tr").size(), 5u);
+  EXPECT_NE(months.find("<a href=\"my%20reports/STATS.010\" title=\"my reports/STATS.010\">1990-01</a>"),
+            std::string::npos);
   EXPECT_NE(months.find("<td class=\"n\">92.5</td>"), std::string::npos);
+
+  // The years: their sums, connect time in hours, each linking to its months.
+  const std::string years = page.substr(page.find("id=\"years\""), page.find("id=\"per-month\"") - page.find("id=\"years\""));
+  const std::vector<std::string> year_rows = contents(years, "tr");
+  ASSERT_EQ(year_rows.size(), 3u);
+  EXPECT_EQ(contents(year_rows[0], "th"), (std::vector<std::string>{"Year", "Months", "Calls", "Connections", "Hours",
+                                                                     "Transfers", "Bytes", "Aborts"}));
+  EXPECT_EQ(contents(year_rows[1], "td").back(), "1");
+  EXPECT_NE(year_rows[1].find("<a href=\"#months-1989\">1989</a>"), std::string::npos);
+  EXPECT_NE(year_rows[1].find(">1.0</td><td class=\"n\">4</td><td class=\"n\">251,000</td>"), std::string::npos);
+  EXPECT_NE(year_rows[2].find("<td class=\"n\">2</td><td class=\"n\">4</td><td class=\"n\">3</td>"),
+            std::string::npos);
+}
+
+TEST(HtmlPage, ProtocolsMostBytesFirstAndTheirCpsPerYearAsLines) {
+  html::RunSummary summary;
+  MonthFigures first = month(1990, 1, 1, 1);
+  first.protocol_rows = {protocol(1, "Kermit", 1, 1000, 10), protocol(2, "ZMODEM", 1, 5000, 5)};
+  html::add_month(summary, first, "STATS.010");
+  MonthFigures second = month(1991, 1, 1, 1);
+  second.protocol_rows = {protocol(1, "ZMODEM", 1, 8000, 4), protocol(2, "XMODEM", 1, 3000, 30)};
+  html::add_month(summary, second, "STATS.011");
+  const std::string page = html::page(summary, {"log", 0, 0});
+  EXPECT_EQ(contents(chart(page, "protocol-bytes"), "text", "bar-label"),
+            (std::vector<std::string>{"ZMODEM", "XMODEM", "Kermit"}));
+  // A point per protocol and year it carried something; the table the same.
+  const std::string cps = chart(page, "protocol-cps");
+  EXPECT_EQ(contents(cps, "title"), (std::vector<std::string>{"1990 \xe2\x80\x94 ZMODEM: 1,000 CPS",
+                                                              "1991 \xe2\x80\x94 ZMODEM: 2,000 CPS",
+                                                              "1991 \xe2\x80\x94 XMODEM: 100 CPS",
+                                                              "1990 \xe2\x80\x94 Kermit: 100 CPS"}));
+  const std::string table = page.substr(page.find("<table class=\"protocol-cps\">"));
+  EXPECT_NE(table.find("<tr><td>XMODEM</td><td class=\"n\"></td><td class=\"n\">100</td></tr>"), std::string::npos);
 }
 
 TEST(HtmlPage, AnAccumulatedRunNamesItsWholePeriod) {
@@ -98,7 +137,7 @@ TEST(HtmlPage, AMonthWithoutAReadableYearIsOnNoTimeAxis) {
   EXPECT_NE(page.find(">November 1989 to February 1990</p>"), std::string::npos);
   EXPECT_EQ(bar_groups(chart(page, "bytes")).size(), 3u);
   EXPECT_EQ(bar_groups(chart(page, "rates")).size(), 2u);
-  EXPECT_EQ(contents(page.substr(page.find("id=\"months\"")), "tr").size(), 5u);
+  EXPECT_EQ(contents(page.substr(page.find("id=\"months\"")), "summary").back(), "No readable year: 1 month");
   EXPECT_NE(page.find("data-total=\"calls\">21<"), std::string::npos);
 }
 

@@ -65,6 +65,43 @@ TEST(HtmlSummary, SumsPerYearAndOverTheLogByName) {
   EXPECT_EQ(s.aborts_by_reason.at("Carrier Lost"), 2);
   EXPECT_EQ(s.aborts_by_reason.at("Unknown"), 1);
   EXPECT_EQ(s.accessories.at("PKUNZIP"), 2);
+
+  // Per year: the totals of its months.
+  EXPECT_EQ(s.years.at(1989).calls, 5);
+  EXPECT_EQ(s.years.at(1990).months, 1);
+  EXPECT_EQ(html::protocols_by_bytes(s), std::vector<std::string>{"ZMODEM"});
+}
+
+// Memory must not grow with the lines: a month row keeps no room for its
+// lists, and a log of ever new names keeps a bounded number of them.
+TEST(HtmlSummary, KeepsNoListsAndABoundedNumberOfNames) {
+  html::RunSummary s = two_years();
+  for (const html::MonthRow& m : s.months) {
+    EXPECT_EQ(m.totals.transfer_rows.capacity() + m.totals.service_rows.capacity() +
+                  m.totals.abort_rows.capacity() + m.totals.accessory_rows.capacity() +
+                  m.totals.protocol_rows.capacity() + m.totals.rate_rows.capacity() +
+                  m.totals.number_rows.capacity(),
+              0u);
+  }
+  MonthFigures many = month(1991, 1, 1, 1);
+  AccessoryFigures accessory;
+  for (std::size_t i = 0; i < html::kNamesKept + 5; ++i) {
+    many.service_rows.push_back(service("BBS " + std::to_string(i), 1, 60));
+    accessory.name = "TOOL" + std::to_string(i);
+    many.accessory_rows.push_back(accessory);
+  }
+  html::add_month(s, many, "STATS.011");
+  // Two services were known, so 998 new ones fit and the last 7 share one name.
+  EXPECT_EQ(s.services.size(), html::kNamesKept + 1);
+  EXPECT_EQ(s.services.at(html::kOtherName).connections, 7);
+  EXPECT_EQ(s.services.at("CompuServe").connections, 5);
+  EXPECT_EQ(s.accessories.size(), html::kNamesKept + 1);
+  EXPECT_EQ(s.accessories.at(html::kOtherName), 6);
+  // A name kept before the map filled still adds up.
+  MonthFigures again = month(1991, 3, 1, 1);
+  again.service_rows = {service("GEnie", 2, 60)};
+  html::add_month(s, again, "STATS.031");
+  EXPECT_EQ(s.services.at("GEnie").connections, 3);
 }
 
 TEST(HtmlLinks, ReportsAreLinkedFromThePagesFolder) {

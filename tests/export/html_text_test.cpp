@@ -25,6 +25,10 @@ TEST(HtmlText, FiguresAreWrittenAsTheReportsWriteThem) {
       {-1e300, ValueKind::Duration, "-2562047788015215:30:08", "-2562047788015215:30:08"},
       {92.5f, ValueKind::Percent, "92.5", "92.5 %"},
       {40000, ValueKind::Cps, "40,000", "40,000 CPS"},
+      {308480420, ValueKind::Hours, "85,689", "85,689 h"},  // whole hours past ten
+      {35819, ValueKind::Hours, "9.9", "9.9 h"},            // one decimal under ten
+      {35820, ValueKind::Hours, "10", "10 h"},
+      {0, ValueKind::Hours, "0.0", "0.0 h"},
       {1e300, ValueKind::Bytes, "9,223,372,036,854,775,807", "9,223,372,036,854,775,807 bytes"},
   };
   for (const Case& c : cases) {
