@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <string>
+#include <vector>
 
 // --from and --to as months counted from year 0 (year * 12 + month - 1).
 struct MonthRange {
@@ -19,5 +20,6 @@ struct ArchiveOptions {
   std::string csv_dir;    // --csv, empty when not asked for
   std::string json_path;  // --json, "-" for standard output
   std::string html_path;  // --html, empty when not asked for
+  std::vector<std::string> logs;  // LOG arguments: read one after another as one log
   int log_fd = 0;         // where "-I -" reads the log (another descriptor when /dev/tty took standard input's place)
 };

@@ -112,10 +112,7 @@ namespace {
 [[noreturn]] void refuse_report(Tallex& t, const char* box_start, const std::string& line) {
   DriverState& d = t.driver;
   report_failure(t, std::string(box_start) + " [" + path_for_box(d.report_path) + "] ", line);
-  if (d.input) {
-    std::fclose(d.input);
-    d.input = nullptr;
-  }
+  d.input.reset();
   driver_exit(t);
 }
 
@@ -127,7 +124,7 @@ void open_report_file(Tallex& t) {
   std::snprintf(name, sizeof name, "STATS.%02d%c", d.current_month, d.year_digits[1]);
   d.report_path = report_path_of(t, name);
   // The name itself is compared: a link there is replaced, not written through.
-  if (console::file_id(d.report_path, false) == d.input_id)
+  if (d.is_input(console::file_id(d.report_path, false)))
     refuse_report(t, " Output Path Is The Input File", "will not write report " + d.report_path + " over the input file");
   const std::string directory = console::directory_of(d.report_path);
   if (d.swept_directories.insert(directory).second) console::remove_stale_temporaries(directory);

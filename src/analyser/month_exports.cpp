@@ -52,7 +52,7 @@ std::vector<std::string> export_paths(const ArchiveOptions& a) {
 // themselves: a link there is replaced, not written through).
 void refuse_exports_over_input(Tallex& t, const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
-    if (!(console::file_id(path, false) == t.driver.input_id)) continue;
+    if (!t.driver.is_input(console::file_id(path, false))) continue;
     report_failure(t, " Output Path Is The Input File [" + path_for_box(path) + "] ",
                    "will not write export " + path + " over the input file");
     driver_exit(t);

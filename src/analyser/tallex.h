@@ -4,12 +4,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "analyser/error_report.h"
 #include "analyser/archive_options.h"
+#include "analyser/log_input.h"
 #include "analyser/log_reader.h"
 #include "analyser/month_exports.h"
 #include "console/staged_file.h"
@@ -27,8 +29,13 @@ struct TitleShown {
 };
 
 struct DriverState {
-  std::FILE* input = nullptr;
-  console::FileId input_id;      // no output may be this file
+  std::unique_ptr<LogSequence> input;  // the logs, read one after another
+  std::vector<console::FileId> input_ids;  // no output may be one of these files
+  bool is_input(const console::FileId& id) const {
+    for (const console::FileId& log : input_ids)
+      if (id == log) return true;
+    return false;
+  }
   console::StagedFile report;  // the open month's report; its stream mirrored in Stats::report_file
   std::string report_path;
   std::int16_t current_month = 0;  // 0 before the first dated event

@@ -341,7 +341,7 @@ while [ ! -s status ]; do sleep 0.05; done; st=\$(cat status)"
     tmux send-keys -t "$session" Escape
     status=$(wait_file "$dir/exit" 60)
     [ "$status" = 1 ] || fail "exit status $status, expected 1"
-    [ "$(cat "$dir/err")" = "tallex: cannot access input file none.log" ] || fail "stderr: $(cat "$dir/err")"
+    [ "$(cat "$dir/err")" = "tallex: cannot access input file none.log: No such file or directory" ] || fail "stderr: $(cat "$dir/err")"
     echo "[$case_name] exit status $status"
   else
     fail "no message box: $(screen)"
