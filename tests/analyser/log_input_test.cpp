@@ -57,6 +57,18 @@ int run_logs(TallexRun& run, std::vector<std::string> logs, std::string& err, st
   return status;
 }
 
+// Runs in batch on `bytes` as the -I log: the file LOG.x, or with `piped`
+// standard input ("-"). The status, and stderr in `err`.
+int run_on(TallexRun& run, const std::string& bytes, bool piped, std::string& err) {
+  run.write("LOG.x", bytes);
+  if (piped) run.t->archive.log_fd = pipe_holding(bytes);
+  testing::internal::CaptureStderr();
+  const int status = run.run({"-I", piped ? "-" : "LOG.x"});
+  err = testing::internal::GetCapturedStderr();
+  if (piped) ::close(run.t->archive.log_fd);
+  return status;
+}
+
 TEST(SeveralLogs, ReadOneAfterAnotherAsCatJoinsThem) {
   TallexRun whole;
   whole.write("COM-AND.LOG", kLog);
@@ -125,12 +137,8 @@ TEST(LogFormats, OtherCompressorsAreRefusedWithTheWayToPipeThem) {
       const std::string name = std::string(c.name) + (piped ? " (standard input)" : " (file)");
       const std::string path = piped ? "-" : "LOG.x";
       TallexRun run;
-      run.write("LOG.x", c.bytes);
-      if (piped) run.t->archive.log_fd = pipe_holding(c.bytes);
-      testing::internal::CaptureStderr();
-      const int status = run.run({"-I", path});
-      const std::string err = testing::internal::GetCapturedStderr();
-      if (piped) ::close(run.t->archive.log_fd);
+      std::string err;
+      const int status = run_on(run, c.bytes, piped, err);
       if (!c.refusal) {
         EXPECT_EQ(status, 0) << name;
         EXPECT_EQ(err, "tallex: no COM-AND log lines in " + path + "\n") << name;
@@ -159,14 +167,10 @@ TEST(LogFormats, ACutOrCorruptGzipLogSaysWhyAfterTheMonthsRead) {
   for (const auto& c : cases) {
     for (const bool piped : {false, true}) {
       const std::string name = std::string(c.name) + (piped ? " (standard input)" : " (file)");
-      const std::string path = piped ? "-" : "old.log.gz";
+      const std::string path = piped ? "-" : "LOG.x";
       TallexRun run;
-      run.write("old.log.gz", c.data);
-      if (piped) run.t->archive.log_fd = pipe_holding(c.data);
-      testing::internal::CaptureStderr();
-      EXPECT_EQ(run.run({"-I", path}), 1) << name;
-      const std::string err = testing::internal::GetCapturedStderr();
-      if (piped) ::close(run.t->archive.log_fd);
+      std::string err;
+      EXPECT_EQ(run_on(run, c.data, piped, err), 1) << name;
       EXPECT_EQ(err.rfind("tallex: cannot read input file " + path + ": " + c.why, 0), 0u) << name << ": " << err;
       EXPECT_EQ(run.screens_showing(" Cannot Read Input File [" + path + "] "), 1) << name;
     }
