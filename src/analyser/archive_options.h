@@ -21,6 +21,6 @@ struct ArchiveOptions {
   std::string json_path;  // --json, "-" for standard output
   std::string html_path;  // --html, empty when not asked for
   bool stdout_closed = false;  // descriptor 1 was closed when the program started
-  int log_fd = 0;         // where "-I -" reads the log (another descriptor when /dev/tty took standard input's place)
   std::vector<std::string> logs;  // LOG arguments: read one after another as one log
+  int log_fd = 0;         // where "-I -" reads the log (another descriptor when /dev/tty took standard input's place)
 };

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -14,10 +15,24 @@
 
 namespace {
 
-// Tells an input problem and leaves with exit status 1.
-[[noreturn]] void input_failure(Tallex& t, const char* box_start, const char* why) {
-  const std::string path = t.stats.opts.input_path;
-  report_failure(t, std::string(box_start) + " [" + path_for_box(path) + "] ", std::string(why) + " " + path);
+// The logs of the run, in the order they are read.
+std::vector<std::string> log_paths(const Tallex& t) {
+  if (!t.archive.logs.empty()) return t.archive.logs;
+  return {t.stats.opts.input_path};
+}
+
+// Tells why a log cannot be read and leaves with exit status 1.
+[[noreturn]] void input_failure(Tallex& t, const std::string& path, const LogOpening& log) {
+  const char* box = " Cannot Read Input File";
+  const char* line = "cannot read input file";
+  if (log.failure == LogOpening::Failure::Access) {
+    box = " Cannot Access Input File";
+    line = "cannot access input file";
+  } else if (log.failure == LogOpening::Failure::Open) {
+    box = " Cannot Open Input Path";
+    line = "cannot open input path";
+  }
+  report_failure(t, std::string(box) + " [" + path_for_box(path) + "] ", std::string(line) + " " + path + ": " + log.reason);
   driver_exit(t);
 }
 
@@ -36,60 +51,56 @@ void refuse_long_paths(Tallex& t) {
 // Printing into the log would add screens to it while it is read.
 void refuse_printer_on_input(Tallex& t) {
   const std::string printer = t.con.printer().name();
-  if (!(console::file_id(printer, true) == t.driver.input_id)) return;
+  if (!t.driver.is_input(console::file_id(printer, true))) return;
   report_failure(t, " Printer Is The Input File [" + path_for_box(printer) + "] ",
                  "will not print to " + printer + ": it is the input file");
   driver_exit(t);
 }
 
 void open_input(Tallex& t) {
-  const char* path = t.stats.opts.input_path;
-  if (is_standard_input(path)) {
-    t.driver.input_id = console::file_id(t.archive.log_fd);
-    t.driver.input = open_log_descriptor(t.archive.log_fd);
-    if (!t.driver.input) input_failure(t, " Cannot Open Input Path", "cannot open input path");
-    refuse_printer_on_input(t);
-    return;
+  const std::vector<std::string> paths = log_paths(t);
+  // Every log is looked at before the first is read: a run must not fail
+  // on its third log after the months of the first two.
+  for (const std::string& path : paths) {
+    const LogOpening log = open_log(path, t.archive.log_fd, true);
+    if (log.failure != LogOpening::Failure::None) input_failure(t, path, log);
+    t.driver.input_ids.push_back(log.id);
   }
-  std::error_code ec;
-  const auto status = std::filesystem::status(path, ec);
-  if (ec || !std::filesystem::exists(status))
-    input_failure(t, " Cannot Access Input File", "cannot access input file");
-  // A directory exists but is no log (DOS could not open it either).
-  if (!std::filesystem::is_directory(status)) t.driver.input = std::fopen(path, "rb");
-  if (t.driver.input) {
-    t.driver.input_id = console::file_id(fileno(t.driver.input));  // the file, not what inflates it
-    t.driver.input = inflate_if_compressed(t.driver.input);
-  }
-  if (!t.driver.input) input_failure(t, " Cannot Open Input Path", "cannot open input path");
+  LogOpening first = open_log(paths.front(), t.archive.log_fd);
+  if (!first.source) input_failure(t, paths.front(), first);
+  t.driver.input = std::make_unique<LogSequence>(paths, t.archive.log_fd, std::move(first.source));
   refuse_printer_on_input(t);
 }
 
 void read_log(Tallex& t) {
   DriverState& d = t.driver;
-  d.reader.attach(d.input);
-  // A signal, or a pipe that has had nothing for a moment: what was read so
-  // far is on the screen, and a Ctrl-C typed meanwhile ends the run.
-  d.reader.on_interrupted_read([&t] {
-    t.con.while_waiting();
-    t.con.check_interrupt();
-  });
-  while (d.reader.next(d.raw)) {
+  d.reader.attach(d.input.get());
+  ReadStep step;
+  while ((step = d.reader.next(d.raw)) != ReadStep::End && step != ReadStep::Failed) {
+    if (step == ReadStep::Waiting) {
+      // A pipe that has had nothing for a moment, or a signal: what was
+      // read so far is on the screen, and a Ctrl-C typed meanwhile ends the run.
+      t.con.while_waiting();
+      t.con.check_interrupt();
+      continue;
+    }
     // The headless back end always has a key waiting; see a Ctrl-C or a
     // signal promptly all the same.
     if (console::interrupt_pending()) t.con.check_interrupt();
     classify_line(t);
     if (d.stop_reading || d.exit_requested == MenuResult::Terminate) break;
   }
-  if (d.reader.read_failed()) {
+  if (step == ReadStep::Failed) {
     // What was read is kept and reported; the user learns the log was cut short.
-    const std::string path = t.stats.opts.input_path;
+    const std::string path = d.input->current_path();
     report_failure(t, " Cannot Read Input File [" + path_for_box(path) + "] ",
-                   "cannot read input file " + path + ": " + std::strerror(d.reader.read_error()));
+                   "cannot read input file " + path + ": " + d.input->failure());
   } else if (!d.log_lines_seen) {
     // Not a failure (an empty month is a result), but a wrong file would
     // otherwise pass without a word.
-    std::string line = std::string("tallex: no COM-AND log lines in ") + t.stats.opts.input_path;
+    std::string line = "tallex: no COM-AND log lines in ";
+    const std::vector<std::string> paths = log_paths(t);
+    for (std::size_t i = 0; i < paths.size(); ++i) line += (i ? ", " : "") + paths[i];
     if (d.lines_outside_range) line += " " + range_text(t.archive.range);
     report_line(t, line);
   }
@@ -153,10 +164,7 @@ void driver_exit(Tallex& t) {
   d.exiting = true;
   vid_put_string(t.win, "Exiting", 7, 24, 0);
   vid_put_string(t.win, "         ", 7, 24, 70);
-  if (d.input) {
-    std::fclose(d.input);
-    d.input = nullptr;
-  }
+  d.input.reset();
   finish_month(t);
   finish_sinks(t);
   if (t.stats.processing_window >= 0) {
@@ -179,6 +187,7 @@ int tallex_run(Tallex& t, const std::vector<std::string>& args) {
   CommandLine line;
   std::string error;
   if (!parse_command_line(args, line, error)) throw std::invalid_argument(error);
-  t.archive.logs = line.port.archive.logs;
+  // A test may have set the logs itself.
+  if (!line.port.archive.logs.empty()) t.archive.logs = line.port.archive.logs;
   return tallex_run(t, line.switches);
 }

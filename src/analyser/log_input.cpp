@@ -1,57 +1,149 @@
 #include "analyser/log_input.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include "analyser/inflating_stream.h"
+#include "analyser/descriptor_source.h"
+#include "analyser/inflating_source.h"
+#include "analyser/log_format.h"
 
 namespace {
 
-// Whether the bytes at the descriptor's position are the gzip magic; the
-// position does not move.
-bool starts_with_gzip_magic(int fd) {
+// A log that cannot be looked at ahead (a pipe, a FIFO, a terminal): its
+// first bytes are read before it is known what they are.
+class SniffingSource final : public LogSource {
+ public:
+  SniffingSource(std::unique_ptr<LogSource> raw, std::string path) : raw_(std::move(raw)), path_(std::move(path)) {}
+
+  SourceRead read(char* into, std::size_t room) override {
+    if (!failure().empty()) return {SourceState::Failed, 0};
+    if (decided_) return pass(into, room);
+    while (got_ < kMagicBytes) {
+      const SourceRead r = raw_->read(reinterpret_cast<char*>(magic_) + got_, kMagicBytes - got_);
+      if (r.state == SourceState::Waiting) return r;
+      if (r.state == SourceState::Failed) return fail(raw_->failure());
+      if (r.state == SourceState::End) break;
+      got_ += r.bytes;
+    }
+    decided_ = true;
+    const LogFormat format = format_of(magic_, got_);
+    if (format == LogFormat::Gzip) {
+      raw_ = std::make_unique<InflatingSource>(std::move(raw_), magic_, got_);
+      got_ = 0;
+    } else if (format != LogFormat::Plain) {
+      return fail(refusal_of(format, path_));
+    }
+    return pass(into, room);
+  }
+
+ private:
+  // The bytes looked at first, then the rest as they come.
+  SourceRead pass(char* into, std::size_t room) {
+    if (handed_ < got_) {
+      const std::size_t n = std::min(room, got_ - handed_);
+      std::memcpy(into, magic_ + handed_, n);
+      handed_ += n;
+      return {SourceState::Data, n};
+    }
+    const SourceRead r = raw_->read(into, room);
+    return r.state == SourceState::Failed ? fail(raw_->failure()) : r;
+  }
+
+  std::unique_ptr<LogSource> raw_;
+  std::string path_;
+  unsigned char magic_[kMagicBytes] = {};
+  std::size_t got_ = 0;
+  std::size_t handed_ = 0;
+  bool decided_ = false;
+};
+
+LogOpening failed(LogOpening::Failure failure, std::string reason) {
+  LogOpening o;
+  o.failure = failure;
+  o.reason = std::move(reason);
+  return o;
+}
+
+// The source on `fd` (owned), looked at ahead where it can be.
+LogOpening open_descriptor(int fd, const std::string& path, bool check_only) {
+  LogOpening o;
+  o.id = console::file_id(fd);
   const off_t at = ::lseek(fd, 0, SEEK_CUR);
-  unsigned char magic[2] = {};
-  return at >= 0 && ::pread(fd, magic, sizeof magic, at) == 2 && magic[0] == 0x1f && magic[1] == 0x8b;
+  if (at < 0) {
+    if (check_only)
+      ::close(fd);
+    else
+      o.source = std::make_unique<SniffingSource>(std::make_unique<DescriptorSource>(fd), path);
+    return o;
+  }
+  unsigned char magic[kMagicBytes] = {};
+  const ssize_t got = ::pread(fd, magic, sizeof magic, at);
+  const LogFormat format = got > 0 ? format_of(magic, static_cast<std::size_t>(got)) : LogFormat::Plain;
+  if (format != LogFormat::Plain && format != LogFormat::Gzip) {
+    ::close(fd);
+    LogOpening refused = failed(LogOpening::Failure::Format, refusal_of(format, path));
+    refused.id = o.id;
+    return refused;
+  }
+  if (check_only) {
+    ::close(fd);
+    return o;
+  }
+  auto raw = std::make_unique<DescriptorSource>(fd);
+  if (format == LogFormat::Gzip)
+    o.source = std::make_unique<InflatingSource>(std::move(raw), nullptr, 0);
+  else
+    o.source = std::move(raw);
+  return o;
 }
 
 }  // namespace
 
-bool is_standard_input(const char* path) { return std::strcmp(path, "-") == 0; }
+bool is_standard_input(const std::string& path) { return path == "-"; }
 
-std::FILE* inflate_if_compressed(std::FILE* file) {
-  const int fd = ::fileno(file);
-  // A FIFO named by -I cannot be looked at ahead; like a pipe on standard
-  // input it is read through the stream, which never keeps the run waiting.
-  const bool seekable = ::lseek(fd, 0, SEEK_CUR) >= 0;
-  if (seekable && !starts_with_gzip_magic(fd)) {
-    std::setvbuf(file, nullptr, _IONBF, 0);  // the reader does its own block reads
-    return file;
+LogOpening open_log(const std::string& path, int stdin_fd, bool check_only) {
+  if (is_standard_input(path)) {
+    if (check_only) {
+      LogOpening o;
+      o.id = console::file_id(stdin_fd);
+      return o;
+    }
+    const int own = ::fcntl(stdin_fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0) return failed(LogOpening::Failure::Open, std::strerror(errno));
+    return open_descriptor(own, path, false);
   }
-  const int own = ::dup(fd);
-  const int error = errno;
-  std::fclose(file);
-  if (own < 0) {
-    errno = error;
-    return nullptr;
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return failed(LogOpening::Failure::Access, std::strerror(errno));
+  // A directory exists but is no log (DOS could not open it either).
+  if (S_ISDIR(info.st_mode)) return failed(LogOpening::Failure::Open, std::strerror(EISDIR));
+  if (check_only && !S_ISREG(info.st_mode)) {
+    LogOpening o;
+    o.id = console::file_id(path, true);
+    return o;
   }
-  return open_inflating_stream(own);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return failed(LogOpening::Failure::Open, std::strerror(errno));
+  return open_descriptor(fd, path, check_only);
 }
 
-std::FILE* open_log_descriptor(int fd) {
-  const int own = ::dup(fd);
-  if (own < 0) return nullptr;
-  // Standard input redirected from a file is read as a file.
-  if (::lseek(own, 0, SEEK_CUR) >= 0) {
-    std::FILE* file = ::fdopen(own, "rb");
-    if (file == nullptr) {
-      ::close(own);
-      return nullptr;
-    }
-    return inflate_if_compressed(file);
+LogSequence::LogSequence(std::vector<std::string> paths, int stdin_fd, std::unique_ptr<LogSource> first)
+    : paths_(std::move(paths)), stdin_fd_(stdin_fd), current_(std::move(first)) {}
+
+SourceRead LogSequence::read(char* into, std::size_t room) {
+  if (!failure().empty()) return {SourceState::Failed, 0};
+  for (;;) {
+    const SourceRead got = current_->read(into, room);
+    if (got.state == SourceState::Failed) return fail(current_->failure());
+    if (got.state != SourceState::End || at_ + 1 >= paths_.size()) return got;
+    ++at_;
+    LogOpening next = open_log(paths_[at_], stdin_fd_);
+    if (!next.source) return fail(next.reason);
+    current_ = std::move(next.source);
   }
-  return open_inflating_stream(own);
 }

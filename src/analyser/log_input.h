@@ -1,19 +1,47 @@
-// Where the log comes from: the file the -I switch names, or standard input
-// for "-I -". A log that begins with the gzip magic bytes is read through
-// zlib; the reader sees the same stream of text either way, and a corrupt or
-// cut gzip stream is a read error on it.
+// Where the log comes from: the file -I names (COM-AND.LOG by default), the
+// LOG arguments one after another, or standard input for "-". Each log is
+// told by its first bytes: text is read as it is, gzip through zlib, and
+// data of another compressor is refused with the command that pipes it in.
 #pragma once
 
-#include <cstdio>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
 
-// Whether the -I path asks for standard input.
-bool is_standard_input(const char* path);
-// Hands back `file` (opened on a log, nothing read yet) unbuffered when it is
-// plain, or a stream that inflates it when it is gzip data; nullptr with errno
-// set when the inflating stream cannot be made (the file is closed then).
-std::FILE* inflate_if_compressed(std::FILE* file);
-// A stream on the log that descriptor `fd` (standard input) delivers; the
-// descriptor itself stays open. A pipe cannot be looked at ahead: its first
-// bytes tell whether it is inflated or handed on as it is. nullptr with errno
-// set when it cannot be opened.
-std::FILE* open_log_descriptor(int fd);
+#include "analyser/log_source.h"
+#include "console/staged_file.h"
+
+// Whether a log path asks for standard input.
+bool is_standard_input(const std::string& path);
+
+struct LogOpening {
+  enum class Failure { None, Access, Open, Format };
+  std::unique_ptr<LogSource> source;  // none on a failure, or when only checked
+  Failure failure = Failure::None;
+  std::string reason;  // strerror, or the refusal of a format
+  console::FileId id;  // the file itself, not what inflates it
+};
+
+// Opens the log at `path`; "-" reads descriptor `stdin_fd`, which stays open.
+// With `check_only` nothing is kept open, and a log that is no regular file
+// is not opened at all (a FIFO would wait for its writer there).
+LogOpening open_log(const std::string& path, int stdin_fd, bool check_only = false);
+
+// Several logs read as one, as cat joins them: the next log's first byte
+// follows the last byte of the one before. A log is opened when the one
+// before it has ended.
+class LogSequence final : public LogSource {
+ public:
+  // `first` is the opened first of `paths`.
+  LogSequence(std::vector<std::string> paths, int stdin_fd, std::unique_ptr<LogSource> first);
+  SourceRead read(char* into, std::size_t room) override;
+  // The log being read (the one that failed, after a failure).
+  const std::string& current_path() const { return paths_[at_]; }
+
+ private:
+  std::vector<std::string> paths_;
+  int stdin_fd_;
+  std::unique_ptr<LogSource> current_;
+  std::size_t at_ = 0;
+};

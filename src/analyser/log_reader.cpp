@@ -1,7 +1,6 @@
 #include "analyser/log_reader.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -10,48 +9,32 @@
 
 #include "stats/log_line.h"
 
-void LogReader::attach(std::FILE* file) {
-  file_ = file;
+void LogReader::attach(LogSource* source) {
+  source_ = source;
   if (buffer_.empty()) buffer_.resize(kBlockBytes + kTailBytes);
   pos_ = end_ = 0;
-  at_end_ = file == nullptr;
-  read_error_ = 0;
+  ended_ = source ? SourceState::Data : SourceState::End;
 }
 
-bool LogReader::fill() {
-  if (at_end_) return false;
+SourceState LogReader::fill() {
   if (pos_ > 0) {
     const std::size_t left = end_ - pos_;
     if (left) std::memmove(buffer_.data(), buffer_.data() + pos_, left);
     pos_ = 0;
     end_ = left;
   }
-  if (end_ == kBlockBytes) return true;  // full already
-  std::size_t got = 0;
-  for (;;) {
-    errno = 0;
-    got = std::fread(buffer_.data() + end_, 1, kBlockBytes - end_, file_);
-    const bool interrupted = std::ferror(file_) && errno == EINTR;
-    if (interrupted) std::clearerr(file_);
-    // A signal, or a pipe that kept the read waiting: the caller looks up
-    // (keys, the screen) before what came is used.
-    if (interrupted && got > 0 && on_interrupted_) on_interrupted_();
-    if (got > 0) break;
-    if (!interrupted) {
-      // End of file, or a read error: either way the log ends here, but an
-      // error must not pass for a complete log.
-      if (std::ferror(file_)) read_error_ = errno ? errno : EIO;
-      at_end_ = true;
-      // The last piece may end without a line feed: zeros after it.
-      std::memset(buffer_.data() + end_, 0, kTailBytes);
-      return false;
-    }
-    // A signal is no end of the log.
-    if (on_interrupted_) on_interrupted_();
+  if (end_ == kBlockBytes) return SourceState::Data;  // full already
+  const SourceRead got = source_->read(buffer_.data() + end_, kBlockBytes - end_);
+  if (got.state == SourceState::Data) {
+    end_ += got.bytes;
+  } else if (got.state != SourceState::Waiting) {
+    // End, or a failure: either way the log ends here, but a failure must
+    // not pass for a complete log. The last piece may end without a line
+    // feed: zeros after it.
+    ended_ = got.state;
+    std::memset(buffer_.data() + end_, 0, kTailBytes);
   }
-  end_ += got;
-  ++blocks_;
-  return true;
+  return got.state;
 }
 
 namespace {
@@ -110,13 +93,15 @@ Scan scan_piece(const char* start, std::size_t window, std::size_t readable) {
 
 }  // namespace
 
-bool LogReader::next(LineView& out) {
+ReadStep LogReader::next(LineView& out) {
   // A piece spans at most kReadChars + 1 bytes (the last two a CR LF): have
-  // them all in the block, or all that is left of the input.
-  while (end_ - pos_ < kReadChars + 1 && fill()) {
+  // them all in the block, or its line feed, or all that is left of the input.
+  while (end_ - pos_ < kReadChars + 1 && ended_ == SourceState::Data &&
+         std::memchr(buffer_.data() + pos_, '\n', end_ - pos_) == nullptr) {
+    if (fill() == SourceState::Waiting) return ReadStep::Waiting;
   }
   const std::size_t avail = end_ - pos_;
-  if (avail == 0) return false;
+  if (avail == 0) return ended_ == SourceState::Failed ? ReadStep::Failed : ReadStep::End;
   char* start = buffer_.data() + pos_;
   const std::size_t window = std::min<std::size_t>(avail, kReadChars + 1);
   const Scan scan = scan_piece(start, window, buffer_.size() - pos_);
@@ -143,5 +128,5 @@ bool LogReader::next(LineView& out) {
   // The text is the bytes before the break (and the break itself when it
   // is a line feed that stays), at most kReadChars of them.
   out.has_tab = scan.tab_before;
-  return true;
+  return ReadStep::Line;
 }

@@ -81,15 +81,12 @@ void start_month(Tallex& t) {
   DriverState& d = t.driver;
   d.report_path = report_path_of(t.stats.opts.output_dir, t.archive.by_year, d.month);
   // The name itself is compared: a link there is replaced, not written through.
-  const bool over_input = console::file_id(d.report_path, false) == d.input_id;
+  const bool over_input = d.is_input(console::file_id(d.report_path, false));
   if (over_input)
     report_failure(t, " Output Path Is The Input File [" + path_for_box(d.report_path) + "] ",
                    "will not write report " + d.report_path + " over the input file");
   if (over_input || !begin_month(t)) {
-    if (d.input) {
-      std::fclose(d.input);
-      d.input = nullptr;
-    }
+    d.input.reset();
     throw RunStops{};
   }
 }

@@ -45,7 +45,7 @@ void tell(Tallex& t, const SinkError& e, BoxIn box) {
 bool refuse_outputs_over_input(Tallex& t) {
   for (const auto& sink : t.sinks.sinks())
     for (const std::string& path : sink->paths()) {
-      if (!(console::file_id(path, false) == t.driver.input_id)) continue;
+      if (!t.driver.is_input(console::file_id(path, false))) continue;
       report_failure(t, " Output Path Is The Input File [" + path_for_box(path) + "] ",
                      "will not write export " + path + " over the input file");
       return false;
@@ -64,12 +64,15 @@ void drop_whole_run_outputs(Tallex& t) {
 
 void build_sinks(Tallex& t) {
   const ArchiveOptions& a = t.archive;
-  const std::string log = t.stats.opts.input_path;
+  // The page names the logs it was made of.
+  std::string log;
+  for (const std::string& name : a.logs.empty() ? std::vector<std::string>{t.stats.opts.input_path} : a.logs)
+    log += (log.empty() ? "" : ", ") + (name == "-" ? std::string("standard input") : name);
   add_sink(t, make_report_sink(t.stats, a.by_year, t.driver.swept_directories));
   if (!a.csv_dir.empty()) add_sink(t, make_csv_sink(a.csv_dir));
   if (!a.json_path.empty()) add_sink(t, make_json_sink(a.json_path, a.stdout_closed));
   if (!a.html_path.empty())
-    add_sink(t, make_html_sink(a.html_path, log == "-" ? "standard input" : log, t.stats.opts.accumulate != 0));
+    add_sink(t, make_html_sink(a.html_path, log, t.stats.opts.accumulate != 0));
 }
 
 void add_sink(Tallex& t, std::unique_ptr<MonthSink> sink) {

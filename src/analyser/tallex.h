@@ -4,12 +4,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "analyser/error_report.h"
 #include "analyser/archive_options.h"
+#include "analyser/log_input.h"
 #include "analyser/log_reader.h"
 #include "analyser/month_sinks.h"
 #include "analyser/switches.h"
@@ -29,8 +31,13 @@ struct TitleShown {
 };
 
 struct DriverState {
-  std::FILE* input = nullptr;
-  console::FileId input_id;      // no output may be this file
+  std::unique_ptr<LogSequence> input;  // the logs, read one after another
+  std::vector<console::FileId> input_ids;  // no output may be one of these files
+  bool is_input(const console::FileId& id) const {
+    for (const console::FileId& log : input_ids)
+      if (id == log) return true;
+    return false;
+  }
   std::string report_path;  // the report of the month whose figures are open
   LogMonth month;           // the month in hand (month 0 before the first dated event)
   LogMonth figures_month;   // the month the store's figures started in (with -A the first)

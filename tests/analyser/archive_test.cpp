@@ -4,7 +4,6 @@
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "analyser/tallex.h"
+#include "gzip_data.h"
 #include "log_lines.h"
 #include "support/tallex_run.h"
 
@@ -21,6 +21,7 @@ namespace {
 
 using test_support::TallexRun;
 namespace L = tallex_test;
+using tallex_test::gzip;
 
 // One call of a day to `service`, with a download.
 std::string call(const std::string& date, const std::string& service) {
@@ -31,20 +32,6 @@ int count(const std::string& text, const std::string& what) {
   int n = 0;
   for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
   return n;
-}
-
-std::string gzip(const std::string& text) {
-  z_stream z{};
-  EXPECT_EQ(deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
-  std::string out(deflateBound(&z, text.size()) + 32, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  z.avail_in = static_cast<uInt>(text.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
 }
 
 // Reports of a run with the stamp line's clock masked.

@@ -76,7 +76,7 @@ TEST(ErrorPath, BatchWritesAtOnceTerminalRepeatsAfterTheRun) {
     const char* line;
     const char* box;  // nullptr: none
   } cases[] = {
-      {"input missing", {"-I", "nothing.log"}, log, 1, "tallex: cannot access input file nothing.log",
+      {"input missing", {"-I", "nothing.log"}, log, 1, "tallex: cannot access input file nothing.log: No such file or directory",
        " Cannot Access Input File [nothing.log] "},
       {"report directory missing", {"-O", "missing"}, log, 1,
        "tallex: cannot open report missing/STATS.011: No such file or directory",
@@ -257,7 +257,9 @@ TEST(LongPaths, AMessageBoxHoldsTheWholeMessage) {
     TallexRun run;
     testing::internal::CaptureStderr();
     EXPECT_EQ(run.run({"-I", path}), 1) << length;
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "tallex: cannot access input file " + path + "\n");
+    // A name of more than 255 characters cannot exist: the system says why.
+    const char* why = length < 256 ? "No such file or directory" : "File name too long";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "tallex: cannot access input file " + path + ": " + why + "\n");
     ASSERT_EQ(run.screens.size(), 1u) << length;
     const std::string shown = length <= 900 ? path : path.substr(0, 440) + "..." + path.substr(length - 457);
     EXPECT_NE(box_text(run.screens[0]).find("CannotAccessInputFile[" + shown + "]"), std::string::npos) << length;

@@ -1,30 +1,71 @@
 #include "analyser/log_reader.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/time.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <algorithm>
+#include <atomic>
 #include <chrono>
-#include <cstdio>
+#include <cstring>
+#include <deque>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "analyser/descriptor_source.h"
+
 namespace {
+
+// A source that answers from a script: each entry is a chunk of data (a
+// read hands out as much of it as fits), or a state with no data.
+class ScriptedSource final : public LogSource {
+ public:
+  struct Answer {
+    SourceState state;
+    std::string data;
+  };
+  explicit ScriptedSource(std::deque<Answer> script) : script_(std::move(script)) {}
+  SourceRead read(char* into, std::size_t room) override {
+    ++reads;
+    if (script_.empty()) return {SourceState::End, 0};
+    Answer& a = script_.front();
+    if (a.state == SourceState::Failed) return fail(a.data);
+    if (a.state != SourceState::Data) {
+      const SourceState state = a.state;
+      if (state == SourceState::Waiting) script_.pop_front();
+      return {state, 0};
+    }
+    const std::size_t n = std::min(room, a.data.size());
+    std::memcpy(into, a.data.data(), n);
+    a.data.erase(0, n);
+    if (a.data.empty()) script_.pop_front();
+    return {SourceState::Data, n};
+  }
+  int reads = 0;
+
+ private:
+  std::deque<Answer> script_;
+};
+
+ScriptedSource::Answer data(std::string bytes) { return {SourceState::Data, std::move(bytes)}; }
+const ScriptedSource::Answer kWaiting{SourceState::Waiting, ""};
 
 // The texts of the pieces, each checked against what the view promises its
 // readers: a NUL after a text unless it ends in a line feed or is full.
-std::vector<std::string> pieces(const std::string& bytes) {
-  std::FILE* f = std::tmpfile();
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::rewind(f);
+// A Waiting step is "~" among them.
+std::vector<std::string> pieces(LogSource& source) {
   LogReader reader;
-  reader.attach(f);
+  reader.attach(&source);
   std::vector<std::string> out;
   LineView view;
-  while (reader.next(view)) {
+  for (ReadStep step; (step = reader.next(view)) != ReadStep::End && step != ReadStep::Failed;) {
+    if (step == ReadStep::Waiting) {
+      out.push_back("~");
+      continue;
+    }
     const std::string text(view.text, view.length);
     EXPECT_EQ(text.find('\0'), std::string::npos);
     EXPECT_EQ(view.has_tab, text.find('\t') != std::string::npos) << text;
@@ -33,8 +74,12 @@ std::vector<std::string> pieces(const std::string& bytes) {
     }
     out.push_back(text);
   }
-  std::fclose(f);
   return out;
+}
+
+std::vector<std::string> pieces(const std::string& bytes) {
+  ScriptedSource source({data(bytes)});
+  return pieces(source);
 }
 
 using Pieces = std::vector<std::string>;
@@ -115,28 +160,119 @@ TEST(LogReader, CrAsTheLastByteOfABlock) {
   EXPECT_EQ(split.back(), "z");
 }
 
-TEST(LogReader, AReadErrorIsToldApartFromTheEnd) {
-  // Reading a directory fails at once: the log ends, and says why.
-  std::FILE* dir = std::fopen("/", "rb");
-  ASSERT_NE(dir, nullptr);
+// However the bytes come (a pipe hands them out as they are written), the
+// pieces are the same, and a line that has come whole is handed out at once:
+// the reader answers Waiting only when no whole piece is there.
+TEST(LogReader, PiecesDoNotDependOnHowTheBytesCome) {
+  const std::string log = "01/05/91 10:00:  COM-AND loaded\r\n" + std::string(200, 'x') + "\n\tshort\r\n" +
+                          std::string("a\0b\r\n", 6) + std::string(130, 'y') + "\r\nlast";
+  const Pieces whole = pieces(log);
+  for (const std::size_t chunk : {1u, 2u, 5u, 131u, 132u, 133u}) {
+    std::deque<ScriptedSource::Answer> script;
+    for (std::size_t at = 0; at < log.size(); at += chunk) {
+      script.push_back(data(log.substr(at, chunk)));
+      script.push_back(kWaiting);
+    }
+    ScriptedSource source(script);
+    Pieces got = pieces(source);
+    got.erase(std::remove(got.begin(), got.end(), "~"), got.end());
+    EXPECT_EQ(got, whole) << "chunks of " << chunk;
+  }
+  ScriptedSource trickle({data("first\r\n"), kWaiting, data("sec"), kWaiting, data("ond\r"), kWaiting,
+                          data("\nth"), kWaiting});
+  EXPECT_EQ(pieces(trickle), (Pieces{"first\n", "~", "~", "~", "second\n", "~", "th"}));
+}
+
+TEST(LogReader, AFailureComesAfterTheTextBeforeIt) {
+  ScriptedSource failing({data("a\r\nb"), {SourceState::Failed, "why it failed"}});
   LogReader reader;
-  reader.attach(dir);
+  reader.attach(&failing);
   LineView raw;
-  EXPECT_FALSE(reader.next(raw));
-  EXPECT_TRUE(reader.read_failed());
-  EXPECT_EQ(reader.read_error(), EISDIR);
-  std::fclose(dir);
+  Pieces got;
+  ReadStep step;
+  while ((step = reader.next(raw)) == ReadStep::Line) got.emplace_back(raw.text, raw.length);
+  EXPECT_EQ(got, (Pieces{"a\n", "b"}));
+  EXPECT_EQ(step, ReadStep::Failed);
+  EXPECT_EQ(failing.failure(), "why it failed");
+  EXPECT_EQ(reader.next(raw), ReadStep::Failed);  // and stays so
+  // A plain end is no failure, and is not asked again.
+  ScriptedSource ending({data("z")});
+  reader.attach(&ending);
+  EXPECT_EQ(reader.next(raw), ReadStep::Line);
+  EXPECT_EQ(reader.next(raw), ReadStep::End);
+  const int reads = ending.reads;
+  EXPECT_EQ(reader.next(raw), ReadStep::End);
+  EXPECT_EQ(ending.reads, reads);
+}
+
+TEST(DescriptorSource, AReadErrorIsToldApartFromTheEnd) {
+  // Reading a directory fails at once, and says why.
+  DescriptorSource dir(::open("/", O_RDONLY));
+  char buffer[16];
+  EXPECT_EQ(dir.read(buffer, sizeof buffer).state, SourceState::Failed);
+  EXPECT_EQ(dir.failure(), "Is a directory");
   // A plain end of file is no error.
   std::FILE* f = std::tmpfile();
-  reader.attach(f);
-  EXPECT_FALSE(reader.next(raw));
-  EXPECT_FALSE(reader.read_failed());
+  DescriptorSource empty(::dup(fileno(f)));
   std::fclose(f);
+  EXPECT_EQ(empty.read(buffer, sizeof buffer).state, SourceState::End);
+  EXPECT_EQ(empty.failure(), "");
 }
 
 extern "C" void ignore_alarm(int) {}
 
-TEST(LogReader, ASignalDuringAReadIsNoEndOfTheLog) {
+// Steps of a reader on a pipe until the end; the texts, and how many times
+// it was told to wait.
+Pieces read_pipe(int fd, int& waits) {
+  DescriptorSource pipe_end(fd);
+  LogReader reader;
+  reader.attach(&pipe_end);
+  Pieces got;
+  LineView raw;
+  for (ReadStep step; (step = reader.next(raw)) != ReadStep::End;) {
+    EXPECT_NE(step, ReadStep::Failed) << pipe_end.failure();
+    if (step == ReadStep::Failed) break;
+    if (step == ReadStep::Waiting)
+      ++waits;
+    else
+      got.emplace_back(raw.text, raw.length);
+  }
+  return got;
+}
+
+TEST(DescriptorSource, APipeThatPausesIsWaitingNotTheEnd) {
+  // The writer waits until the reader has been told to wait: a pipe with
+  // nothing in it answers Waiting within its patience, never the end.
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  std::atomic<bool> go{false};
+  std::thread writer([fd = fds[1], &go] {
+    (void)!write(fd, "first\n", 6);
+    while (!go) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    (void)!write(fd, "second\n", 7);
+    close(fd);
+  });
+  DescriptorSource pipe_end(fds[0]);
+  LogReader reader;
+  reader.attach(&pipe_end);
+  LineView raw;
+  Pieces got;
+  int waits = 0;
+  for (ReadStep step; (step = reader.next(raw)) != ReadStep::End;) {
+    ASSERT_NE(step, ReadStep::Failed);
+    if (step == ReadStep::Waiting) {
+      ++waits;
+      if (got.size() == 1) go = true;
+      continue;
+    }
+    got.emplace_back(raw.text, raw.length);
+  }
+  writer.join();
+  EXPECT_EQ(got, (Pieces{"first\n", "second\n"}));
+  EXPECT_GE(waits, 1);
+}
+
+TEST(DescriptorSource, ASignalDuringAReadIsNoEndOfTheLog) {
   // A pipe whose writer is slow, and a timer signal that cuts the waiting
   // read short (no SA_RESTART, as the interrupt handling installs them).
   struct sigaction sa {}, old {};
@@ -160,20 +296,12 @@ TEST(LogReader, ASignalDuringAReadIsNoEndOfTheLog) {
   timer.it_value.tv_usec = 50000;
   setitimer(ITIMER_REAL, &timer, nullptr);
 
-  std::FILE* f = fdopen(fds[0], "rb");
-  std::setvbuf(f, nullptr, _IONBF, 0);
-  LogReader reader;
-  int interruptions = 0;
-  reader.on_interrupted_read([&interruptions] { ++interruptions; });
-  reader.attach(f);
-  std::vector<std::string> got;
-  LineView raw;
-  while (reader.next(raw)) got.emplace_back(raw.text, raw.length);
+  int waits = 0;
+  const Pieces got = read_pipe(fds[0], waits);
   writer.join();
-  std::fclose(f);
   sigaction(SIGALRM, &old, nullptr);
   EXPECT_EQ(got, (Pieces{"first\n", "second\n"}));
-  EXPECT_GE(interruptions, 1);
+  EXPECT_GE(waits, 1);
 }
 
 }  // namespace

@@ -192,7 +192,13 @@ cp "$ref"/STATS.* "$out"/
 : >"$work/sigkill.start"  # the kernel stamps it, as it stamps the reports
 sleep 1  # the replaced reports get a later time than the marker
 export_options=(--csv "$exports/csv" --json "$exports/months.json")
-"$tallex" --batch -I "$log" -O "$out" "${export_options[@]}" </dev/null >/dev/null 2>"$out.err" &
+# The log comes through a pipe that stalls halfway, so the run is surely
+# inside a month (its temporary open) when it is killed, however loaded the machine.
+mkfifo "$work/sigkill.fifo"
+{ head -n 500000 "$log"; exec sleep 600; } >"$work/sigkill.fifo" &
+feeder=$!
+pids+=("$feeder")
+"$tallex" --batch -I - -O "$out" "${export_options[@]}" <"$work/sigkill.fifo" >/dev/null 2>"$out.err" &
 pid=$!
 pids+=("$pid")
 for _ in $(seq 1 12000); do
@@ -205,6 +211,7 @@ for _ in $(seq 1 12000); do
 done
 if kill -9 "$pid" 2>/dev/null; then
   wait "$pid" 2>/dev/null
+  kill "$feeder" 2>/dev/null; wait "$feeder" 2>/dev/null
   [ "$(reports_in_order "$out" | tr '\n' ' ')" = "$(reports_in_order "$ref" | tr '\n' ' ')" ] ||
     fail "reports: $(reports_in_order "$out" | tr '\n' ' ')"
   for f in "$ref"/STATS.*; do
@@ -341,7 +348,7 @@ while [ ! -s status ]; do sleep 0.05; done; st=\$(cat status)"
     tmux send-keys -t "$session" Escape
     status=$(wait_file "$dir/exit" 60)
     [ "$status" = 1 ] || fail "exit status $status, expected 1"
-    [ "$(cat "$dir/err")" = "tallex: cannot access input file none.log" ] || fail "stderr: $(cat "$dir/err")"
+    [ "$(cat "$dir/err")" = "tallex: cannot access input file none.log: No such file or directory" ] || fail "stderr: $(cat "$dir/err")"
     echo "[$case_name] exit status $status"
   else
     fail "no message box: $(screen)"

@@ -36,8 +36,6 @@ class TallexRun {
     t->batch = true;
   }
   ~TallexRun() {
-    // A run cut short by a test may leave its files open.
-    if (t->driver.input) std::fclose(t->driver.input);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
   }
