@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "../src/stats/log_columns.h"
+
 namespace {
 
 // ---------------------------------------------------------------- random
@@ -306,9 +308,9 @@ Stamp stamp_at(int year, int month, std::int64_t offset_in_month) {
 void put_envelope(LineBuilder& b, const Stamp& s, bool blank_month) {
   char buf[32];
   std::snprintf(buf, sizeof buf, blank_month ? "%2d/%02d/%02d" : "%02d/%02d/%02d", s.month, s.day, s.year % 100);
-  b.put(0, buf);
+  b.put(log_columns::kDate, buf);
   std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", s.hour, s.minute, s.second);
-  b.put(9, buf);
+  b.put(log_columns::kTime, buf);
 }
 
 std::string file_name(const PlannedLine& p) { return std::string(kFileStems[p.stem]) + kFileExts[p.ext]; }
@@ -360,27 +362,27 @@ void write_line(Writer& w, const PlannedLine& p, const Stamp& s) {
   put_envelope(b, s, w.rng->chance(w.blank_month_share));
   char buf[64];
   switch (p.kind) {
-    case LineKind::Loaded: b.put(17, "COM-AND loaded"); break;
-    case LineKind::Exited: b.put(17, "COM-AND exited"); break;
-    case LineKind::ScriptLoaded: b.put(17, "* BBS script loaded"); break;
-    case LineKind::Other: b.put(17, kOtherLines[p.other]); break;
+    case LineKind::Loaded: b.put(log_columns::kMessage, "COM-AND loaded"); break;
+    case LineKind::Exited: b.put(log_columns::kMessage, "COM-AND exited"); break;
+    case LineKind::ScriptLoaded: b.put(log_columns::kMessage, "* BBS script loaded"); break;
+    case LineKind::Other: b.put(log_columns::kMessage, kOtherLines[p.other]); break;
     case LineKind::Dialing:
       std::snprintf(buf, sizeof buf, "Dialing %s", kServices[p.service].name);
-      b.put(17, buf);
+      b.put(log_columns::kMessage, buf);
       break;
     case LineKind::ConnectResult:
       std::snprintf(buf, sizeof buf, "CONNECT %ld%s", p.rate, p.result_suffix == 1 ? "/ARQ" : p.result_suffix == 2 ? "/REL" : "");
-      b.put(17, buf);
+      b.put(log_columns::kMessage, buf);
       break;
     case LineKind::Connect: {
       const Service& sv = kServices[p.service];
-      b.put(17, "CONNECT: ");
-      b.put(26, sv.name);
+      b.put(log_columns::kMessage, "CONNECT: ");
+      b.put(log_columns::kService, sv.name);
       const char* text = p.rate_as_text ? rate_text(p.rate) : nullptr;
       if (text != nullptr) {
-        b.put(50, text);
+        b.put(log_columns::kRateText, text);
       } else {
-        b.putf(48, "%6ld", p.rate);
+        b.putf(log_columns::kRateNumber, "%6ld", p.rate);
       }
       b.put(55, "baud");
       if (p.no_number) {
@@ -398,40 +400,40 @@ void write_line(Writer& w, const PlannedLine& p, const Stamp& s) {
       break;
     }
     case LineKind::Disconnect:
-      b.put(17, "DISCONNECT");
-      put_duration(b, 28, p.duration);
+      b.put(log_columns::kMessage, "DISCONNECT");
+      put_duration(b, log_columns::kDisconnectHours - 1, p.duration);
       break;
     case LineKind::CarrierDropped:
-      b.put(17, "CARRIER dropped");
-      put_duration(b, 34, p.duration);
+      b.put(log_columns::kMessage, "CARRIER dropped");
+      put_duration(b, log_columns::kCarrierHours - 1, p.duration);
       break;
     case LineKind::Transfer: {
-      b.put(17, p.upload ? "Upl" : "Dnl");
-      b.put(21, file_name(p).c_str());
-      b.putf(34, "%7ld", p.bytes);
-      put_duration(b, 42, p.seconds);
+      b.put(log_columns::kMessage, p.upload ? "Upl" : "Dnl");
+      b.put(log_columns::kFile, file_name(p).c_str());
+      b.putf(log_columns::kBytes, "%7ld", p.bytes);
+      put_duration(b, log_columns::kDurationParen, p.seconds);
       b.putf(52, "%5ld cps", p.bytes / (p.seconds > 0 ? p.seconds : 1));
-      b.put(62, kProtocols[p.protocol].name);
-      b.putf(75, "%2ld", p.errors);
+      b.put(log_columns::kProtocol, kProtocols[p.protocol].name);
+      b.putf(log_columns::kErrors, "%2ld", p.errors);
       break;
     }
     case LineKind::Abort:
-      b.put(17, p.upload ? "Upl" : "Dnl");
-      b.put(21, file_name(p).c_str());
+      b.put(log_columns::kMessage, p.upload ? "Upl" : "Dnl");
+      b.put(log_columns::kFile, file_name(p).c_str());
       if (p.dos_error) {
-        b.put(34, "DOS error");
-        b.putf(47, "%2ld", p.reason);
+        b.put(log_columns::kAbortTag, "DOS error");
+        b.putf(log_columns::kDosReason, "%2ld", p.reason);
       } else {
-        b.put(34, "COM-AND error");
-        b.putf(51, "%2ld", p.reason);
+        b.put(log_columns::kAbortTag, "COM-AND error");
+        b.putf(log_columns::kComandReason, "%2ld", p.reason);
       }
-      b.put(62, kProtocols[p.protocol].name);
+      b.put(log_columns::kProtocol, kProtocols[p.protocol].name);
       break;
     case LineKind::Accessory: {
-      b.put(17, "ACCESSORY:");
-      b.put(28, kAccessories[p.accessory]);
+      b.put(log_columns::kMessage, "ACCESSORY:");
+      b.put(log_columns::kAccessoryName, kAccessories[p.accessory]);
       std::snprintf(buf, sizeof buf, "%s%s", kFileStems[p.stem], p.accessory == 3 ? ".GIF" : ".TXT");
-      b.put(53, buf);
+      b.put(log_columns::kAccessoryFile, buf);
       break;
     }
     case LineKind::XferclokTransfer: break;

@@ -4,11 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "stats/log_columns.h"
 #include "stats/log_line.h"
 
-inline constexpr int kMessageColumn = 17;
-inline constexpr int kServiceColumn = 26;
-inline constexpr int kAbortTagColumn = 34;
+inline constexpr int kMessageColumn = log_columns::kMessage;
+inline constexpr int kServiceColumn = log_columns::kService;
+inline constexpr int kAbortTagColumn = log_columns::kAbortTag;
 
 // Modem connect-result texts by rate index (their rates: connect_rates);
 // the empty row ends the table.

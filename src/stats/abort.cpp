@@ -1,12 +1,13 @@
 #include "stats/cells.h"
+#include "stats/log_columns.h"
 #include "stats/stats.h"
 
 namespace {
 
-constexpr int kFileCol = 21;
-constexpr int kFileChars = 13;
-constexpr int kComandReasonCol = 51;
-constexpr int kDosReasonCol = 47;
+constexpr int kFileCol = log_columns::kFile;
+constexpr int kFileChars = log_columns::kFileChars;
+constexpr int kComandReasonCol = log_columns::kComandReason;
+constexpr int kDosReasonCol = log_columns::kDosReason;
 
 void tell_abort(Stats& s, const LogLine& line, bool tag_comand, bool tag_dos, Direction dir, int slot) {
   AbortEvent e;

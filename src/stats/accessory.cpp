@@ -1,12 +1,13 @@
 #include "stats/cells.h"
+#include "stats/log_columns.h"
 #include "stats/stats.h"
 
 namespace {
 
-constexpr int kNameCol = 28;
-constexpr int kNameChars = 24;
-constexpr int kFileCol = 53;
-constexpr int kFileChars = 13;
+constexpr int kNameCol = log_columns::kAccessoryName;
+constexpr int kNameChars = log_columns::kAccessoryNameChars;
+constexpr int kFileCol = log_columns::kAccessoryFile;
+constexpr int kFileChars = log_columns::kAccessoryFileChars;
 
 void tell_accessory(Stats& s, const LogLine& line) {
   AccessoryEvent e;

@@ -4,16 +4,17 @@
 #include <optional>
 
 #include "stats/cells.h"
+#include "stats/log_columns.h"
 #include "stats/name_index.h"
 #include "stats/stats.h"
 
 namespace {
 
-constexpr int kServiceCol = 26;
-constexpr int kServiceChars = 20;
+constexpr int kServiceCol = log_columns::kService;
+constexpr int kServiceChars = log_columns::kServiceChars;
 constexpr int kNumberChars = 29;
-constexpr int kRateTextCol = 50;
-constexpr int kRateNumberCol = 48;
+constexpr int kRateTextCol = log_columns::kRateText;
+constexpr int kRateNumberCol = log_columns::kRateNumber;
 
 struct RateText {
   const char* text;

@@ -1,11 +1,12 @@
 #include <cstring>
 
+#include "stats/log_columns.h"
 #include "stats/stats.h"
 
 namespace {
 
-constexpr int kProtocolCol = 62;
-constexpr int kProtocolChars = 13;
+constexpr int kProtocolCol = log_columns::kProtocol;
+constexpr int kProtocolChars = log_columns::kProtocolChars;
 
 // Whether `prefix` begins `text`, as strncmp over the prefix's length tells it.
 bool begins_with(const char* text, const char* prefix) {

@@ -1,14 +1,15 @@
 #include "stats/cells.h"
+#include "stats/log_columns.h"
 #include "stats/service_time.h"
 #include "stats/stats.h"
 
 namespace {
 
-constexpr int kFileCol = 21;
-constexpr int kFileChars = 13;
-constexpr int kBytesFieldCol = 34;
-constexpr int kHoursCol = 43;  // then minutes and seconds, "hh:mm:ss"
-constexpr int kErrorsCol = 75;
+constexpr int kFileCol = log_columns::kFile;
+constexpr int kFileChars = log_columns::kFileChars;
+constexpr int kBytesFieldCol = log_columns::kBytes;
+constexpr int kHoursCol = log_columns::kHours;  // then minutes and seconds, "hh:mm:ss"
+constexpr int kErrorsCol = log_columns::kErrors;
 
 std::int64_t transfer_seconds(const LogLine& line) {
   const std::int64_t t = read_duration(line, kHoursCol);

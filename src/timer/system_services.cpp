@@ -1,6 +1,7 @@
 #include "timer/system_services.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <cstdlib>
@@ -105,6 +106,9 @@ CommandOutcome run_through_shell(const std::string& command, const char* shell) 
   std::string arg2 = command;
   char* argv[] = {arg0.data(), arg1.data(), arg2.data(), nullptr};
   pid_t child = 0;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point started = Clock::now();
+  Clock::duration stopped{};
   const int spawn_error = posix_spawn(&child, shell, nullptr, &spawn.attr, argv, environ);
   if (spawn_error != 0) return {false, spawn_error};
   terminal.give_to(child);
@@ -114,7 +118,10 @@ CommandOutcome run_through_shell(const std::string& command, const char* shell) 
   for (;;) {
     const pid_t ended = waitpid(child, &status, (watch.fd() >= 0 ? WNOHANG : 0) | WUNTRACED);
     if (ended == child && WIFSTOPPED(status)) {
+      // The time the job stands stopped is no transfer time.
+      const Clock::time_point stop_seen = Clock::now();
       stop_with(child, terminal);
+      stopped += Clock::now() - stop_seen;
       continue;
     }
     if (ended == child) break;
@@ -130,9 +137,11 @@ CommandOutcome run_through_shell(const std::string& command, const char* shell) 
     if (outcome.cancelled_by == 0) outcome.cancelled_by = received;
     kill(-child, received);
   }
+  const Clock::duration ran = Clock::now() - started - stopped;
   terminal.take_back();
   terminal.restore_modes();
   if (outcome.interpreter_ran) outcome.exit_status = status_of_ended(status);
+  outcome.ran_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(ran).count();
   return outcome;
 }
 
@@ -202,11 +211,28 @@ KeyWait wait_for_key_on(int fd) {
     if (watched[0].revents == 0) continue;
     unsigned char key = 0;
     const ssize_t got = ::read(fd, &key, 1);
-    if (got < 0 && errno == EINTR) continue;
-    if (got == 1) consume_rest_of_key(fd, key);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (got == 1) {
+      consume_rest_of_key(fd, key);
+    } else {
+      // End of file or an error: the terminal went away, as a hangup.
+      result.cut_by_signal = SIGHUP;
+    }
     break;
   }
   tcsetattr(fd, TCSANOW, &saved);
+  return result;
+}
+
+KeyWait wait_for_key_on_controlling_terminal() {
+  // Standard input may be the modem line: a key is only ever read from the
+  // terminal, and only in its foreground (a background job that read it
+  // would be stopped, and would change the modes of the shell's terminal).
+  const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return {};
+  KeyWait result;
+  if (tcgetpgrp(fd) == getpgrp()) result = wait_for_key_on(fd);
+  ::close(fd);
   return result;
 }
 
@@ -228,7 +254,7 @@ TimerSystem real_timer_system() {
   sys.environment = [](const char* name) -> const char* { return std::getenv(name); };
   sys.run_command = [](const std::string& command) { return run_through_shell(command); };
   sys.file_size = file_size_of;
-  sys.wait_for_key = [] { return wait_for_key_on(STDIN_FILENO).cut_by_signal; };
+  sys.wait_for_key = [] { return wait_for_key_on_controlling_terminal().cut_by_signal; };
   sys.write_out = [](std::string_view text) { write_all(STDOUT_FILENO, text); };
   sys.write_err = [](std::string_view text) { write_all(STDERR_FILENO, text); };
   return sys;

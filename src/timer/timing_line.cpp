@@ -4,21 +4,27 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "timer/log_columns.h"
+
 namespace {
 
-// Columns at which TALLEX reads the transfer line.
-constexpr std::size_t kSizeColumn = 34;
-constexpr std::size_t kHoursColumn = 43;
-constexpr std::size_t kMinutesColumn = 46;
-constexpr std::size_t kProtocolColumn = 62;
+namespace col = timer_columns;
 
 // Where the plain layout puts the "(" and the last hour digit.
 constexpr std::size_t kPlainParenColumn = 42;
 constexpr std::size_t kPlainHoursEnd = 44;
+constexpr std::size_t kBytesColumn = col::kBytes;
+constexpr std::size_t kHoursColumn = col::kHours;
+constexpr std::size_t kMinutesColumn = col::kMinutes;
+constexpr std::size_t kProtocolColumn = col::kProtocol;
+constexpr std::size_t kReasonColumn = col::kComandReason;
+constexpr std::string_view kAbortTag = "COM-AND error";
+// The most minutes a two-column minutes field holds.
+constexpr long long kMostMinutes = 99;
 
 constexpr std::string_view kLineEnd = "  \r\n";
 
-__attribute__((format(printf, 2, 3))) void append_format(std::string& out, const char* format, ...) {
+void append_format(std::string& out, const char* format, ...) {
   char buffer[256];
   va_list args;
   va_start(args, format);
@@ -86,51 +92,118 @@ std::string format_plain_timing_line(const TimingFields& f) {
   return out;
 }
 
-std::string format_timing_line(const TimingFields& f) {
-  std::string out = envelope(f);
-  if (out.size() != kSizeColumn) return format_plain_timing_line(f);
+std::int64_t logged_seconds(std::int64_t ran_ns) {
+  constexpr std::int64_t kSecond = 1'000'000'000;
+  if (ran_ns < kSecond) return 1;
+  return ran_ns / kSecond + (ran_ns % kSecond >= kSecond / 2 ? 1 : 0);
+}
 
+namespace {
+
+// The efficiency in at most `width` characters: "%5.1f" as the plain line
+// has it, else without the decimal, else as mantissa and exponent ("7.8e6")
+// with as many digits as fit; empty when not even one digit fits.
+std::string efficiency_text(float efficiency, std::size_t width) {
+  const double value = static_cast<double>(efficiency);
+  std::string text;
+  append_format(text, "%5.1f", value);
+  if (text.size() <= width) return text;
+  for (const char* format : {"%.1f", "%.0f"}) {
+    text.clear();
+    append_format(text, format, value);
+    if (text.size() <= width) return text;
+  }
+  for (int digits = 6; digits >= 0; --digits) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.*e", digits, value);
+    std::string_view full(buffer);
+    const std::size_t e = full.find('e');
+    std::string compact(full.substr(0, e));
+    compact += 'e';
+    std::string_view exponent = full.substr(e + 1);
+    if (!exponent.empty() && exponent[0] == '+') exponent.remove_prefix(1);
+    if (!exponent.empty() && exponent[0] == '-') {
+      compact += '-';
+      exponent.remove_prefix(1);
+    }
+    while (exponent.size() > 1 && exponent[0] == '0') exponent.remove_prefix(1);
+    compact += exponent;
+    if (compact.size() <= width) return compact;
+  }
+  return {};
+}
+
+// The time from the "(" on, laid out after `head` (the envelope and the
+// size) so that TALLEX reads it whole; false when it cannot be.
+bool append_time(std::string& out, const TimingFields& f) {
   const Elapsed e = split_elapsed(f.elapsed);
-  std::string size_text;
-  append_format(size_text, "%7lld", static_cast<long long>(f.size));
+  const std::size_t size_end = out.size() - 1;
+  if (size_end == kHoursColumn) {
+    // The size's last digit stands where the hours are read.
+    const long long read_hours = out.back() - '0';
+    const long long rest = static_cast<long long>(f.elapsed) - read_hours * 3600;
+    const long long minutes = rest > 0 ? std::min(rest / 60, kMostMinutes) : 0;
+    append_format(out, "(:%02lld:%02lld)", minutes, rest - minutes * 60);
+    return out.size() <= kProtocolColumn;
+  }
+  if (size_end > kHoursColumn) return false;
+  const std::size_t paren = std::max(kPlainParenColumn, size_end + 1);
   std::string hours_text;
   append_format(hours_text, "%lld", e.hours);
-  std::string efficiency_text;
-  append_format(efficiency_text, "%5.1f", static_cast<double>(f.efficiency));
-
-  // The size must end before column 43, where the hours are read from.
-  const std::size_t size_end = kSizeColumn + size_text.size() - 1;
-  if (size_end >= kHoursColumn) return format_plain_timing_line(f);
-  const std::size_t paren = std::max(kPlainParenColumn, size_end + 1);
-
   // Hours right-aligned to column 44 where room allows; they may reach 45
   // (minutes are then read past the ":" at 46) but never 46.
-  const std::size_t hours_start = std::max(paren + 1, kPlainHoursEnd + 1 - hours_text.size());
-  const std::size_t hours_end = hours_start + hours_text.size() - 1;
-  if (hours_end >= kMinutesColumn) return format_plain_timing_line(f);
-
-  // ":" MM ":" SS ")" follow the hours; what is left up to column 61 holds
-  // the blanks, the efficiency, "%" and the blank before the protocol. The
-  // blanks before the efficiency go first, the one after "%" last. Only a
-  // wider efficiency still pushes the protocol along; TALLEX does not read
-  // the efficiency, and bytes and time stay readable.
-  const std::size_t close_paren = hours_end + 7;
-  const std::size_t room = kProtocolColumn - 1 - close_paren;
-  const std::size_t needed = efficiency_text.size() + 1;
-  const std::size_t spare = room > needed ? room - needed : 0;
-  const std::size_t blank_after_percent = std::min<std::size_t>(spare, 1);
-  const std::size_t blanks_before_efficiency = spare - blank_after_percent;
-
-  out.append(size_text);
+  const std::size_t right_aligned = hours_text.size() <= kPlainHoursEnd ? kPlainHoursEnd + 1 - hours_text.size() : 0;
+  std::size_t hours_start = std::max(paren + 1, right_aligned);
+  std::string_view hours = hours_text;
+  long long minutes = e.minutes;
+  long long seconds = e.seconds;
+  if (hours_start + hours.size() > kMinutesColumn) {
+    hours = "0";
+    hours_start = kPlainHoursEnd;
+    minutes = std::min(static_cast<long long>(f.elapsed) / 60, kMostMinutes);
+    seconds = static_cast<long long>(f.elapsed) - minutes * 60;
+  }
   out.append(paren - size_end - 1, ' ');
   out.push_back('(');
   out.append(hours_start - paren - 1, ' ');
-  out.append(hours_text);
-  append_format(out, ":%02lld:%02lld)", e.minutes, e.seconds);
-  out.append(blanks_before_efficiency, ' ');
-  out.append(efficiency_text);
-  out.push_back('%');
+  out.append(hours);
+  append_format(out, ":%02lld:%02lld)", minutes, seconds);
+  return out.size() <= kProtocolColumn;
+}
+
+}  // namespace
+
+std::string format_timing_line(const TimingFields& f) {
+  std::string out = envelope(f);
+  if (out.size() != kBytesColumn) return format_plain_timing_line(f);
+  append_format(out, "%7lld", static_cast<long long>(f.size));
+  if (!append_time(out, f)) return format_plain_timing_line(f);
+
+  // What is left up to column 61 holds the blanks, the efficiency, "%" and
+  // the blank before the protocol. The blanks before the efficiency go
+  // first, the one after "%" last, then the efficiency's digits: TALLEX
+  // does not read it, and the protocol stays at 62.
+  const std::size_t room = kProtocolColumn - out.size();
+  const std::string efficiency = room > 0 ? efficiency_text(f.efficiency, room - 1) : std::string();
+  const std::size_t needed = efficiency.empty() ? 0 : efficiency.size() + 1;
+  const std::size_t spare = room - needed;
+  const std::size_t blank_after_percent = efficiency.empty() ? 0 : std::min<std::size_t>(spare, 1);
+  out.append(spare - blank_after_percent, ' ');
+  if (!efficiency.empty()) {
+    out.append(efficiency);
+    out.push_back('%');
+  }
   out.append(blank_after_percent, ' ');
+  append_protocol_and_end(out, f.protocol);
+  return out;
+}
+
+std::string format_abort_line(const TimingFields& f, int reason) {
+  std::string out = envelope(f);
+  out.append(kAbortTag);
+  if (out.size() < kReasonColumn) out.append(kReasonColumn - out.size(), ' ');
+  append_format(out, "%2d", reason);
+  if (out.size() < kProtocolColumn) out.append(kProtocolColumn - out.size(), ' ');
   append_protocol_and_end(out, f.protocol);
   return out;
 }

@@ -32,17 +32,31 @@ std::string file_field(std::string_view pathname);
 // transfer reached; 0.0 when the rate is below 10.
 float transfer_efficiency(std::int64_t bytes_per_second, std::int32_t modem_rate);
 
+// The seconds logged for a command that ran `ran_ns` nanoseconds: rounded
+// to the nearest second, and at least 1, so that no transfer is lost.
+std::int64_t logged_seconds(std::int64_t ran_ns);
+
 // The line exactly as the classic format lays it out:
 // "%2d/%02d/%2d %02d:%02d:  %s %s %7ld (%2d:%02d:%02d)   %5.1f%% %s  " + CR LF.
 std::string format_plain_timing_line(const TimingFields& f);
 
-// The line as written. Up to 7 size digits, 2 hour digits and a 5-character
-// efficiency it is the plain line. Wider figures give up blanks (never a
-// digit) so that TALLEX, reading the bytes from column 34, the hours, minutes
-// and seconds from 43, 46 and 49 and the protocol from 62, still reads each
-// one right. Where bytes and time cannot both be laid out so (a size of 10
-// digits or more, 9 size digits with 3 hour digits, 4 hour digits) the plain
-// line is written. An efficiency too wide for the room before column 62
-// (over 9 characters, over 8 when the time has moved right) moves the
-// protocol to the right.
+// The line as written. With up to 7 size digits, 2 hour digits and a
+// 5-character efficiency it is the plain line. Wider figures give up blanks,
+// then efficiency digits, so that TALLEX, reading the bytes from column 34,
+// the hours, minutes and seconds from 43, 46 and 49 and the protocol from 62,
+// reads each one right:
+// - 8 or 9 size digits take the blanks before "(" (9 digits put it at 43);
+// - hours that cannot stand before column 46 are logged as 0 hours and the
+//   minutes (at most 99) and seconds that make up the time;
+// - a 10-digit size (up to 2,147,483,647) ends at column 43, where its last
+//   digit d is read as hours: the minutes and seconds that follow make up
+//   the time less d hours, the seconds negative when it is shorter;
+// - the efficiency is written with fewer digits (no decimal, then as
+//   "7.8e6") or, where not even that fits, left out.
+// Only a time too long for the columns before 62 (years) gives the plain line.
 std::string format_timing_line(const TimingFields& f);
+
+// The line of a transfer that failed, in the log's abort layout: the same
+// date, time, direction and file field, "COM-AND error" where the bytes
+// stand, the reason code read from column 51, the protocol at 62.
+std::string format_abort_line(const TimingFields& f, int reason);

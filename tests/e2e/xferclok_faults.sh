@@ -64,6 +64,11 @@ for entry in "exit 3:3" "kill -KILL \$\$:137" "true:0"; do
   status=$?
   [ "$status" = "$expected" ] || fail "exit status $status, not $expected"
   [ "$(lines_in_log)" = 1 ] || fail "the transfer is not logged"
+  if [ "$expected" = 0 ]; then
+    grep -q 'COM-AND error' "$TIMLOG" && fail "a transfer logged as an abort"
+  else
+    [ "$(cut -c35-47 "$TIMLOG")" = "COM-AND error" ] || fail "not logged as an abort: $(cat -A "$TIMLOG")"
+  fi
 done
 
 # ---- stop signals sent to XFERCLOK ------------------------------------------
@@ -110,7 +115,7 @@ line=$(cat "$TIMLOG")
 [ "$(grep -c "Control Characters Logged As _" err.txt)" = 2 ] || fail "warnings: $(cat err.txt)"
 
 # ---- --help and --version ---------------------------------------------------
-for entry in "--help:Usage Is As Follows:" "--version:XFERCLOK 1.0"; do
+for entry in "--help:Usage: xferclok DIRECTION FILE RATE PROTOCOL \"COMMAND\"" "--version:XFERCLOK 1.0"; do
   option=${entry%%:*}
   first_line=${entry#*:}
   case_name=$option
@@ -123,7 +128,7 @@ for entry in "--help:Usage Is As Follows:" "--version:XFERCLOK 1.0"; do
   [ -e "$TIMLOG" ] && fail "the log was opened"
 done
 case_name=--help
-"$xferclok" --help | grep -qxF 'ARG5 = Protocol DOS Command Within Double Quotes' || fail "no usage text"
+"$xferclok" --help | grep -qx '  TIMLOG .*' || fail "TIMLOG not in the help"
 
 ((failures == 0)) || { echo "$failures failure(s)"; exit 1; }
 echo "xferclok faults ok"

@@ -11,9 +11,9 @@ cd "$work"
 export TZ=UTC
 fail() { echo "FAIL: $*"; exit 1; }
 
-# Without TIMLOG and without a terminal on stdin: the message, no wait.
+# Without TIMLOG and without a controlling terminal: the message, no wait.
 status=0
-env -u TIMLOG timeout 10 "$xferclok" Dnl x.zip 2400 ZMODEM true </dev/null >out.txt 2>err.txt || status=$?
+env -u TIMLOG timeout 10 setsid -w "$xferclok" Dnl x.zip 2400 ZMODEM true </dev/null >out.txt 2>err.txt || status=$?
 [ "$status" = 1 ] || fail "TIMLOG unset: exit status $status"
 grep -qx "Set Environment Variable TIMLOG" err.txt || fail "TIMLOG unset: no message"
 

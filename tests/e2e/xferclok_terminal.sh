@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # XFERCLOK started from an interactive shell in a real terminal (tmux): the
-# command has the terminal, so Ctrl-C typed there ends the command (the
-# transfer is logged, exit 130) and Ctrl-Z stops the job until "fg"; a
+# command has the terminal, so Ctrl-C typed there ends the command (logged
+# as an aborted transfer, exit 130) and Ctrl-Z stops the job until "fg"; a
 # SIGTERM during the wait for a key gives the terminal back in its own modes.
 #   bash xferclok_terminal.sh BUILD_DIR
 set -euo pipefail
@@ -37,14 +37,15 @@ tmux new-session -d -s "$session" -x 100 -y 30 -c "$work" \
   "env -i PATH='$PATH' HOME='$work' TERM=xterm TZ=UTC TIMLOG='$work/timing.log' HISTFILE=/dev/null PS1='ready$ ' bash --norc --noprofile -i"
 wait_for 'ready$'
 
-# Ctrl-C reaches the command only: XFERCLOK logs the transfer and reports the
-# command's end by SIGINT.
+# Ctrl-C reaches the command only: XFERCLOK logs the cut transfer as an abort
+# and reports the command's end by SIGINT.
 type_line "'$xferclok' Dnl x.zip 9600 ZMODEM 'echo \$((6*7))started; sleep 30'; echo status=\$((6*7))\$?"
 wait_for 42started
 sleep 1.2
 tmux send-keys -t "$session" C-c
 wait_for "status=42130"
 [ "$(wc -l <timing.log)" = 1 ] || fail "the transfer was not logged once: $(cat -A timing.log)"
+[ "$(cut -c35-47 timing.log)" = "COM-AND error" ] || fail "the cut transfer is not an abort: $(cat -A timing.log)"
 
 # Ctrl-Z stops the job and gives the shell the terminal; fg lets it finish.
 type_line "'$xferclok' Upl x.zip 9600 ZMODEM 'echo \$((6*7))going; sleep 2; echo \$((6*7))done'"

@@ -9,13 +9,16 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <sys/wait.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
 
+#include "tallex_columns.h"
 #include "timer/log_file.h"
+#include "timer/xferclok.h"
 
 namespace {
 
@@ -294,6 +297,149 @@ TEST(LocalTime, BreaksDownTheCalendarTime) {
   EXPECT_EQ(t.minute, 45);
   if (saved) setenv("TZ", saved_tz.c_str(), 1); else unsetenv("TZ");
   tzset();
+}
+
+}  // namespace
+
+namespace {
+
+// Real commands through the real system, the date held still.
+TEST(RealCommands, EachGivesItsLineOrNone) {
+  const std::string dir = scratch_file("real");
+  ASSERT_EQ(std::system(("rm -rf '" + dir + "' && mkdir '" + dir + "'").c_str()), 0);
+  const std::string log = dir + "/LOG";
+  const std::string small = dir + "/small.zip";
+  const std::string sparse = dir + "/sparse.bin";
+  std::ofstream(small, std::ios::binary) << std::string(2400, 'x');
+  std::ofstream(sparse, std::ios::binary).close();
+  ASSERT_EQ(truncate(sparse.c_str(), 1'610'612'736), 0);
+  struct Case {
+    const char* command;
+    const std::string* file;
+    int status;
+    const char* aborted;  // the line from column 34 on; nullptr: a transfer, or none
+    std::int64_t bytes;   // -1: no line
+  };
+  const char* abort_tail = "COM-AND error     0         ZMODEM  \r\n";
+  const Case cases[] = {
+      {"sleep 0.3", &small, 0, nullptr, 2400},
+      {"sleep 1.2; exit 3", &small, 3, abort_tail, 0},
+      {"kill -KILL $$", &small, 128 + SIGKILL, abort_tail, 0},
+      {"no-such-transfer-program-xyz 2>/dev/null", &small, 127, nullptr, -1},
+      {"true", &sparse, 0, nullptr, 1'610'612'736},
+  };
+  for (const Case& c : cases) {
+    unlink(log.c_str());
+    TimerSystem sys = real_timer_system();
+    sys.environment = [&](const char*) { return log.c_str(); };
+    sys.local_time = [](std::int64_t) { return CalendarTime{2026, 3, 5, 23, 59}; };
+    sys.write_err = [](std::string_view) {};
+    const int status = run_xferclok({"Dnl", *c.file, "9600", "ZMODEM", c.command}, sys);
+    EXPECT_EQ(status, c.status) << c.command;
+    const std::string logged = read_file(log);
+    if (c.bytes < 0) {
+      EXPECT_EQ(logged, "") << c.command;
+      continue;
+    }
+    ASSERT_GT(logged.size(), 34u) << c.command;
+    EXPECT_EQ(logged.substr(0, 21), " 3/05/26 23:59:  Dnl ") << c.command;
+    if (c.aborted != nullptr) {
+      EXPECT_EQ(logged.substr(34), c.aborted) << c.command;
+      continue;
+    }
+    // The seconds depend on the machine's load; at least 1, and read right.
+    const TallexTransfer read = tallex_read(logged);
+    EXPECT_EQ(read.bytes, c.bytes) << logged;
+    EXPECT_GE(read.total_seconds(), 1) << logged;
+    EXPECT_LT(read.total_seconds(), 60) << logged;
+    EXPECT_EQ(logged.substr(62), "ZMODEM  \r\n") << logged;
+    EXPECT_FALSE(read.aborted) << logged;
+  }
+  std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// A fresh session whose controlling terminal is `control`, with standard
+// input `input`, runs the wait for a key on the controlling terminal.
+pid_t start_key_wait(const PseudoTerminal& control, const PseudoTerminal& input) {
+  const pid_t child = fork();
+  if (child != 0) return child;
+  setsid();
+  const int terminal = open(control.slave_name.c_str(), O_RDWR);
+  const int in = open(input.slave_name.c_str(), O_RDWR | O_NOCTTY);
+  if (terminal < 0 || in < 0) _exit(100);
+  dup2(in, STDIN_FILENO);
+  const KeyWait wait = wait_for_key_on_controlling_terminal();
+  _exit(wait.waited ? 10 + wait.cut_by_signal : 0);
+}
+
+void wait_until_raw(const PseudoTerminal& terminal) {
+  const int slave = open(terminal.slave_name.c_str(), O_RDWR | O_NOCTTY);
+  termios modes{};
+  for (int i = 0; i < 2000 && tcgetattr(slave, &modes) == 0 && (modes.c_lflag & ICANON); ++i) usleep(1000);
+  close(slave);
+}
+
+TEST(WaitForKey, ReadsTheControllingTerminalAndNeverStandardInput) {
+  PseudoTerminal control, modem;
+  if (control.slave_name.empty() || modem.slave_name.empty()) GTEST_SKIP() << "no pseudo-terminals here";
+  // The byte on standard input (the modem line) is the remote's: left alone.
+  ASSERT_EQ(write(modem.master, "m", 1), 1);
+  const pid_t child = start_key_wait(control, modem);
+  wait_until_raw(control);
+  ASSERT_EQ(write(control.master, "k", 1), 1);
+  EXPECT_EQ(exit_code_of(child), 10);
+  const int slave = open(modem.slave_name.c_str(), O_RDWR | O_NOCTTY);
+  termios raw{};
+  tcgetattr(slave, &raw);
+  raw.c_lflag &= static_cast<tcflag_t>(~ICANON);
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 5;
+  tcsetattr(slave, TCSANOW, &raw);
+  char got = 0;
+  EXPECT_EQ(read(slave, &got, 1), 1);
+  EXPECT_EQ(got, 'm');
+  close(slave);
+
+  // Without a controlling terminal there is no wait, whatever stdin is.
+  const pid_t detached = fork();
+  if (detached == 0) {
+    setsid();
+    const int in = open(modem.slave_name.c_str(), O_RDWR | O_NOCTTY);
+    dup2(in, STDIN_FILENO);
+    _exit(wait_for_key_on_controlling_terminal().waited ? 1 : 0);
+  }
+  EXPECT_EQ(exit_code_of(detached), 0);
+}
+
+TEST(WaitForKey, TerminalThatGoesAwayIsAHangup) {
+  PseudoTerminal modem;
+  auto control = std::make_unique<PseudoTerminal>();
+  if (control->slave_name.empty() || modem.slave_name.empty()) GTEST_SKIP() << "no pseudo-terminals here";
+  // The session leader (the shell, in life) ignores the hangup; the waiter
+  // is a foreground job of its own, so only the terminal tells it.
+  const pid_t leader = fork();
+  if (leader == 0) {
+    // Only the test holds the other end, so that closing it hangs up.
+    close(control->master);
+    close(modem.master);
+    signal(SIGHUP, SIG_IGN);
+    setsid();
+    const int terminal = open(control->slave_name.c_str(), O_RDWR);
+    if (terminal < 0) _exit(100);
+    const pid_t waiter = fork();
+    if (waiter == 0) {
+      setpgid(0, 0);
+      signal(SIGTTOU, SIG_IGN);
+      tcsetpgrp(terminal, getpgrp());
+      signal(SIGHUP, SIG_IGN);  // a stray hangup signal must not decide it
+      const KeyWait wait = wait_for_key_on_controlling_terminal();
+      _exit(wait.waited ? 10 + wait.cut_by_signal : 0);
+    }
+    _exit(exit_code_of(waiter));
+  }
+  wait_until_raw(*control);
+  control.reset();  // the terminal's other end closes
+  EXPECT_EQ(exit_code_of(leader), 10 + SIGHUP);
 }
 
 }  // namespace

@@ -1,19 +1,26 @@
-// Reads a TimingLine the way TALLEX reads a transfer line: punctuation
-// blanked, the text ending at CR or LF, numbers read from fixed columns with
-// leading blanks skipped, names taken from fixed column ranges.
+// Reads a TimingLine the way TALLEX reads a transfer line, at the columns of
+// TALLEX's own table: punctuation blanked, the text ending at CR or LF,
+// numbers read from fixed columns as atoi reads them (blanks, a sign, digits),
+// names taken from fixed column ranges.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "stats/log_columns.h"
+
 struct TallexTransfer {
   std::string date;      // columns 0-7, as sanitised
-  std::string file;      // columns 21-33, blanks kept
+  std::string file;      // 13 columns, blanks kept
   std::int64_t bytes = 0;
   std::int64_t hours = 0, minutes = 0, seconds = 0;
-  std::string protocol;  // columns 62-74, trailing blanks removed
-  std::string keyword;   // columns 17-20
+  std::string protocol;  // 13 columns, trailing blanks removed
+  std::string keyword;   // "Upl " or "Dnl "
+  bool aborted = false;  // "COM-AND error" where the bytes stand
+  std::int64_t reason = 0;
+
+  std::int64_t total_seconds() const { return hours * 3600 + minutes * 60 + seconds; }
 };
 
 inline std::string tallex_sanitise(std::string_view line) {
@@ -29,9 +36,11 @@ inline std::string tallex_sanitise(std::string_view line) {
 inline std::int64_t tallex_number_at(const std::string& line, std::size_t column) {
   std::size_t i = column;
   while (i < line.size() && line[i] == ' ') ++i;
+  bool negative = false;
+  if (i < line.size() && (line[i] == '-' || line[i] == '+')) negative = line[i++] == '-';
   std::int64_t value = 0;
   for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) value = value * 10 + (line[i] - '0');
-  return value;
+  return negative ? -value : value;
 }
 
 inline std::string tallex_text_at(const std::string& line, std::size_t first, std::size_t count) {
@@ -40,16 +49,19 @@ inline std::string tallex_text_at(const std::string& line, std::size_t first, st
 }
 
 inline TallexTransfer tallex_read(std::string_view raw) {
+  namespace col = log_columns;
   const std::string line = tallex_sanitise(raw);
   TallexTransfer t;
-  t.date = tallex_text_at(line, 0, 8);
-  t.keyword = tallex_text_at(line, 17, 4);
-  t.file = tallex_text_at(line, 21, 13);
-  t.bytes = tallex_number_at(line, 34);
-  t.hours = tallex_number_at(line, 43);
-  t.minutes = tallex_number_at(line, 46);
-  t.seconds = tallex_number_at(line, 49);
-  t.protocol = tallex_text_at(line, 62, 13);
+  t.date = tallex_text_at(line, col::kDate, col::kDateChars);
+  t.keyword = tallex_text_at(line, col::kMessage, 4);
+  t.file = tallex_text_at(line, col::kFile, col::kFileChars);
+  t.aborted = tallex_text_at(line, col::kAbortTag, 13) == "COM-AND error";
+  if (t.aborted) t.reason = tallex_number_at(line, col::kComandReason);
+  else t.bytes = tallex_number_at(line, col::kBytes);
+  t.hours = tallex_number_at(line, col::kHours);
+  t.minutes = tallex_number_at(line, col::kMinutes);
+  t.seconds = tallex_number_at(line, col::kSeconds);
+  t.protocol = tallex_text_at(line, col::kProtocol, col::kProtocolChars);
   while (!t.protocol.empty() && t.protocol.back() == ' ') t.protocol.pop_back();
   return t;
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -25,13 +27,6 @@ TimingFields sample_fields() {
   f.efficiency = transfer_efficiency(123456 / 600, 2400);
   f.protocol = "ZMODEM";
   return f;
-}
-
-std::string without_blanks(const std::string& s) {
-  std::string out;
-  for (char c : s)
-    if (c != ' ') out.push_back(c);
-  return out;
 }
 
 std::string one_decimal(float value) {
@@ -123,56 +118,65 @@ TEST(TimingLine, TwoDigitMonthAndTwentyCharacterProtocol) {
             "12/31/89 00:00:  Upl C:\\DL\\ABC.ZI       0 ( 0:10:00)     0.0% ABCDEFGHIJKLMNOPQRST  \r\n");
 }
 
-// Wide figures: which lines TALLEX can still read field by field.
-TEST(TimingLine, WideFiguresStayReadableWhereALayoutExists) {
+// The efficiency as the line shows it, between the blanks and the "%".
+double shown_efficiency(const std::string& line) {
+  const std::size_t percent = line.rfind('%');
+  std::size_t start = percent;
+  while (start > 0 && line[start - 1] != ' ' && line[start - 1] != ')') --start;
+  return std::strtod(line.substr(start, percent - start).c_str(), nullptr);
+}
+
+void expect_read_by_tallex(const TimingFields& f, const std::string& line) {
+  const TallexTransfer read = tallex_read(line);
+  EXPECT_EQ(read.keyword, "Dnl ") << line;
+  EXPECT_EQ(read.file, "X.ZIP        ") << line;
+  EXPECT_EQ(read.bytes, f.size) << line;
+  EXPECT_EQ(read.total_seconds(), f.elapsed) << line;
+  const std::string protocol(f.protocol);
+  EXPECT_EQ(line.substr(62, protocol.size() + 4), protocol + "  \r\n") << line;
+  ASSERT_GT(line.size(), 61u);
+  EXPECT_NE(line[61], '\0');
+}
+
+// Wide figures, as fast links and large files give them.
+TEST(TimingLine, WideFiguresKeepTheColumnsTallexReads) {
   struct Case {
     std::int64_t size;
     std::int64_t elapsed;
-    float efficiency;
-    bool bytes_and_time_read_right;  // otherwise the plain line
-    bool protocol_at_62;
+    const char* from_size_on;  // the line from column 34 up to the protocol
   };
   const Case cases[] = {
-      {1234567, 3725, 85.4f, true, true},
-      {12345678, 3725, 85.4f, true, true},        // 8 digits: the blank before "(" goes
-      {12345678, 36061, 85.4f, true, true},
-      {123456789, 3725, 85.4f, true, true},       // 9 digits: "(" at 43, hour at 44
-      {123456789, 36061, 85.4f, true, true},      // hours 44-45, minutes read past ":" at 46
-      {123456789, 360061, 85.4f, false, false},   // 100 hours do not fit after 9 digits
-      {1234567, 360061, 85.4f, true, true},       // hours 43-45
-      {12345678, 360061, 85.4f, true, true},
-      {1234567, 3600120, 85.4f, false, false},    // 1000 hours reach column 46
-      {1234567890, 3725, 85.4f, false, false},    // 10 digits reach column 43
-      {1234567, 3725, 1234567.8f, true, true},    // 9 characters: every blank around it goes
-      {123456789, 36061, 123456.8f, true, true},  // 8 characters after a widened time
-      {123456789, 36061, 1234567.8f, true, false},
-      {1234567, 3725, 123456789.0f, true, false},
+      {12345678, 3725, "12345678( 1:02:05)    85.4% "},   // the blank before "(" goes
+      {123456789, 36061, "123456789(10:01:01)   85.4% "},  // "(" at 43
+      {1234567, 360061, "1234567 (100:01:01)   85.4% "},   // hours 43-45
+      {123456789, 360061, "123456789(0:99:354121) 85.4%"},  // 0 hours, the minutes and seconds of the time
+      {1234567, 3600120, "1234567 ( 0:99:3594180)85.4%"},
+      {999999999, 1, "999999999(0:00:01)416666656%"},        // the decimal goes, not the columns
+      {1100000000, 1, "1100000000(:00:01)458333344%"},       // the last size digit, 0, is read as the hours
+      {1610612736, 20, "1610612736(:00:-21580)3.4e7%"},      // 6 read as hours, less 21580 s
+      {2147483647, 25300, "2147483647(:01:40) 35366.7% "},    // 7 read as hours, and 1:40 more
+      {1234567890, 3725, "1234567890(:62:05)    85.4% "},     // 0 read as hours: 62 minutes
   };
   for (const Case& c : cases) {
     TimingFields f = sample_fields();
     f.size = c.size;
     f.elapsed = c.elapsed;
-    f.efficiency = c.efficiency;
+    f.efficiency = c.elapsed == 3725 || c.elapsed % 3600 == 61 || c.elapsed == 3600120
+                       ? 85.4f
+                       : transfer_efficiency(c.size / c.elapsed, 2400);
     const std::string line = format_timing_line(f);
-    const TallexTransfer read = tallex_read(line);
-    const bool read_right = read.bytes == c.size && read.hours == c.elapsed / 3600 &&
-                            read.minutes == c.elapsed % 3600 / 60 && read.seconds == c.elapsed % 60 &&
-                            read.file == "X.ZIP        ";
-    EXPECT_EQ(read_right, c.bytes_and_time_read_right) << line;
-    EXPECT_EQ(read.protocol == "ZMODEM", c.protocol_at_62) << line;
-    if (!c.bytes_and_time_read_right) {
-      EXPECT_EQ(line, format_plain_timing_line(f));
-    }
+    EXPECT_EQ(line.substr(34), std::string(c.from_size_on) + "ZMODEM  \r\n") << c.size << " " << c.elapsed;
+    expect_read_by_tallex(f, line);
   }
 }
 
-// Over a grid of figures: a line differs from the classic one only by blanks,
-// differs at all only when that keeps it readable, and the classic figures
-// always give the classic line.
-TEST(TimingLine, GivesUpOnlyBlanksAndOnlyToStayReadable) {
-  const std::int64_t sizes[] = {0, 7, 1234567, 12345678, 123456789, 1234567890};
-  const std::int64_t times[] = {1, 3725, 36061, 360061, 3600120};
-  const float efficiencies[] = {0.0f, 85.4f, 1234.5f, 99999.9f, 999999.9f, 1234567.8f, 123456789.0f};
+// Over a grid of figures: TALLEX reads every field right, the protocol stands
+// at 62, the efficiency shown is the efficiency to the digits it keeps, and
+// the classic figures give the classic line.
+TEST(TimingLine, EverySizeUpToThirtyTwoBitsIsReadRight) {
+  const std::int64_t sizes[] = {0, 7, 1234567, 12345678, 123456789, 999999999, 1000000000, 1610612736, 2147483647};
+  const std::int64_t times[] = {1, 59, 3599, 3725, 25199, 36061, 360061, 3600120, 9999999};
+  const float efficiencies[] = {0.0f, 85.4f, 999.9f, 1234.5f, 99999.9f, 1234567.8f, 123456789.0f, 2.1e11f};
   const char* protocols[] = {"ZMODEM", "", "ABCDEFGHIJKLMNOPQRST"};
   for (std::int64_t size : sizes)
     for (std::int64_t elapsed : times)
@@ -184,22 +188,21 @@ TEST(TimingLine, GivesUpOnlyBlanksAndOnlyToStayReadable) {
           f.efficiency = efficiency;
           f.protocol = protocol;
           const std::string line = format_timing_line(f);
-          const std::string plain = format_plain_timing_line(f);
-          ASSERT_EQ(without_blanks(line), without_blanks(plain)) << line;
-          ASSERT_EQ(line.substr(line.size() - 4), "  \r\n");
           const bool classic_widths = size < 10000000 && elapsed < 360000 && efficiency < 1000.0f;
           if (classic_widths) {
-            ASSERT_EQ(line, plain);
+            ASSERT_EQ(line, format_plain_timing_line(f));
           }
-          if (line == plain) continue;
-          const TallexTransfer read = tallex_read(line);
-          EXPECT_EQ(read.bytes, size) << line;
-          EXPECT_EQ(read.hours, elapsed / 3600) << line;
-          EXPECT_EQ(read.minutes, elapsed % 3600 / 60) << line;
-          EXPECT_EQ(read.seconds, elapsed % 60) << line;
-          if (efficiency < 1000000.0f) {
-            EXPECT_EQ(line.substr(62, std::string(protocol).size() + 2), std::string(protocol) + "  ") << line;
+          expect_read_by_tallex(f, line);
+          if (line.find('%') != std::string::npos) {
+            const double shown = shown_efficiency(line);
+            const double value = efficiency;
+            const std::string shown_text = line.substr(line.rfind(')') + 1);
+            const double tolerance = shown_text.find('e') < shown_text.find('%')   ? value * 0.5
+                                     : shown_text.find('.') < shown_text.find('%') ? 0.051
+                                                                                   : 0.51;
+            EXPECT_LE(std::abs(shown - value), tolerance) << line;
           }
+          if (::testing::Test::HasFailure()) return;
         }
 }
 

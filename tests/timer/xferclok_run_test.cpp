@@ -41,12 +41,14 @@ class ScratchDir {
   std::string path_;
 };
 
+constexpr std::int64_t kSecond = 1'000'000'000;
+
 // The system as a test sets it up, recording what the run asked of it.
 struct FakeSystem {
-  std::deque<std::int64_t> clock_readings{1000, 1600};
+  std::int64_t end_time = 1600;
   CalendarTime calendar{1989, 7, 4, 14, 5};
   std::map<std::string, std::string> environment;
-  CommandOutcome command_outcome;
+  CommandOutcome command_outcome{true, 0, 0, 0, 600 * kSecond};
   FileSizeLookup size{true, 123456, 0};
 
   std::vector<std::string> commands;
@@ -59,11 +61,7 @@ struct FakeSystem {
 
   TimerSystem system() {
     TimerSystem sys;
-    sys.now = [this] {
-      const std::int64_t t = clock_readings.front();
-      if (clock_readings.size() > 1) clock_readings.pop_front();
-      return t;
-    };
+    sys.now = [this] { return end_time; };
     sys.local_time = [this](std::int64_t t) {
       broken_down.push_back(t);
       return calendar;
@@ -139,7 +137,7 @@ TEST_F(XferclokRun, TimesTheCommandAndAppendsItsLine) {
 
 TEST_F(XferclokRun, LinesOfLaterRunsFollowInOrder) {
   ASSERT_EQ(run({"Upl", "a.zip", "9600", "KERMIT", "sz a.zip"}), 0);
-  fake.clock_readings = {5000, 5001};
+  fake.command_outcome.ran_ns = kSecond;
   fake.size.bytes = 1000;
   ASSERT_EQ(run({"Dnl", "/home/u/dl/file.tar.gz", "300", "Xmodem", "rx file.tar.gz"}), 0);
   const std::string log = read_file(log_path);
@@ -194,18 +192,26 @@ TEST_F(XferclokRun, RateWithoutDigitsIsZeroAndGivesNoEfficiency) {
   EXPECT_NE(read_file(log_path).find(")     0.0% ZMODEM"), std::string::npos);
 }
 
-TEST_F(XferclokRun, CommandWithinOneSecondLogsNothing) {
-  // Not even the warning about a file that is missing: its size is not used.
-  for (bool file_there : {true, false}) {
-    for (std::int64_t end : {1000, 999}) {
-      fake.clock_readings = {1000, end};
-      fake.size = file_there ? FileSizeLookup{true, 123456, 0} : FileSizeLookup{false, 0, ENOENT};
-      fake.err.clear();
-      EXPECT_EQ(run({"Dnl", "x.zip", "2400", "ZMODEM", "rz"}), 0);
-      EXPECT_EQ(fake.err, kBannerText + "syscall=[rz]\n") << (file_there ? "file there" : "file missing");
-    }
+TEST_F(XferclokRun, RunTimeIsRoundedToTheNearestSecondAndNeverBelowOne) {
+  struct Case {
+    std::int64_t ran_ms;
+    const char* time_and_efficiency;
+  };
+  const Case cases[] = {
+      {0, "( 0:00:01) 51440.0%"},  // a run too short to measure still moved the file
+      {290, "( 0:00:01) 51440.0%"},
+      {1499, "( 0:00:01) 51440.0%"},
+      {1500, "( 0:00:02) 25720.0%"},
+      {600400, "( 0:10:00)    85.4%"},
+  };
+  for (const Case& c : cases) {
+    fake.command_outcome.ran_ns = c.ran_ms * 1'000'000;
+    ASSERT_EQ(unlink(log_path.c_str()) == 0 || errno == ENOENT, true);
+    EXPECT_EQ(run({"Dnl", "x.zip", "2400", "ZMODEM", "rz"}), 0);
+    EXPECT_EQ(read_file(log_path),
+              std::string(" 7/04/89 14:05:  Dnl X.ZIP         123456 ") + c.time_and_efficiency + " ZMODEM  \r\n")
+        << c.ran_ms;
   }
-  EXPECT_EQ(read_file(log_path), "");
 }
 
 TEST_F(XferclokRun, MissingTimlogWaitsForAKey) {
@@ -248,7 +254,6 @@ TEST_F(XferclokRun, YearIsTakenModuloHundred) {
   };
   for (const Case& c : {Case{2000, " 0"}, Case{2005, " 5"}, Case{1999, "99"}, Case{2026, "26"}}) {
     fake.calendar.year = c.year;
-    fake.clock_readings = {1000, 1600};
     ASSERT_EQ(run({"Dnl", "x.zip", "2400", "ZMODEM", "rz"}), 0);
   }
   std::istringstream log(read_file(log_path));
@@ -273,7 +278,7 @@ TEST_F(XferclokRun, WideSizesAndLongNamesReadBackAsTallexReadsThem) {
       {123456789, 3725, "x.zip", "X.ZIP        "},
   };
   for (const Case& c : cases) {
-    fake.clock_readings = {1000, 1000 + c.elapsed};
+    fake.command_outcome.ran_ns = c.elapsed * kSecond;
     fake.size.bytes = c.size;
     ASSERT_EQ(unlink(log_path.c_str()) == 0 || errno == ENOENT, true);
     ASSERT_EQ(run({"Upl", c.pathname, "9600", "ZModem-90 (Long Name)", "sz"}), 0);
@@ -286,20 +291,47 @@ TEST_F(XferclokRun, WideSizesAndLongNamesReadBackAsTallexReadsThem) {
   }
 }
 
-TEST_F(XferclokRun, CommandsOwnFailureIsTheExitStatusAndTheLineIsStillWritten) {
+TEST_F(XferclokRun, FailedCommandIsLoggedAsAnAbortAndKeepsItsStatus) {
+  const std::string abort_line =
+      " 7/04/89 14:05:  Dnl X.ZIP        COM-AND error     0         ZMODEM  \r\n";
   struct Case {
     int command_status;
-    std::int64_t end;  // 1000 + 600 writes a line, 1000 none
+    const char* logged;  // nullptr: no line
   };
-  const std::string line = " 7/04/89 14:05:  Dnl X.ZIP         123456 ( 0:10:00)    85.4% ZMODEM  \r\n";
-  std::string expected_log;
-  for (const Case& c : {Case{3, 1600}, Case{130, 1600}, Case{0, 1600}, Case{3, 1000}}) {
-    fake.clock_readings = {1000, c.end};
+  const Case cases[] = {
+      {3, abort_line.c_str()},
+      {128 + SIGKILL, abort_line.c_str()},  // killed by a signal XFERCLOK did not pass on
+      {128 + SIGINT, abort_line.c_str()},   // Ctrl-C typed on the command's terminal
+      {127, nullptr},                       // the shell found no such command
+      {126, nullptr},                       // nor one it could execute
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(unlink(log_path.c_str()) == 0 || errno == ENOENT, true);
+    fake.err.clear();
+    fake.sized_paths.clear();
     fake.command_outcome.exit_status = c.command_status;
     EXPECT_EQ(run({"Dnl", "x.zip", "2400", "ZMODEM", "rz"}), c.command_status);
-    if (c.end > 1000) expected_log += line;
-    EXPECT_EQ(read_file(log_path), expected_log) << c.command_status;
+    EXPECT_EQ(read_file(log_path), c.logged ? c.logged : "") << c.command_status;
+    EXPECT_EQ(fake.err, kBannerText + "syscall=[rz]\n" + (c.logged ? c.logged : "")) << c.command_status;
+    // A failed transfer's file is not sized: its size is not logged.
+    EXPECT_TRUE(fake.sized_paths.empty());
   }
+  const TallexTransfer read = tallex_read(abort_line);
+  EXPECT_TRUE(read.aborted);
+  EXPECT_EQ(read.reason, 0);
+  EXPECT_EQ(read.file, "X.ZIP        ");
+  EXPECT_EQ(read.protocol, "ZMODEM");
+}
+
+TEST_F(XferclokRun, SizeBeyondThirtyTwoBitsIsLoggedAtTheLargestWithAWarning) {
+  fake.size.bytes = 3'221'225'472;
+  EXPECT_EQ(run({"Upl", "big.iso", "9600", "ZMODEM", "sz big.iso"}), 0);
+  const std::string line = read_file(log_path);
+  EXPECT_NE(fake.err.find("ARG2 Warning : big.iso Has 3221225472 Bytes, Logged As 2147483647\n"), std::string::npos);
+  const TallexTransfer read = tallex_read(line);
+  EXPECT_EQ(read.bytes, 2147483647);
+  EXPECT_EQ(read.total_seconds(), 600);
+  EXPECT_EQ(read.protocol, "ZMODEM");
 }
 
 TEST_F(XferclokRun, StopSignalCancelsTheTransferWithoutALine) {
@@ -349,7 +381,6 @@ TEST_F(XferclokRun, ControlBytesInLoggedFieldsBecomeUnderscores) {
     ASSERT_EQ(unlink(log_path.c_str()) == 0 || errno == ENOENT, true);
     fake.err.clear();
     fake.sized_paths.clear();
-    fake.clock_readings = {1000, 1600};
     ASSERT_EQ(run({"Dnl", c.pathname, "2400", c.protocol, "rz"}), 0);
     const std::string line = std::string(" 7/04/89 14:05:  Dnl ") + c.logged + "  \r\n";
     EXPECT_EQ(read_file(log_path), line) << c.pathname;
@@ -362,17 +393,27 @@ TEST_F(XferclokRun, ControlBytesInLoggedFieldsBecomeUnderscores) {
 TEST_F(XferclokRun, HelpAndVersionRunNothing) {
   struct Case {
     std::vector<std::string> args;
-    std::string out;
+    std::vector<std::string> parts;  // in this order; the first starts the text
   };
+  const std::vector<std::string> help = {
+      "Usage: xferclok DIRECTION FILE RATE PROTOCOL \"COMMAND\"\n",
+      "\n  DIRECTION  Upl or Dnl", "\n  COMMAND ", "\nEnvironment:\n  TIMLOG ", "\nExit status:\n  0 ",
+      "\n  129, 130, 143 ", "\nExample:\n  TIMLOG=$HOME/COM-AND.LOG xferclok Upl file.zip 2400 ZMODEM \"sz file.zip\"\n"};
   const Case cases[] = {
-      {{"--help"}, kUsageText + "TIMLOG = Log File The Line Is Appended To\n"},
-      {{"--help", "Dnl", "x.zip", "2400", "ZMODEM", "rz"}, kUsageText + "TIMLOG = Log File The Line Is Appended To\n"},
-      {{"--version"}, "XFERCLOK 1.0\n"},
+      {{"--help"}, help},
+      {{"--help", "Dnl", "x.zip", "2400", "ZMODEM", "rz"}, help},
+      {{"--version"}, {"XFERCLOK 1.0\n"}},
   };
   for (const Case& c : cases) {
     fake.out.clear();
     EXPECT_EQ(run(c.args), 0);
-    EXPECT_EQ(fake.out, c.out);
+    EXPECT_EQ(fake.out.rfind(c.parts.front(), 0), 0u) << fake.out;
+    std::size_t at = 0;
+    for (const std::string& part : c.parts) {
+      at = fake.out.find(part, at);
+      EXPECT_NE(at, std::string::npos) << part;
+    }
+    EXPECT_EQ(fake.out.back(), '\n');
     EXPECT_EQ(fake.err, "");
   }
   EXPECT_TRUE(fake.commands.empty());
