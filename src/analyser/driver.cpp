@@ -125,7 +125,10 @@ void read_log(Tallex& t) {
   // The switches as the command line left them, read once before the run.
   s.opts = switches.opts;
   if (switches.mono) t.win.display_kind = kDisplayMono;
-  if (s.opts.help_requested != 0) help_screen(t);  // ends the program
+  if (s.opts.help_requested != 0) {
+    help_screen(t);
+    driver_exit(t);
+  }
   if (t.win.display_kind == kDisplayMono) s.colours = ColourScheme{7, 7, 7, 7, 7};
 
   draw_processing_screen(t.stats);

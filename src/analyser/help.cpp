@@ -80,10 +80,7 @@ void help_screen(Tallex& t) {
   // cannot reach the viewer as a key of its own.
   kbd_read_key(t.win);
   win_close(t.win, h, window_attr);
-  if (t.stats.opts.help_requested != 0) {
-    if (t.win.display_kind == kDisplayColour) idle_display(t);
-    driver_exit(t);
-  }
+  if (t.stats.opts.help_requested != 0 && t.win.display_kind == kDisplayColour) idle_display(t);
 }
 
 void idle_display(Tallex& t) {

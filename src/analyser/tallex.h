@@ -100,7 +100,7 @@ void classify_line(Tallex& t);
 MenuResult month_rollover(Tallex& t);
 
 // The command-line help screen (-H and the viewer's H key); with
-// help_requested set it ends the program (after the idle display on colour).
+// help_requested set, the idle display follows on colour (the caller then ends the run).
 void help_screen(Tallex& t);
 void idle_display(Tallex& t);
 

@@ -88,7 +88,8 @@ TEST(HelpScreen, ExtendedKeyIsTakenWhole) {
   EXPECT_EQ(r.be.beeps, 0);
 }
 
-TEST(HelpScreen, RequestedHelpEndsTheProgram) {
+// The run ends after it (whole runs with -H are in scenario_test.cpp).
+TEST(HelpScreen, RequestedHelpShowsTheIdleDisplayOnColourOnly) {
   struct Case {
     std::int16_t display;
     bool idle_display;
@@ -97,7 +98,7 @@ TEST(HelpScreen, RequestedHelpEndsTheProgram) {
     HelpRig r("x y");
     r.t.win.display_kind = c.display;
     r.t.stats.opts.help_requested = 1;
-    EXPECT_THROW(help_screen(r.t), console::ProgramExit);
+    help_screen(r.t);
     EXPECT_EQ(!r.sp.writes.empty(), c.idle_display) << c.display;
   }
 }
