@@ -22,7 +22,8 @@ tests=(xferclok_roundtrip xferclok_terminal batch_goldens sameness tallex_termin
 faked() {  # instant, then the command
   local instant=$1
   shift
-  FAKETIME_DONT_RESET=1 faketime "$instant" "$@"
+  # faketime comes in through LD_PRELOAD, before a sanitizer build's runtime.
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" FAKETIME_DONT_RESET=1 faketime "$instant" "$@"
 }
 
 # The faked clock reaches the programs: XFERCLOK dates its line on the faked day.

@@ -15,6 +15,12 @@ fail() { echo "FAIL: $*"; exit 1; }
 [ -x "$build/tallex" ] && [ -x "$build/xferclok" ] || fail "programs not built"
 (cd "$build" && cpack -G DEB -B "$work/pkg" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; fail "cpack"; }
 deb=$(ls "$work"/pkg/*.deb | head -1)
+# Debug and sanitizer builds leave the checked (fortified) functions out.
+cache() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+fortified=yes
+if [ "$(cache CMAKE_BUILD_TYPE)" = Debug ] || [ "$(cache TALLEX_SANITIZE)" = ON ] || [ "$(cache TALLEX_FUZZ)" = ON ]; then
+  fortified=no
+fi
 
 # ---- control fields ----------------------------------------------------------
 field() { dpkg-deb -f "$deb" "$1"; }
@@ -42,7 +48,7 @@ for program in tallex xferclok; do
   readelf -l -W "$root/usr/bin/$program" | grep -q GNU_RELRO || fail "$program has no read-only relocations"
   readelf -d -W "$root/usr/bin/$program" | grep -qE '\(FLAGS\) +BIND_NOW' || fail "$program is not bound at start"
   symbols=$(readelf --dyn-syms -W "$root/usr/bin/$program")
-  grep -qE ' __[a-z]+_chk(@|$)' <<<"$symbols" || fail "$program calls no checked (fortified) function"
+  [ $fortified = no ] || grep -qE ' __[a-z]+_chk(@|$)' <<<"$symbols" || fail "$program calls no checked (fortified) function"
   grep -q ' __stack_chk_fail' <<<"$symbols" || fail "$program has no stack protector"
 done
 doc=$root/usr/share/doc/tallex
@@ -69,6 +75,7 @@ zcat "$doc/examples/COM-AND.LOG.gz" | cmp -s - "$src/examples/COM-AND.LOG" || fa
 if command -v lintian >/dev/null; then
   lintian --fail-on error "$deb" >"$work/lintian.txt" 2>&1 || { cat "$work/lintian.txt"; fail "lintian reports errors"; }
   lintian -I "$deb" >"$work/lintian-info.txt" 2>&1 || true
+  [ $fortified = yes ] || sed -i '/ hardening-no-fortify-functions /d' "$work/lintian-info.txt"
   grep -q ' hardening-' "$work/lintian-info.txt" && fail "lintian: $(grep ' hardening-' "$work/lintian-info.txt")"
 else
   echo "lintian not installed: the package is not checked by it"
