@@ -3,7 +3,7 @@
 # The reports it writes (STATS.MMY) and its printer file (F8) land in ./demo-reports.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-bash "$here/tools/ensure-packages.sh"
+bash "$here/tools/ensure-packages.sh" demo
 cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$here/build" -j "$(nproc)" --target tallex xferclok
 mkdir -p "$here/demo-reports"

@@ -4,7 +4,7 @@
 # then a bounded fuzzing run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/ensure-packages.sh
+bash tools/ensure-packages.sh test
 jobs=$(nproc)
 
 # The benchmark programs are built too, so that they keep up with the code.

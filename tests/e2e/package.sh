@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package: its control fields, its documents (copyright in Debian's
-# format, changelog and manual pages compressed with gzip -9n), stripped
-# programs that run from a scratch root, and no error from lintian when it is
-# installed. Then a packager's configure: without GoogleTest and tmux the
+# format; changelog, manual pages, README and sample log compressed with
+# gzip -9n), stripped and hardened programs that run from a scratch root, and
+# no error nor hardening tag from lintian when it is installed. Then a packager's configure: without GoogleTest and tmux the
 # tests are left out with a notice, the programs still build, and the
 # maintainer is the one given.
 #   bash package.sh BUILD_DIR SOURCE_DIR
@@ -15,6 +15,12 @@ fail() { echo "FAIL: $*"; exit 1; }
 [ -x "$build/tallex" ] && [ -x "$build/xferclok" ] || fail "programs not built"
 (cd "$build" && cpack -G DEB -B "$work/pkg" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; fail "cpack"; }
 deb=$(ls "$work"/pkg/*.deb | head -1)
+# Debug and sanitizer builds leave the checked (fortified) functions out.
+cache() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+fortified=yes
+if [ "$(cache CMAKE_BUILD_TYPE)" = Debug ] || [ "$(cache TALLEX_SANITIZE)" = ON ] || [ "$(cache TALLEX_FUZZ)" = ON ]; then
+  fortified=no
+fi
 
 # ---- control fields ----------------------------------------------------------
 field() { dpkg-deb -f "$deb" "$1"; }
@@ -36,6 +42,14 @@ root=$work/root
 for program in tallex xferclok; do
   sections=$(readelf -S -W "$root/usr/bin/$program")
   grep -qE '\.debug_|\.symtab' <<<"$sections" && fail "$program is not stripped"
+  # Hardened as Debian builds: position-independent, relocations read-only
+  # and bound at start, checked functions and the stack protector in use.
+  readelf -h -W "$root/usr/bin/$program" | grep -q 'Type: *DYN' || fail "$program is not position-independent"
+  readelf -l -W "$root/usr/bin/$program" | grep -q GNU_RELRO || fail "$program has no read-only relocations"
+  readelf -d -W "$root/usr/bin/$program" | grep -qE '\(FLAGS\) +BIND_NOW' || fail "$program is not bound at start"
+  symbols=$(readelf --dyn-syms -W "$root/usr/bin/$program")
+  [ $fortified = no ] || grep -qE ' __[a-z]+_chk(@|$)' <<<"$symbols" || fail "$program calls no checked (fortified) function"
+  grep -q ' __stack_chk_fail' <<<"$symbols" || fail "$program has no stack protector"
 done
 doc=$root/usr/share/doc/tallex
 [ "$(head -n 1 "$doc/copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
@@ -46,17 +60,23 @@ words() { tr -s ' \n' '  ' | sed 's/^ //; s/ $//'; }
   "$(sed -n '/^Permission/,$p' "$src/LICENSE" | words)" ] || fail "copyright and LICENSE differ in their terms"
 # gzip -9n: maximum compression flag (2), no file name (flag 8), no time stamp.
 gzip_header() { od -An -tx1 -N10 "$1" | tr -d ' \n'; }
-for f in "$doc/changelog.gz" "$root/usr/share/man/man1/tallex.1.gz" "$root/usr/share/man/man1/xferclok.1.gz"; do
+for f in "$doc/changelog.gz" "$doc/README.md.gz" "$doc/examples/COM-AND.LOG.gz" \
+  "$root/usr/share/man/man1/tallex.1.gz" "$root/usr/share/man/man1/xferclok.1.gz"; do
   [ -f "$f" ] || fail "missing: ${f#"$root"}"
   header=$(gzip_header "$f")
   [[ $header =~ ^1f8b08000000000002 ]] || fail "${f#"$root"} is not compressed with gzip -9n: $header"
 done
 zcat "$doc/changelog.gz" | head -n 1 | grep -qE '^tallex \(2\.6\) [a-z]+; urgency=' || fail "changelog"
 zcat "$root/usr/share/man/man1/xferclok.1.gz" | cmp -s - "$src/man/xferclok.1" || fail "xferclok.1.gz is not the page"
+zcat "$doc/README.md.gz" | cmp -s - "$src/README.md" || fail "README.md.gz is not the README"
+zcat "$doc/examples/COM-AND.LOG.gz" | cmp -s - "$src/examples/COM-AND.LOG" || fail "COM-AND.LOG.gz is not the sample log"
 
 # ---- lintian --------------------------------------------------------------------
 if command -v lintian >/dev/null; then
   lintian --fail-on error "$deb" >"$work/lintian.txt" 2>&1 || { cat "$work/lintian.txt"; fail "lintian reports errors"; }
+  lintian -I "$deb" >"$work/lintian-info.txt" 2>&1 || true
+  [ $fortified = yes ] || sed -i '/ hardening-no-fortify-functions /d' "$work/lintian-info.txt"
+  grep -q ' hardening-' "$work/lintian-info.txt" && fail "lintian: $(grep ' hardening-' "$work/lintian-info.txt")"
 else
   echo "lintian not installed: the package is not checked by it"
 fi

@@ -195,16 +195,16 @@ export_options=(--csv "$exports/csv" --json "$exports/months.json")
 # The log comes through a pipe that stalls halfway, so the run is surely
 # inside a month (its temporary open) when it is killed, however loaded the machine.
 mkfifo "$work/sigkill.fifo"
-{ head -n 500000 "$log"; exec sleep 600; } >"$work/sigkill.fifo" &
+{ head -n 120000 "$log"; exec sleep 600; } >"$work/sigkill.fifo" &  # four months and part of a fifth
 feeder=$!
 pids+=("$feeder")
 "$tallex" --batch -I - -O "$out" "${export_options[@]}" <"$work/sigkill.fifo" >/dev/null 2>"$out.err" &
 pid=$!
 pids+=("$pid")
 for _ in $(seq 1 12000); do
-  # Three months in place and the next one's temporary open: between a
-  # month's rename and the next month's open there is none to find.
-  [ "$(find "$out" -name 'STATS.*' -newer "$work/sigkill.start" | wc -l)" -ge 3 ] &&
+  # Four months in place and the fifth one's temporary open: the run then
+  # waits in the fifth month for the rest of the log.
+  [ "$(find "$out" -name 'STATS.*' -newer "$work/sigkill.start" | wc -l)" -ge 4 ] &&
     [ -n "$(find "$out" -name '.tallex-*')" ] && break
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.005

@@ -28,8 +28,11 @@ start() {  # dir, then the command line (environment first)
 
 # ---- a misspelt long option: the message and a pointer to --help, status 2 --
 case_name=unknown_option
-"$tallex" --bacth -I "$log" >"$work/out.txt" 2>"$work/err.txt"
+# In a folder of its own: a refusal that failed would write the reports there.
+mkdir "$work/misspelt"
+(cd "$work/misspelt" && exec "$tallex" --bacth -I "$log" >"$work/out.txt" 2>"$work/err.txt")
 status=$?
+[ -z "$(ls -A "$work/misspelt")" ] || fail "files written: $(ls -A "$work/misspelt")"
 [ "$status" = 2 ] || fail "exit status $status"
 [ "$(cat "$work/err.txt")" = "tallex: unknown option --bacth
 Try 'tallex --help'." ] || fail "stderr: $(cat "$work/err.txt")"

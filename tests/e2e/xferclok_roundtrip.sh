@@ -22,8 +22,12 @@ grep -qx "Set Environment Variable TIMLOG" err.txt || fail "TIMLOG unset: no mes
 head -c 1200 /dev/zero >payload.zip
 export TIMLOG=$work/timing.log
 printf 'earlier line\r\n' >"$TIMLOG"
-stamp() { printf '%2d/%02d/%2d %02d:%02d:' "$(date +%-m)" "$(date +%-d)" "$((10#$(date +%y)))" \
-  "$((10#$(date +%H)))" "$((10#$(date +%M)))"; }
+# The clock read once: fields read one by one could straddle a minute's end.
+stamp() {
+  local m d y h min
+  read -r m d y h min <<<"$(date '+%-m %-d %-y %-H %-M')"
+  printf '%2d/%02d/%2d %02d:%02d:' "$m" "$d" "$y" "$h" "$min"
+}
 before=$(stamp)
 "$xferclok" Dnl payload.zip 9600 zmodem "sleep 1.2" </dev/null >out.txt 2>err.txt || fail "run: exit status $?"
 after=$(stamp)
@@ -54,25 +58,30 @@ wide=$(tail -n 1 "$TIMLOG")
 [[ ${wide:17:35} =~ ^"Upl A-RATHER-LON 123456789(0:00:0"[12]")"$ ]] || fail "wide line: '$wide'"
 [ "${wide:62}" = $'HSLINK-TURBO-EXTENDE  \r' ] || fail "protocol not at column 62: '$wide'"
 
-# Both lines read by TALLEX inside a connection.
+# Both lines read by TALLEX, each inside a connection on its own date: the
+# second run may end on another day, or in another month, than the first.
 [ -x "$build/tallex" ] || fail "tallex not built"
 date8=${line:0:8}
-{
-  printf '%s 14:00:  COM-AND loaded\r\n' "$date8"
-  printf '%s 14:00:  CONNECT: %-20s  9600 COM1 5551234\r\n' "$date8" "TEST BBS"
-  # The second run may end in the next day or month: its line takes the first's date.
-  printf '%s\n' "$line" "$date8${wide:8}"
-  printf '%s 14:30:  DISCONNECT (00:30:00)\r\n' "$date8"
-  printf '%s 14:31:  COM-AND exited\r\n' "$date8"
-} >COM-AND.LOG
+wide_date8=${wide:0:8}
+connected() {  # the line's date, the line
+  printf '%s 14:00:  COM-AND loaded\r\n' "$1"
+  printf '%s 14:00:  CONNECT: %-20s  9600 COM1 5551234\r\n' "$1" "TEST BBS"
+  printf '%s\n' "$2"
+  printf '%s 14:30:  DISCONNECT (00:30:00)\r\n' "$1"
+  printf '%s 14:31:  COM-AND exited\r\n' "$1"
+}
+{ connected "$date8" "$line"; connected "$wide_date8" "$wide"; } >COM-AND.LOG
 mkdir reports
 timeout 60 "$build/tallex" --batch -I COM-AND.LOG -O reports </dev/null >tallex.out 2>&1 || fail "tallex: exit status $?"
-# XFERCLOK pads a one-digit month with a blank (" 1/05/27").
-month_digits=${date8:0:2}
-month=$((10#${month_digits// /}))
-report=reports/$(printf 'STATS.%02d%s' "$month" "${date8:7:1}")
-[ -f "$report" ] || fail "no report $report: $(ls reports)"
-tr -d '\r' <"$report" >report.txt
+# The month's report, as text; XFERCLOK pads a one-digit month with a blank (" 1/05/27").
+report_text() {  # the line's date
+  local month_digits=${1:0:2}
+  local report
+  report=reports/$(printf 'STATS.%02d%s' "$((10#${month_digits// /}))" "${1:7:1}")
+  [ -f "$report" ] || fail "no report $report: $(ls reports)"
+  tr -d '\r' <"$report"
+}
+report_text "$date8" >report.txt
 row=$(grep -E "^$date8 [0-9]{2}:[0-9]{2} Dnl PAYLOAD\.ZIP  " report.txt) || fail "no transfer row in the report"
 # Bytes, service 1, the protocol slot, the seconds and the CPS, as the report lays them out.
 cps=$((1200 / elapsed))
@@ -81,7 +90,8 @@ pattern="Dnl PAYLOAD\.ZIP     1,200   1   ([0-9]{2})  $(printf '%6s %6d ' "$elap
 slot=${BASH_REMATCH[1]}
 grep -qx "$slot    = ZMODEM" report.txt || fail "protocol $slot is not ZMODEM in the legend"
 wide_elapsed=${wide:50:1}
-row=$(grep -E "^$date8 [0-9]{2}:[0-9]{2} Upl A-RATHER-LON " report.txt) || fail "no row for the wide line"
+report_text "$wide_date8" >report.txt
+row=$(grep -E "^$wide_date8 [0-9]{2}:[0-9]{2} Upl A-RATHER-LON " report.txt) || fail "no row for the wide line"
 pattern="Upl A-RATHER-LON  123,456,789   1   ([0-9]{2})  $(printf '%6s %6d ' "$wide_elapsed" $((123456789 / wide_elapsed)))"
 [[ $row =~ $pattern ]] || fail "wide transfer row: '$row'"
 grep -qx "${BASH_REMATCH[1]}    = HSLINK-TURBO-" report.txt || fail "long protocol name not in the legend"

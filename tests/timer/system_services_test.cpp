@@ -1,5 +1,6 @@
 #include "timer/system_services.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -355,7 +356,7 @@ TEST(RealCommands, EachGivesItsLineOrNone) {
     EXPECT_EQ(logged.substr(62), "ZMODEM  \r\n") << logged;
     EXPECT_FALSE(read.aborted) << logged;
   }
-  std::system(("rm -rf '" + dir + "'").c_str());
+  std::filesystem::remove_all(dir);
 }
 
 // A fresh session whose controlling terminal is `control`, with standard
