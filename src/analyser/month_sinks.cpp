@@ -83,7 +83,7 @@ bool resolve_outputs(Tallex& t) {
   for (std::size_t i = 0; i < t.sinks.sinks().size(); ++i)
     for (const std::string& path : t.sinks.sinks()[i]->paths()) names.push_back({t.sinks.option_of(i), path});
   OutputPlan plan =
-      ::resolve_outputs(names, log_paths(t), a.log_fd, ReportPlace{t.stats.opts.output_dir, a.by_year});
+      plan_outputs(names, log_paths(t), a.log_fd, ReportPlace{t.stats.opts.output_dir, a.by_year});
   if (!plan.refusal.empty()) {
     report_line(t, "tallex: " + plan.refusal);
     return false;

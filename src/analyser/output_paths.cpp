@@ -91,8 +91,8 @@ bool is_report_name(const std::string& name) {
   return (tens == '0' && ones != '0') || (tens == '1' && ones <= '2');
 }
 
-OutputPlan resolve_outputs(const std::vector<OutputName>& outputs, const std::vector<std::string>& logs, int log_fd,
-                           const ReportPlace& reports) {
+OutputPlan plan_outputs(const std::vector<OutputName>& outputs, const std::vector<std::string>& logs, int log_fd,
+                        const ReportPlace& reports) {
   OutputPlan plan;
   for (const OutputName& o : outputs) plan.outputs.push_back(resolve(o));
   for (std::size_t i = 0; i < plan.outputs.size(); ++i) {

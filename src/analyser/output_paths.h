@@ -38,8 +38,8 @@ struct OutputPlan {
 };
 
 // `logs`: the paths read ("-" reads `log_fd`).
-OutputPlan resolve_outputs(const std::vector<OutputName>& outputs, const std::vector<std::string>& logs, int log_fd,
-                           const ReportPlace& reports);
+OutputPlan plan_outputs(const std::vector<OutputName>& outputs, const std::vector<std::string>& logs, int log_fd,
+                        const ReportPlace& reports);
 
 // The output of `outputs` that a report about to be written at `report_path`
 // would replace, or nullptr.
