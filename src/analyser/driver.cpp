@@ -12,14 +12,9 @@
 #include "analyser/month_sinks.h"
 #include "analyser/switches.h"
 #include "analyser/tallex.h"
+#include "console/headless.h"
 
 namespace {
-
-// The logs of the run, in the order they are read.
-std::vector<std::string> log_paths(const Tallex& t) {
-  if (!t.archive.logs.empty()) return t.archive.logs;
-  return {t.stats.opts.input_path};
-}
 
 // Tells why a log cannot be read and leaves with exit status 1.
 [[noreturn]] void input_failure(Tallex& t, const std::string& path, const LogOpening& log) {
@@ -48,15 +43,6 @@ void refuse_long_paths(Tallex& t) {
   driver_exit(t);
 }
 
-// Printing into the log would add screens to it while it is read.
-void refuse_printer_on_input(Tallex& t) {
-  const std::string printer = t.con.printer().name();
-  if (!t.driver.is_input(console::file_id(printer, true))) return;
-  report_failure(t, " Printer Is The Input File [" + path_for_box(printer) + "] ",
-                 "will not print to " + printer + ": it is the input file");
-  driver_exit(t);
-}
-
 void open_input(Tallex& t) {
   const std::vector<std::string> paths = log_paths(t);
   // Every log is looked at before the first is read: a run must not fail
@@ -69,7 +55,16 @@ void open_input(Tallex& t) {
   LogOpening first = open_log(paths.front(), t.archive.log_fd);
   if (!first.source) input_failure(t, paths.front(), first);
   t.driver.input = std::make_unique<LogSequence>(paths, t.archive.log_fd, std::move(first.source));
-  refuse_printer_on_input(t);
+}
+
+// The screen trace opens (and empties) only once the outputs are known not
+// to collide, and before the first key read, which it records.
+void open_trace(Tallex& t) {
+  if (t.trace_path.empty()) return;
+  auto* headless = dynamic_cast<console::HeadlessBackend*>(&t.con.backend());
+  if (!headless || headless->open_trace(t.trace_path)) return;
+  report_line(t, "tallex: cannot write the screen trace " + t.trace_path);
+  throw console::ProgramExit{2};
 }
 
 void read_log(Tallex& t) {
@@ -110,6 +105,13 @@ void read_log(Tallex& t) {
   Stats& s = t.stats;
   t.viewer.show_help = [&t] { help_screen(t); };
   t.viewer.current_month = static_cast<std::int16_t>(t.driver.month.month);
+  t.driver.report_path.clear();
+  // The switches as the command line left them, read once before the run.
+  s.opts = switches.opts;
+  // Nothing is shown or written before the outputs are known to be apart.
+  build_sinks(t);
+  if (!resolve_outputs(t)) throw console::ProgramExit{2};
+  open_trace(t);
 
   screen_startup(t.win);
   load_protocol_list(s.protocols);
@@ -120,10 +122,7 @@ void read_log(Tallex& t) {
     t.driver.interrupted_by = t.con.interrupt_signal();
     driver_exit(t);
   });
-  t.driver.report_path.clear();
 
-  // The switches as the command line left them, read once before the run.
-  s.opts = switches.opts;
   if (switches.mono) t.win.display_kind = kDisplayMono;
   if (s.opts.help_requested != 0) {
     help_screen(t);
@@ -135,7 +134,6 @@ void read_log(Tallex& t) {
   clock_tick(t.win);
   refuse_long_paths(t);
   open_input(t);
-  build_sinks(t);
   if (!open_sinks(t)) driver_exit(t);
   store_reset(s);
   try {
@@ -148,6 +146,11 @@ void read_log(Tallex& t) {
 }
 
 }  // namespace
+
+std::vector<std::string> log_paths(const Tallex& t) {
+  if (!t.archive.logs.empty()) return t.archive.logs;
+  return {t.stats.opts.input_path};
+}
 
 namespace {
 

@@ -14,18 +14,16 @@
 #include "analyser/process_start.h"
 #include "analyser/tallex.h"
 #include "analyser/usage.h"
-#include "console/staged_file.h"
 #include "console/headless.h"
 #include "console/stdin_log.h"
 #include "console/terminal.h"
 
 namespace {
 
+// The screen trace is opened by the run, once its outputs are known to be apart.
 std::unique_ptr<console::Backend> make_backend(const PortOptions& port, bool batch) {
   if (!batch) return console::make_terminal_backend();
-  auto headless = std::make_unique<console::HeadlessBackend>(port.keys);
-  if (!port.trace_path.empty() && !headless->open_trace(port.trace_path)) return nullptr;
-  return headless;
+  return std::make_unique<console::HeadlessBackend>(port.keys);
 }
 
 // A failed trace write is told once; tracing stops, the run goes on and ends with 1.
@@ -74,8 +72,9 @@ int main(int argc, char** argv) {
     batch = log_fd < 0;
     if (log_fd >= 0) port.archive.log_fd = log_fd;
   }
-  if (!batch && port.archive.json_path == "-")
-    return usage_error("--json - writes to standard output, which a terminal run draws on: use --batch or a file");
+  if (!batch && (port.archive.json_path == "-" || port.archive.html_path == "-"))
+    return usage_error(std::string(port.archive.json_path == "-" ? "--json" : "--html") +
+                       " - writes to standard output, which a terminal run draws on: use --batch or a file");
 
   console::install_interrupt_signals();
   console::SystemClock clock;
@@ -86,23 +85,12 @@ int main(int argc, char** argv) {
   else
     speaker = std::make_unique<console::ConsoleSpeaker>();
 
-  // Opening the trace empties it: it must not be the log.
-  if (batch && !port.trace_path.empty() &&
-      console::file_id(port.trace_path, true) ==
-          (log_on_stdin ? console::file_id(port.archive.log_fd) : console::file_id(opts.input_path, true))) {
-    std::fprintf(stderr, "tallex: will not write the screen trace %s over the input file\n", port.trace_path.c_str());
-    return 1;
-  }
   std::unique_ptr<console::Backend> backend;
   try {
     backend = make_backend(port, batch);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tallex: %s\n", e.what());
     return 1;
-  }
-  if (!backend && batch) {
-    std::fprintf(stderr, "tallex: cannot write the screen trace %s\n", port.trace_path.c_str());
-    return 2;
   }
   if (!backend) {
     std::fprintf(stderr, "tallex: cannot use this terminal (--batch runs without one)\n");
@@ -114,6 +102,7 @@ int main(int argc, char** argv) {
   tallex->batch = batch;
   tell_trace_failures(*backend, *tallex, port.trace_path);
   tallex->archive = port.archive;
+  tallex->trace_path = batch ? port.trace_path : std::string();
   int status = 1;
   try {
     status = tallex_run(*tallex, line.switches);

@@ -85,7 +85,11 @@ void start_month(Tallex& t) {
   if (over_input)
     report_failure(t, " Output Path Is The Input File [" + path_for_box(d.report_path) + "] ",
                    "will not write report " + d.report_path + " over the input file");
-  if (over_input || !begin_month(t)) {
+  const ResolvedOutput* held = over_input ? nullptr : output_at(d.outputs, d.report_path);
+  if (held)
+    report_failure(t, " Output Path Is Another Output [" + path_for_box(d.report_path) + "] ",
+                   "will not write report " + d.report_path + " over " + held->shown);
+  if (over_input || held || !begin_month(t)) {
     d.input.reset();
     throw RunStops{};
   }

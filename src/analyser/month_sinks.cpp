@@ -1,18 +1,22 @@
 #include "analyser/month_sinks.h"
 
 #include <csignal>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "analyser/error_report.h"
+#include "analyser/output_paths.h"
 #include "analyser/report_sink.h"
 #include "analyser/tallex.h"
 #include "console/staged_file.h"
 #include "export/export_sinks.h"
 
-void MonthSinks::add(std::unique_ptr<MonthSink> sink) {
+void MonthSinks::add(std::unique_ptr<MonthSink> sink, std::string option) {
   if (sink->takes_events()) listeners_.push_back(sink.get());
   keeps_years_apart_ = keeps_years_apart_ || sink->keeps_years_apart();
   sinks_.push_back(std::move(sink));
+  options_.push_back(std::move(option));
 }
 
 void MonthSinks::connected(const ConnectEvent& e) {
@@ -40,19 +44,6 @@ void tell(Tallex& t, const SinkError& e, BoxIn box) {
   report_failure(t, e.box_start + " [" + path_for_box(e.subject) + "] ", e.line, box);
 }
 
-// The files that would be renamed over the log (the names themselves: a
-// link there is replaced, not written through).
-bool refuse_outputs_over_input(Tallex& t) {
-  for (const auto& sink : t.sinks.sinks())
-    for (const std::string& path : sink->paths()) {
-      if (!t.driver.is_input(console::file_id(path, false))) continue;
-      report_failure(t, " Output Path Is The Input File [" + path_for_box(path) + "] ",
-                     "will not write export " + path + " over the input file");
-      return false;
-    }
-  return true;
-}
-
 // A whole-run output failed: the others of its kind are dropped with it.
 void drop_whole_run_outputs(Tallex& t) {
   t.sinks.whole_run_failed = true;
@@ -68,30 +59,54 @@ void build_sinks(Tallex& t) {
   std::string log;
   for (const std::string& name : a.logs.empty() ? std::vector<std::string>{t.stats.opts.input_path} : a.logs)
     log += (log.empty() ? "" : ", ") + (name == "-" ? std::string("standard input") : name);
-  add_sink(t, make_report_sink(t.stats, a.by_year, t.driver.swept_directories));
-  if (!a.csv_dir.empty()) add_sink(t, make_csv_sink(a.csv_dir));
-  if (!a.json_path.empty()) add_sink(t, make_json_sink(a.json_path, a.stdout_closed));
+  add_sink(t, make_report_sink(t.stats, a.by_year, t.driver.swept_directories), "the reports");
+  if (!a.csv_dir.empty()) add_sink(t, make_csv_sink(a.csv_dir), "--csv");
+  if (!a.json_path.empty()) add_sink(t, make_json_sink(a.json_path, a.stdout_closed), "--json");
   if (!a.html_path.empty())
-    add_sink(t, make_html_sink(a.html_path, log, t.stats.opts.accumulate != 0));
+    add_sink(t, make_html_sink(a.html_path, log, t.stats.opts.accumulate != 0, a.stdout_closed), "--html");
 }
 
-void add_sink(Tallex& t, std::unique_ptr<MonthSink> sink) {
-  t.sinks.add(std::move(sink));
+void add_sink(Tallex& t, std::unique_ptr<MonthSink> sink, std::string option) {
+  t.sinks.add(std::move(sink), std::move(option));
   // Nothing listens unless a sink asks: the handlers then tell nobody.
   t.stats.events = t.sinks.takes_events() ? &t.sinks : nullptr;
 }
 
+bool resolve_outputs(Tallex& t) {
+  const ArchiveOptions& a = t.archive;
+  std::vector<OutputName> names;
+  if (!t.trace_path.empty()) names.push_back({"--trace-screens", t.trace_path, true});
+  names.push_back({"the printer file", t.con.printer().name(), true});
+  // Standard output is no sink's file, but two outputs there would be mixed.
+  if (a.json_path == "-") names.push_back({"--json", "-"});
+  if (a.html_path == "-") names.push_back({"--html", "-"});
+  for (std::size_t i = 0; i < t.sinks.sinks().size(); ++i)
+    for (const std::string& path : t.sinks.sinks()[i]->paths()) names.push_back({t.sinks.option_of(i), path});
+  OutputPlan plan =
+      plan_outputs(names, log_paths(t), a.log_fd, ReportPlace{t.stats.opts.output_dir, a.by_year});
+  if (!plan.refusal.empty()) {
+    report_line(t, "tallex: " + plan.refusal);
+    return false;
+  }
+  t.driver.outputs = std::move(plan.outputs);
+  return true;
+}
+
 bool open_sinks(Tallex& t) {
-  if (!refuse_outputs_over_input(t)) return false;
-  // What a killed run left beside them goes, as in the report directories.
   for (const auto& sink : t.sinks.sinks())
     for (const std::string& path : sink->paths()) {
       const std::string directory = console::directory_of(path);
+      // A folder that cannot be made is told by the sink that opens in it.
+      std::error_code ignored;
+      if (!directory.empty()) std::filesystem::create_directories(directory, ignored);
+      // What a killed run left beside them goes, as in the report directories.
       if (t.driver.swept_directories.insert(directory).second) console::remove_stale_temporaries(directory);
     }
   for (const auto& sink : t.sinks.sinks()) {
     SinkError e;
     if (sink->open(e)) continue;
+    // A signal that ended the wait for a FIFO's reader ends the run as signals do.
+    t.con.check_interrupt();
     tell(t, e, BoxIn::EveryRun);
     return false;
   }
@@ -139,6 +154,11 @@ void finish_sinks(Tallex& t) {
   for (const auto& sink : t.sinks.sinks()) {
     SinkError e;
     if (sink->finish(t.driver.month, e)) continue;
+    if (sink->reader_gone()) {
+      // As in finish_month: a pipe's reader went away, quietly.
+      if (t.driver.interrupted_by == 0) t.driver.interrupted_by = SIGPIPE;
+      continue;
+    }
     failed = true;
     last = e;
   }

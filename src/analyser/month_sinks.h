@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "stats/month_sink.h"
@@ -13,8 +14,10 @@ struct Tallex;
 // Fans each classified event out to the sinks that take events.
 class MonthSinks : public ClassifiedEvents {
  public:
-  void add(std::unique_ptr<MonthSink> sink);
+  // `option`: how the user asked for it ("--json"), for messages that name its files.
+  void add(std::unique_ptr<MonthSink> sink, std::string option = "an output");
   const std::vector<std::unique_ptr<MonthSink>>& sinks() const { return sinks_; }
+  const std::string& option_of(std::size_t sink) const { return options_[sink]; }
   // Some sink labels its rows by year.
   bool keeps_years_apart() const { return keeps_years_apart_; }
   // Some sink takes the classified events (else the handlers tell nobody).
@@ -31,6 +34,7 @@ class MonthSinks : public ClassifiedEvents {
 
  private:
   std::vector<std::unique_ptr<MonthSink>> sinks_;
+  std::vector<std::string> options_;
   std::vector<MonthSink*> listeners_;
   bool keeps_years_apart_ = false;
 };
@@ -39,9 +43,14 @@ class MonthSinks : public ClassifiedEvents {
 void build_sinks(Tallex& t);
 // Adds a sink to the run's list; the handlers tell the list their events
 // once a sink takes them.
-void add_sink(Tallex& t, std::unique_ptr<MonthSink> sink);
-// Opens the sinks before the log is read; false once a problem was told
-// (the run cannot start).
+void add_sink(Tallex& t, std::unique_ptr<MonthSink> sink, std::string option = "an output");
+// Before anything is shown or written: the sinks' files, standard output,
+// the screen trace and the printer file, none of them another's file, a
+// log, or where a report could go. False once the refusal was told (the
+// run cannot start: bad usage).
+bool resolve_outputs(Tallex& t);
+// Opens the sinks before the log is read, making their folders first;
+// false once a problem was told (the run cannot start).
 bool open_sinks(Tallex& t);
 // The driver's month in hand starts its figures; false once a problem was
 // told (the run cannot go on).

@@ -72,7 +72,7 @@ constexpr PortOption kOptions[] = {
      [](const std::string& value, PortOptions& out, std::string& error) {
        return set_path("--html", out.archive.html_path, value, error);
      },
-     "write one HTML page with charts of all the months"},
+     "write one HTML page with charts of all the months\n(- for stdout)"},
     {"--help", nullptr, [](const std::string&, PortOptions& out, std::string&) { return out.help = true; },
      "this text"},
     {"--version", nullptr, [](const std::string&, PortOptions& out, std::string&) { return out.version = true; },

@@ -14,6 +14,7 @@
 #include "analyser/log_input.h"
 #include "analyser/log_reader.h"
 #include "analyser/month_sinks.h"
+#include "analyser/output_paths.h"
 #include "analyser/switches.h"
 #include "console/staged_file.h"
 #include "console/console.h"
@@ -38,6 +39,8 @@ struct DriverState {
       if (id == log) return true;
     return false;
   }
+  // The run's other outputs, resolved before the log was read: no report replaces one.
+  std::vector<ResolvedOutput> outputs;
   std::string report_path;  // the report of the month whose figures are open
   LogMonth month;           // the month in hand (month 0 before the first dated event)
   LogMonth figures_month;   // the month the store's figures started in (with -A the first)
@@ -82,8 +85,13 @@ struct Tallex {
   // stderr lines of a terminal run, written once the terminal is restored.
   std::vector<std::string> kept_lines;
   ArchiveOptions archive;
+  // --trace-screens: opened by the run once its outputs are resolved.
+  std::string trace_path;
   MonthSinks sinks;
 };
+
+// The logs of the run, in the order they are read.
+std::vector<std::string> log_paths(const Tallex& t);
 
 // The driver's exit path: writes the open month's report, closes the files,
 // restores the screen, and unwinds to main with console::ProgramExit. The

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <utility>
 
+#include "console/console.h"
+
 namespace console {
 
 namespace {
@@ -86,6 +88,17 @@ bool hold(int fd) {
   return flock(fd, LOCK_EX) == 0 && fstat(fd, &st) == 0 && st.st_nlink > 0;
 }
 
+// What is written in place rather than replaced.
+bool is_special(mode_t mode) { return S_ISCHR(mode) || S_ISFIFO(mode) || S_ISSOCK(mode); }
+
+// Opens a device or FIFO for writing as it is; a socket answers ENXIO.
+int open_in_place(const std::string& path) {
+  for (;;) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0 || errno != EINTR || interrupt_pending()) return fd;
+  }
+}
+
 FileId id_of(const struct stat& st) {
   return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), true};
 }
@@ -131,10 +144,12 @@ StagedFile::~StagedFile() { discard(); }
 bool StagedFile::open(const std::string& path, bool keep_existing) {
   discard();
   struct stat st {};
-  if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+  const bool named = lstat(path.c_str(), &st) == 0;
+  if (named && S_ISDIR(st.st_mode)) {
     errno = EISDIR;
     return false;
   }
+  if (named && is_special(st.st_mode)) return open_stream(open_in_place(path), path);
   const std::size_t slash = path.rfind('/');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   const std::string start = directory_of(path) + kPrefix + name + ".";
@@ -155,11 +170,23 @@ bool StagedFile::open(const std::string& path, bool keep_existing) {
       fd = -1;
     }
   }
-  if (!keep_existing || copy_existing(path, fd)) stream_ = fdopen(fd, "wb");
-  if (!stream_) {
+  if (keep_existing && !copy_existing(path, fd)) {
     const int error = errno;
     ::close(fd);
     ::unlink(temporary_.c_str());
+    temporary_.clear();
+    errno = error;
+    return false;
+  }
+  return open_stream(fd, path);
+}
+
+bool StagedFile::open_stream(int fd, const std::string& path) {
+  if (fd >= 0) stream_ = fdopen(fd, "wb");
+  if (!stream_) {
+    const int error = errno;
+    if (fd >= 0) ::close(fd);
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
     temporary_.clear();
     errno = error;
     return false;
@@ -174,6 +201,18 @@ bool StagedFile::commit() {
   if (!stream_) {
     errno = EBADF;
     return false;
+  }
+  if (temporary_.empty()) {
+    // In place: what was written is there already; a failed write is told.
+    bool ok = std::fflush(stream_) == 0 && !std::ferror(stream_);
+    int error = ok ? 0 : (errno != 0 ? errno : EIO);
+    if (std::fclose(stream_) != 0 && ok) {
+      ok = false;
+      error = errno != 0 ? errno : EIO;
+    }
+    stream_ = nullptr;
+    if (!ok) errno = error;
+    return ok;
   }
   // Renamed while still open and locked, so that no sweep takes it meanwhile.
   if (std::fflush(stream_) != 0 || std::ferror(stream_) || std::rename(temporary_.c_str(), path_.c_str()) != 0) {

@@ -5,6 +5,9 @@
 // meanwhile leaves its temporaries, which the next run's sweep removes: each
 // temporary is locked while it is open, so a sweep tells a killed run's
 // leftovers from those of a running program.
+//
+// A name that is a character device, a FIFO or a socket is not a file to
+// replace: it is opened and written in place, as `cat > /dev/null` would.
 #pragma once
 
 #include <cstdint>
@@ -38,7 +41,9 @@ class StagedFile {
 
   // Creates a new temporary beside `path`; with `keep_existing` it begins as
   // a copy of the file now at `path` (one this run wrote, to be added to).
-  // A directory at `path` is refused (EISDIR). False with errno set.
+  // A directory at `path` is refused (EISDIR); a device, FIFO or socket
+  // there is opened in place (waiting for a FIFO's reader, as cat does; a
+  // signal meant to end the run ends the wait with EINTR). False with errno set.
   bool open(const std::string& path, bool keep_existing = false);
   // The open file's stream (fully buffered, binary), or nullptr.
   std::FILE* stream() const { return stream_; }
@@ -46,7 +51,7 @@ class StagedFile {
   // Renames the temporary to the path and closes it. False with errno set
   // when nothing is open or a write, the rename or the close failed; unless
   // only the close failed, the temporary is removed and the name keeps what
-  // it had.
+  // it had. In place: flushes and closes, false when a write failed.
   bool commit();
   // Closes and removes the temporary; the name keeps what it had.
   void discard();
@@ -56,6 +61,10 @@ class StagedFile {
   std::string temporary_;
   std::FILE* stream_ = nullptr;
   std::unique_ptr<char[]> buffer_;
+
+  // The stream over `fd` (a temporary, or the name in place); on a failure
+  // the descriptor is closed and the temporary removed.
+  bool open_stream(int fd, const std::string& path);
 };
 
 // The directory part of a path, with its final '/' ("" for a bare name).

@@ -94,13 +94,21 @@ class JsonSink : public MonthSink {
 
 class HtmlSink : public MonthSink {
  public:
-  HtmlSink(std::string path, std::string log_name, bool accumulate)
-      : path_(std::move(path)), log_name_(std::move(log_name)), accumulate_(accumulate) {}
-  std::vector<std::string> paths() const override { return {path_}; }
+  HtmlSink(std::string path, std::string log_name, bool accumulate, bool stdout_closed)
+      : path_(std::move(path)), log_name_(std::move(log_name)), accumulate_(accumulate), stdout_closed_(stdout_closed) {}
+  std::vector<std::string> paths() const override {
+    if (path_ == "-") return {};
+    return {path_};
+  }
   bool keeps_years_apart() const override { return true; }
   bool whole_run() const override { return true; }
   bool open(SinkError& e) override {
     std::string error;
+    if (path_ == "-" && stdout_closed_) {
+      // Written there, the page would go nowhere without a word.
+      e = open_error(std::string("standard output: ") + std::strerror(EBADF));
+      return false;
+    }
     html_.emplace(path_, log_name_);
     if (html_->open(error)) return true;
     html_.reset();  // told once: the end does not try it again
@@ -121,12 +129,14 @@ class HtmlSink : public MonthSink {
     return false;
   }
   void abandon() override { html_.reset(); }
+  bool reader_gone() const override { return html_ && html_->reader_gone(); }
 
  private:
   std::string path_;
   std::string log_name_;
   std::optional<html::HtmlExport> html_;
   bool accumulate_;
+  bool stdout_closed_;
 };
 
 }  // namespace
@@ -135,6 +145,7 @@ std::unique_ptr<MonthSink> make_csv_sink(const std::string& dir) { return std::m
 std::unique_ptr<MonthSink> make_json_sink(const std::string& path, bool stdout_closed) {
   return std::make_unique<JsonSink>(path, stdout_closed);
 }
-std::unique_ptr<MonthSink> make_html_sink(const std::string& path, const std::string& log_name, bool accumulate) {
-  return std::make_unique<HtmlSink>(path, log_name, accumulate);
+std::unique_ptr<MonthSink> make_html_sink(const std::string& path, const std::string& log_name, bool accumulate,
+                                          bool stdout_closed) {
+  return std::make_unique<HtmlSink>(path, log_name, accumulate, stdout_closed);
 }

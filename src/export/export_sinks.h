@@ -11,6 +11,8 @@
 std::unique_ptr<MonthSink> make_csv_sink(const std::string& dir);
 // --json FILE ("-": standard output, refused when it was closed at start)
 std::unique_ptr<MonthSink> make_json_sink(const std::string& path, bool stdout_closed);
-// --html FILE; `log_name` is the log as the page names it; with -A
-// (`accumulate`) the page names the last month its one set of figures covers.
-std::unique_ptr<MonthSink> make_html_sink(const std::string& path, const std::string& log_name, bool accumulate);
+// --html FILE ("-": standard output, refused when it was closed at start);
+// `log_name` is the log as the page names it; with -A (`accumulate`) the
+// page names the last month its one set of figures covers.
+std::unique_ptr<MonthSink> make_html_sink(const std::string& path, const std::string& log_name, bool accumulate,
+                                          bool stdout_closed);

@@ -15,7 +15,7 @@ HtmlExport::HtmlExport(std::string path, std::string log_name) : path_(std::move
 }
 
 bool HtmlExport::open(std::string& error) {
-  if (file_.stream()) return true;
+  if (to_stdout() || file_.stream()) return true;
   if (file_.open(path_)) return true;
   error = path_ + ": " + std::strerror(errno);
   return false;
@@ -34,6 +34,13 @@ bool HtmlExport::finish(std::string& error) {
   if (!open(error)) return false;
   const std::string text = page(summary_, info_);
   errno = 0;
+  if (to_stdout()) {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) return true;
+    const int failure = errno ? errno : EIO;
+    reader_gone_ = failure == EPIPE;
+    error = std::string("standard output: ") + std::strerror(failure);
+    return false;
+  }
   if (std::fwrite(text.data(), 1, text.size(), file_.stream()) == text.size() && file_.commit()) return true;
   const int failure = errno;
   file_ = console::StagedFile{};  // removes the temporary when the write failed

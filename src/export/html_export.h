@@ -1,6 +1,6 @@
 // --html FILE: the run's page, gathered month by month and written once at
 // the end into a temporary file that is then renamed over FILE, so FILE is
-// either the old page or the whole new one.
+// either the old page or the whole new one. "-" writes it to standard output.
 #pragma once
 
 #include <string>
@@ -19,7 +19,10 @@ class HtmlExport {
   // Creates the temporary beside FILE, so that a folder that cannot take
   // the page is told before the log is read. False with `error` set.
   bool open(std::string& error);
-  bool is_open() const { return file_.stream() != nullptr; }
+  bool is_open() const { return to_stdout() || file_.stream() != nullptr; }
+  bool to_stdout() const { return path_ == "-"; }
+  // Standard output was a pipe whose reader went away.
+  bool reader_gone() const { return reader_gone_; }
 
   // A finished month and the path of the report that holds it.
   void add_month(const MonthFigures& figures, const std::string& report_path);
@@ -38,6 +41,7 @@ class HtmlExport {
   console::StagedFile file_;  // an unfinished temporary is removed with it
   PageInfo info_;
   RunSummary summary_;
+  bool reader_gone_ = false;
 };
 
 // The link from a page at `page_path` to the file at `target_path`: relative

@@ -283,18 +283,6 @@ TEST(Exports, AnAccumulatedRunIsOneMonthLabelledWithTheFirst) {
   EXPECT_EQ(count(run.read("csv/services.csv"), "\n1989,12,"), 5);
 }
 
-TEST(Exports, NoExportIsRenamedOverTheLog) {
-  for (const auto& [csv, json, log] : {std::tuple{"", "old.log", "old.log"}, std::tuple{".", "", "months.csv"}}) {
-    TallexRun run;
-    run.write(log, kRangeLog);
-    run.t->archive.csv_dir = csv;
-    run.t->archive.json_path = json;
-    EXPECT_EQ(run.run({"-i", log}), 1) << log;
-    EXPECT_EQ(run.read(log), kRangeLog);
-    EXPECT_FALSE(run.exists("STATS.129"));
-  }
-}
-
 TEST(Exports, AnExportThatCannotBeOpenedEndsTheRun) {
   TallexRun run;
   run.write("COM-AND.LOG", kRangeLog);

@@ -4,13 +4,17 @@
 #include <sys/file.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/files.h"
@@ -102,6 +106,49 @@ TEST(StagedFile, ADirectoryOrAMissingFolderIsRefused) {
   EXPECT_EQ(errno, ENOENT);
   EXPECT_EQ(file.stream(), nullptr);
   EXPECT_EQ(dir.names(), std::vector<std::string>{"sub"});
+}
+
+// A FIFO or a device is written as it stands, as `cat >` would: no
+// temporary beside it, the node itself still there afterwards.
+TEST(StagedFile, AFifoOrADeviceIsWrittenInPlace) {
+  ScratchDir dir;
+  ASSERT_EQ(::mkfifo(dir.at("pipe").c_str(), 0600), 0);
+  std::string heard;
+  std::thread reader([&] {
+    std::ifstream in(dir.at("pipe"), std::ios::binary);
+    heard.assign(std::istreambuf_iterator<char>(in), {});
+  });
+  StagedFile file;
+  ASSERT_TRUE(file.open(dir.at("pipe"), true));  // nothing read back from it
+  std::fputs("through the pipe", file.stream());
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"pipe"});
+  ASSERT_TRUE(file.commit());
+  reader.join();
+  EXPECT_EQ(heard, "through the pipe");
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(dir.at("pipe"))));
+
+  ASSERT_TRUE(file.open("/dev/full"));
+  std::fputs("no room", file.stream());
+  errno = 0;
+  EXPECT_FALSE(file.commit());
+  EXPECT_EQ(errno, ENOSPC);
+  EXPECT_TRUE(fs::is_character_file(fs::symlink_status("/dev/full")));
+}
+
+TEST(StagedFile, ASocketIsNotReplaced) {
+  ScratchDir dir;
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", dir.at("sock").c_str());
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  StagedFile file;
+  EXPECT_FALSE(file.open(dir.at("sock")));
+  EXPECT_EQ(errno, ENXIO);
+  ::close(listener);
+  EXPECT_TRUE(fs::is_socket(fs::symlink_status(dir.at("sock"))));
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"sock"});
 }
 
 // A sweep removes a killed run's temporaries, never one that is open here or

@@ -148,10 +148,12 @@ if len(both) < len(shown) - 2 or any(shown[name] != report[name] for name in bot
 PY
 
 case_name="a folder that cannot take the page"
-"$tallex" --batch -I "$work/year.log" -O "$work" --html "$work/missing/page.html" >/dev/null 2>"$work/missing.err"
+# (A missing folder is made; one under a plain file cannot be.)
+echo "a file" >"$work/plain"
+"$tallex" --batch -I "$work/year.log" -O "$work" --html "$work/plain/page.html" >/dev/null 2>"$work/missing.err"
 status=$?
 [ $status -eq 1 ] || fail "ended with $status, not 1"
-[ "$(grep -c 'missing/page.html' "$work/missing.err")" = 1 ] || fail "not told once: $(cat "$work/missing.err")"
+[ "$(grep -c 'plain/page.html' "$work/missing.err")" = 1 ] || fail "not told once: $(cat "$work/missing.err")"
 ls "$work"/STATS.* >/dev/null 2>&1 && fail "reports were written although the page could not be"
 
 # A terminal run writes its page too, also when F10 ends it in the first month.

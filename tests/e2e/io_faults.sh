@@ -81,25 +81,29 @@ done
 # ------------------------------------------------------------ an output that is the input
 
 # Before a report, the screen trace or the printer file is written, it is
-# compared with the log by device and inode; the same file is refused with
-# exit status 1 and the log is left as it was.
+# compared with the log by device and inode; the same file is refused and the
+# log is left as it was: a report when its month comes (exit status 1), the
+# trace and the printer file before anything is read or written (2), as is a
+# trace where a report goes.
 mkdir -p "$work/same/o"
-# NAME|LOG (in $work/same)|ARGS|TALLEX_PRINTER|STDERR
+# NAME|LOG (in $work/same)|ARGS|TALLEX_PRINTER|STATUS|STDERR
 same_cases=(
-  "log_named_as_a_report|o/${months[0]}|-I o/${months[0]} -O o|p.prn|will not write report o/${months[0]} over the input file"
-  "trace_is_the_log|COM-AND.LOG|--trace-screens COM-AND.LOG|p.prn|will not write the screen trace COM-AND.LOG over the input file"
-  "trace_through_a_link|COM-AND.LOG|--trace-screens link.log|p.prn|will not write the screen trace link.log over the input file"
-  "printer_is_the_log|COM-AND.LOG||link.log|will not print to link.log: it is the input file"
+  "log_named_as_a_report|o/${months[0]}|-I o/${months[0]} -O o|p.prn|1|will not write report o/${months[0]} over the input file"
+  "trace_is_the_log|COM-AND.LOG|--trace-screens COM-AND.LOG|p.prn|2|will not write --trace-screens COM-AND.LOG over the log COM-AND.LOG"
+  "trace_through_a_link|COM-AND.LOG|--trace-screens link.log|p.prn|2|will not write --trace-screens link.log over the log COM-AND.LOG"
+  "trace_is_a_log_argument|b.log|--trace-screens b.log a.log b.log|p.prn|2|will not write --trace-screens b.log over the log b.log"
+  "trace_onto_a_report|COM-AND.LOG|--trace-screens o/${months[0]} -O o|p.prn|2|will not write --trace-screens o/${months[0]} where a month's report goes (STATS.MMY in o)"
+  "printer_is_the_log|COM-AND.LOG||link.log|2|will not write the printer file link.log over the log COM-AND.LOG"
 )
 for entry in "${same_cases[@]}"; do
-  IFS='|' read -r case_name input args printer message <<<"$entry"
+  IFS='|' read -r case_name input args printer expected message <<<"$entry"
   rm -rf "$work/same"/* && mkdir -p "$work/same/o"
   cp "$log" "$work/same/$input"
   ln -s "$input" "$work/same/link.log"
   # shellcheck disable=SC2086  # ARGS are separate words
   (cd "$work/same" && TALLEX_PRINTER=$printer exec timeout 300 "$tallex" --batch $args </dev/null >/dev/null 2>"$work/$case_name.stderr")
   status=$?
-  expect_status 1 "$work/$case_name"
+  expect_status "$expected" "$work/$case_name"
   grep -qxF "tallex: $message" "$work/$case_name.stderr" || fail "stderr: $(head -c 300 "$work/$case_name.stderr")"
   cmp -s "$log" "$work/same/$input" || fail "the log was changed"
   [ -z "$(find "$work/same" -name 'STATS.*' ! -path "$work/same/$input")" ] || fail "a report was written"
@@ -368,16 +372,29 @@ expect_status 141 "$out"
 same_report "$out/${months[0]}" "$ref/${months[0]}" || fail "${months[0]} differs from the reference run"
 echo "[$case_name] status $status"
 
-case_name=json_on_closed_stdout
+# The page goes to standard output whole; with standard output closed at
+# the start, "--json -" and "--html -" are refused before anything is read.
+case_name=html_on_stdout
 out="$work/$case_name"
 mkdir -p "$out"
-(cd "$work" && timeout 300 "$tallex" --batch --json - -I "$log" -O "$out" </dev/null >&- 2>"$out.stderr")
+(cd "$work" && timeout 300 "$tallex" --batch --html - -I "$log" -O "$out" </dev/null >"$out.html" 2>"$out.stderr")
 status=$?
-expect_status 1 "$out"
-[ "$(cat "$out.stderr")" = "tallex: cannot open export standard output: Bad file descriptor" ] ||
-  fail "stderr: $(head -c 300 "$out.stderr")"
-[ -z "$(ls -A "$out")" ] || fail "written: $(ls -A "$out" | head -3)"
-echo "[$case_name] status $status"
+expect_status 0 "$out"
+head -c 15 "$out.html" | grep -qx '<!DOCTYPE html>' || fail "stdout: $(head -c 100 "$out.html")"
+tail -c 8 "$out.html" | grep -qx '</html>' || fail "the page is cut: $(tail -c 100 "$out.html")"
+
+for option in --json --html; do
+  case_name=${option#--}_on_closed_stdout
+  out="$work/$case_name"
+  mkdir -p "$out"
+  (cd "$work" && timeout 300 "$tallex" --batch "$option" - -I "$log" -O "$out" </dev/null >&- 2>"$out.stderr")
+  status=$?
+  expect_status 1 "$out"
+  [ "$(cat "$out.stderr")" = "tallex: cannot open export standard output: Bad file descriptor" ] ||
+    fail "stderr: $(head -c 300 "$out.stderr")"
+  [ -z "$(ls -A "$out")" ] || fail "written: $(ls -A "$out" | head -3)"
+  echo "[$case_name] status $status"
+done
 
 # ------------------------------------------------------------ the input goes away
 
