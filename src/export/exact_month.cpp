@@ -87,6 +87,9 @@ struct MonthLedger::HeldRow {
   }
 };
 
+MonthLedger::MonthLedger(LedgerRows* rows) : rows_(rows) {}
+MonthLedger::~MonthLedger() = default;
+
 template <typename Sums>
 std::size_t MonthLedger::Named<Sums>::find_or_add(std::string_view name) {
   const auto found = index.find(std::string(name));
@@ -376,6 +379,7 @@ MonthFigures MonthLedger::finish(const FinishedMonth& m) {
     row.bytes = p.bytes;
     row.seconds = p.seconds;
     row.cps = p.seconds > 0 ? p.bytes / p.seconds : 0;
+    row.eff_sum = p.eff_sum;
     row.efficiency =
         p.transfers > 1 ? shown_average(p.eff_sum, clamp_to_int32(p.transfers)) : static_cast<double>(p.eff_sum);
     out.protocol_rows.push_back(std::move(row));

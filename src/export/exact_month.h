@@ -71,7 +71,10 @@ class LedgerRows {
 class MonthLedger : public ClassifiedEvents {
  public:
   // `rows` (may be null) is told every row; it must outlive the ledger.
-  explicit MonthLedger(LedgerRows* rows = nullptr) : rows_(rows) {}
+  explicit MonthLedger(LedgerRows* rows = nullptr);
+  ~MonthLedger() override;
+  MonthLedger(const MonthLedger&) = delete;
+  MonthLedger& operator=(const MonthLedger&) = delete;
 
   // A month's figures start (MonthSink::begin_month): `label` names its rows.
   void begin(const LogMonth& label);
