@@ -20,6 +20,12 @@ int rate_slot_of(std::int64_t rate) {
   return -1;
 }
 
+// The protocol table pads its names.
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
 std::string utf8(std::string_view text) { return utf8_from_cp437(text.data(), text.size()); }
 
 // Two digits at `text`, a blank first one reading as 0 (as "%2d" writes it).
@@ -253,7 +259,7 @@ void MonthLedger::transferred(const TransferEvent& e) {
     t.download_seconds = add_sat(t.download_seconds, e.seconds);
   }
   t.eff_sum = add_efficiency(t.eff_sum, e.efficiency);
-  ProtocolSums& p = protocols_.list[protocol_index(field_text(e.protocol.data()))];
+  ProtocolSums& p = protocols_.list[protocol_index(trimmed(e.protocol))];
   p.transfers = plus_one(p.transfers);
   p.bytes = add_sat(p.bytes, e.bytes);
   p.seconds = add_sat(p.seconds, e.seconds);
@@ -284,7 +290,7 @@ void MonthLedger::transferred(const TransferEvent& e) {
 
 void MonthLedger::aborted(const AbortEvent& e) {
   totals_.aborts = plus_one(totals_.aborts);
-  ProtocolSums& p = protocols_.list[protocol_index(field_text(e.protocol.data()))];
+  ProtocolSums& p = protocols_.list[protocol_index(trimmed(e.protocol))];
   p.aborts = plus_one(p.aborts);
   if (ServiceSums* s = open_service()) s->aborts = plus_one(s->aborts);
   AbortRow row;

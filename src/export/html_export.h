@@ -22,7 +22,7 @@ class HtmlExport {
   bool is_open() const { return file_.stream() != nullptr; }
 
   // A finished month and the path of the report that holds it.
-  void add_month(const MonthFigures& figures, const std::string& report_path);
+  void add_month(const MonthFigures& figures, const std::string& report_path, const MonthListSums& lists = {});
   // For an -A run: the last month its one set of figures covers.
   void set_last_month(int year, int month);
 

@@ -91,6 +91,7 @@ struct ProtocolFigures {
   std::int64_t seconds = 0;
   std::int64_t cps = 0;     // bytes / seconds; 0 without transfers
   double efficiency = 0.0;  // the average efficiency the screen shows
+  float eff_sum = 0.0f;     // the transfers' efficiencies added in log order
 };
 
 // One row of the connect-rate table (rates 300 to 115200).
