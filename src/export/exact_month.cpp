@@ -98,7 +98,7 @@ MonthLedger::~MonthLedger() = default;
 
 template <typename Sums>
 std::size_t MonthLedger::Named<Sums>::find_or_add(std::string_view name) {
-  const auto found = index.find(std::string(name));
+  const auto found = index.find(name);
   if (found != index.end()) return found->second;
   const std::size_t at = list.size();
   list.emplace_back();
@@ -121,12 +121,14 @@ RowContext MonthLedger::context(const EventStamp& when) const {
 MonthLedger::ServiceSums* MonthLedger::open_service() {
   // Before the log's first connection nothing is open: counted in no service.
   if (!any_connection_) return nullptr;
-  return &services_.list[services_.find_or_add(service_)];
+  if (open_service_ == kNone) open_service_ = services_.find_or_add(service_);
+  return &services_.list[open_service_];
 }
 
 MonthLedger::NumberSums* MonthLedger::open_number() {
   if (!any_connection_) return nullptr;
-  return &numbers_.list[numbers_.find_or_add(number_)];
+  if (open_number_ == kNone) open_number_ = numbers_.find_or_add(number_);
+  return &numbers_.list[open_number_];
 }
 
 std::size_t MonthLedger::protocol_index(std::string_view name) {
@@ -200,6 +202,7 @@ void MonthLedger::tell(const AccessoryRow& row) {
 void MonthLedger::connected(const ConnectEvent& e) {
   service_ = e.service;
   number_ = e.number;
+  open_service_ = open_number_ = kNone;
   connected_ = true;
   any_connection_ = true;
   totals_.calls = plus_one(totals_.calls);
@@ -405,7 +408,7 @@ MonthFigures MonthLedger::finish(const FinishedMonth& m) {
   services_ = {};
   numbers_ = {};
   protocols_ = {};
-  last_protocol_ = static_cast<std::size_t>(-1);
+  last_protocol_ = open_service_ = open_number_ = kNone;
   rate_ = 0;
   return out;
 }

@@ -110,10 +110,15 @@ class MonthLedger : public ClassifiedEvents {
     float eff_sum = 0.0f;
   };
   // Names in the order they first came this month, found by name.
+  // Looked up by a view, so that a lookup makes no string.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
   template <typename Sums>
   struct Named {
     std::vector<Sums> list;
-    std::unordered_map<std::string, std::size_t> index;
+    std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> index;
     std::size_t find_or_add(std::string_view name);
   };
   struct Totals {
@@ -153,6 +158,9 @@ class MonthLedger : public ClassifiedEvents {
   int rate_index_ = 0;
   bool rate_counted_ = false;
   std::size_t last_protocol_ = static_cast<std::size_t>(-1);  // the last name looked up
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::size_t open_service_ = kNone;  // where the open connection's names stand this month
+  std::size_t open_number_ = kNone;
 };
 
 // A stamp as ISO 8601 ("1998-07-04T14:05"), the year from its two digits

@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <string_view>
 
 #include "export/csv_export.h"
 #include "export/export_tables.h"
@@ -113,11 +115,28 @@ class JsonSink : public LedgerSink {
 // What the page keeps of a month's rows: counts by reason and by name.
 class PageRows : public LedgerRows {
  public:
-  void abort(const AbortRow& row) override { ++lists.aborts_by_reason[row.reason_text]; }
-  void accessory(const AccessoryRow& row) override {
-    ++lists.accessories[utf8_from_cp437(row.name.data(), row.name.size())];
+  void abort(const AbortRow& row) override { count(reasons_, row.reason_text); }
+  void accessory(const AccessoryRow& row) override { count(accessories_, row.name); }
+  // The month's counts, the names in UTF-8; then empty for the next month.
+  html::MonthListSums take() {
+    html::MonthListSums lists;
+    lists.aborts_by_reason = std::move(reasons_);
+    for (const auto& [name, n] : accessories_) lists.accessories[utf8_from_cp437(name.data(), name.size())] += n;
+    reasons_.clear();
+    accessories_.clear();
+    return lists;
   }
-  html::MonthListSums lists;
+
+ private:
+  using Counts = std::map<std::string, std::int64_t, std::less<>>;
+  // A name seen before costs no string.
+  static void count(Counts& counts, std::string_view name) {
+    auto at = counts.find(name);
+    if (at == counts.end()) at = counts.emplace(std::string(name), 0).first;
+    ++at->second;
+  }
+  Counts reasons_;
+  Counts accessories_;  // by the log's name (code page 437)
 };
 
 class HtmlSink : public LedgerSink {
@@ -135,8 +154,8 @@ class HtmlSink : public LedgerSink {
   }
   bool write_month(const FinishedMonth& m, SinkError&) override {
     const MonthFigures figures = figures_of(m);
-    if (html_) html_->add_month(figures, m.report_path, rows_.lists);
-    rows_.lists = {};
+    const html::MonthListSums lists = rows_.take();
+    if (html_) html_->add_month(figures, m.report_path, lists);
     return true;
   }
   bool finish(const LogMonth& last, SinkError& e) override {

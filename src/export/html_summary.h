@@ -74,8 +74,8 @@ struct RunSummary {
 // What a month's aborts and accessory runs add to the page, counted as
 // their rows went by (the rows themselves are not kept).
 struct MonthListSums {
-  std::map<std::string, std::int64_t> aborts_by_reason;
-  std::map<std::string, std::int64_t> accessories;  // runs per accessory name
+  std::map<std::string, std::int64_t, std::less<>> aborts_by_reason;
+  std::map<std::string, std::int64_t, std::less<>> accessories;  // runs per accessory name (UTF-8)
 };
 
 // Folds the figures of a finished month into the summary; `report` is the
