@@ -1,6 +1,8 @@
 #include "analyser/month_sinks.h"
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -51,6 +53,37 @@ void drop_whole_run_outputs(Tallex& t) {
     if (sink->whole_run()) sink->abandon();
 }
 
+// Where the exports count lines that the report's lists dropped, a batch
+// run says so: one line per list and month that filled.
+class ListFullNotice : public MonthSink {
+ public:
+  explicit ListFullNotice(Tallex& t) : t_(t) {}
+  bool takes_events() const override { return true; }
+  void transferred(const TransferEvent&) override { ++transfers_; }
+  void aborted(const AbortEvent&) override { ++aborts_; }
+  void accessory_run(const AccessoryEvent&) override { ++accessories_; }
+  bool write_month(const FinishedMonth& m, SinkError&) override {
+    const MonthTotals& report = m.stats.store.totals;
+    tell(m.first, "transfer", transfers_, report.transfer_count, kMaxTransfers);
+    tell(m.first, "abort", aborts_, report.abort_count, kMaxAborts);
+    tell(m.first, "accessory", accessories_, report.accessory_count, kMaxAccessories);
+    transfers_ = aborts_ = accessories_ = 0;
+    return true;
+  }
+
+ private:
+  void tell(const LogMonth& month, const char* list, std::int64_t told, std::int64_t kept, int capacity) {
+    if (!t_.batch || told <= kept) return;
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "tallex: %04d-%02d: %s list full at %d; the report counts no more, the exports count every line",
+                  std::max(month.year, 0), month.month, list, capacity);
+    report_line(t_, line);
+  }
+  Tallex& t_;
+  std::int64_t transfers_ = 0, aborts_ = 0, accessories_ = 0;
+};
+
 }  // namespace
 
 void build_sinks(Tallex& t) {
@@ -64,6 +97,8 @@ void build_sinks(Tallex& t) {
   if (!a.json_path.empty()) add_sink(t, make_json_sink(a.json_path, a.stdout_closed), "--json");
   if (!a.html_path.empty())
     add_sink(t, make_html_sink(a.html_path, log, t.stats.opts.accumulate != 0, a.stdout_closed), "--html");
+  if (!a.csv_dir.empty() || !a.json_path.empty() || !a.html_path.empty())
+    add_sink(t, std::make_unique<ListFullNotice>(t));
 }
 
 void add_sink(Tallex& t, std::unique_ptr<MonthSink> sink, std::string option) {
@@ -131,7 +166,9 @@ void finish_month(Tallex& t) {
   DriverState& d = t.driver;
   if (!d.month_open) return;
   d.month_open = false;
-  const FinishedMonth month{t.stats, d.figures_month, d.month, d.report_path};
+  // Finished on the exit path, the month is the one the log ended in (or a
+  // signal cut); otherwise the log went past it.
+  const FinishedMonth month{t.stats, d.figures_month, d.month, d.report_path, !d.exiting};
   for (const auto& sink : t.sinks.sinks()) {
     if (sink->whole_run() && t.sinks.whole_run_failed) continue;
     SinkError e;

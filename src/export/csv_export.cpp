@@ -1,31 +1,93 @@
 #include "export/csv_export.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
 
+#include "console/cp437.h"
 #include "export/export_tables.h"
 
 namespace {
 
 std::string failure(const std::string& path, int error) { return path + ": " + std::strerror(error); }
 
-void append_value(std::string& line, const ExportValue& value) {
-  char digits[64];
-  if (const auto* n = std::get_if<std::int64_t>(&value)) {
-    line.append(digits, std::to_chars(digits, digits + sizeof digits, *n).ptr);
-  } else if (const auto* d = std::get_if<double>(&value)) {
-    line.append(digits, std::to_chars(digits, digits + sizeof digits, *d, std::chars_format::fixed, 1).ptr);
-  } else if (const auto* s = std::get_if<std::string>(&value)) {
-    line += csv_field(*s);
+bool needs_quotes(std::string_view text) { return text.find_first_of(",\"\r\n") != std::string_view::npos; }
+
+// Appends the fields of a row to its line, a comma before each.
+class CsvFields : public FieldWriter {
+ public:
+  explicit CsvFields(std::string& line) : line_(line) {}
+  void integer(std::int64_t value) override {
+    line_ += ',';
+    char digits[24];
+    line_.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
   }
+  void tenths(double value) override {
+    line_ += ',';
+    char digits[400];
+    line_.append(digits, std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 1).ptr);
+  }
+  void text(std::string_view utf8) override {
+    line_ += ',';
+    if (!needs_quotes(utf8)) {
+      line_ += utf8;
+      return;
+    }
+    line_ += '"';
+    for (const char c : utf8) {
+      if (c == '"') line_ += '"';
+      line_ += c;
+    }
+    line_ += '"';
+  }
+  void log_text(std::string_view cp437) override {
+    line_ += ',';
+    const bool quoted = needs_quotes(cp437);
+    if (quoted) line_ += '"';
+    for (const char c : cp437) {
+      // Printable ASCII is itself; the other bytes are their glyphs, as on the screen.
+      if (c >= 0x20 && c < 0x7F) {
+        if (c == '"') line_ += '"';
+        line_ += c;
+        continue;
+      }
+      char bytes[4];
+      line_.append(bytes, static_cast<std::size_t>(console::cp437_to_utf8(static_cast<std::uint8_t>(c), bytes)));
+    }
+    if (quoted) line_ += '"';
+  }
+  void boolean(bool value) override { line_ += value ? ",true" : ",false"; }
+  void none() override { line_ += ','; }
+
+ private:
+  std::string& line_;
+};
+
+void start_row(std::string& line, int year, int month) {
+  line.clear();
+  char digits[24];
+  line.append(digits, std::to_chars(digits, digits + sizeof digits, year).ptr);
+  line += ',';
+  line.append(digits, std::to_chars(digits, digits + sizeof digits, month).ptr);
+}
+
+// One row into its file: formatted into `line`, whose room is kept.
+template <typename Fields, typename Row>
+void put_row(std::string& line, std::FILE* file, int year, int month, Fields fields, const Row& row) {
+  start_row(line, year, month);
+  CsvFields w(line);
+  fields(w, row);
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), file);
 }
 
 }  // namespace
 
 std::string csv_field(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  if (!needs_quotes(text)) return text;
   std::string out = "\"";
   for (const char c : text) {
     if (c == '"') out += '"';
@@ -42,40 +104,50 @@ bool CsvExport::open(const std::string& dir, std::string& error) {
     error = failure(dir, ec.value());
     return false;
   }
-  files_.clear();
-  for (const ExportTable& table : export_table_headers()) {
-    console::StagedFile file;
-    const std::string path = (std::filesystem::path(dir) / (std::string(table.name) + ".csv")).string();
-    if (!file.open(path)) {
+  discard();
+  const std::vector<ExportTable>& tables = export_tables();
+  for (std::size_t i = 0; i < tables.size() && i < files_.size(); ++i) {
+    const std::string path = (std::filesystem::path(dir) / (std::string(tables[i].name) + ".csv")).string();
+    if (!files_[i].open(path)) {
       error = failure(path, errno);
-      files_.clear();
+      discard();
       return false;
     }
     std::string header = "year,month";
-    for (const char* column : table.columns) header.append(",").append(column);
+    for (const char* column : tables[i].columns) header.append(",").append(column);
     header += '\n';
-    std::fputs(header.c_str(), file.stream());
-    files_.push_back(std::move(file));
+    std::fputs(header.c_str(), files_[i].stream());
   }
+  open_ = true;
+  line_.reserve(512);
   return true;
 }
 
-bool CsvExport::write_month(const MonthFigures& figures, std::string& error) {
-  const std::vector<ExportTable> tables = export_tables(figures);
-  std::string line;
-  for (std::size_t i = 0; i < tables.size() && i < files_.size(); ++i) {
-    std::FILE* file = files_[i].stream();
-    for (const auto& row : tables[i].rows) {
-      line = std::to_string(figures.year) + ',' + std::to_string(figures.month);
-      for (const ExportValue& value : row) {
-        line += ',';
-        append_value(line, value);
-      }
-      line += '\n';
-      std::fwrite(line.data(), 1, line.size(), file);
-    }
-    if (std::fflush(file) != 0 || std::ferror(file)) {
-      error = failure(files_[i].path(), errno != 0 ? errno : EIO);
+void CsvExport::transfer(const TransferRow& row) {
+  if (open_) put_row(line_, files_[static_cast<std::size_t>(TableId::Transfers)].stream(), row.year, row.month, transfer_fields, row);
+}
+void CsvExport::abort(const AbortRow& row) {
+  if (open_) put_row(line_, files_[static_cast<std::size_t>(TableId::Aborts)].stream(), row.year, row.month, abort_fields, row);
+}
+void CsvExport::accessory(const AccessoryRow& row) {
+  if (open_)
+    put_row(line_, files_[static_cast<std::size_t>(TableId::Accessories)].stream(), row.year, row.month, accessory_fields, row);
+}
+
+bool CsvExport::write_month(const MonthFigures& f, std::string& error) {
+  if (!open_) return true;
+  auto put = [&](TableId table, auto fields, const auto& row) {
+    put_row(line_, files_[static_cast<std::size_t>(table)].stream(), f.year, f.month, fields, row);
+  };
+  put(TableId::Months, month_fields, f);
+  for (const ServiceFigures& r : f.service_rows) put(TableId::Services, service_fields, r);
+  for (const NumberFigures& r : f.number_rows) put(TableId::Numbers, number_fields, r);
+  for (const ProtocolFigures& r : f.protocol_rows) put(TableId::Protocols, protocol_fields, r);
+  for (const RateFigures& r : f.rate_rows) put(TableId::Rates, rate_fields, r);
+  for (console::StagedFile& file : files_) {
+    errno = 0;
+    if (std::fflush(file.stream()) != 0 || std::ferror(file.stream())) {
+      error = failure(file.path(), errno != 0 ? errno : EIO);
       return false;
     }
   }
@@ -83,6 +155,18 @@ bool CsvExport::write_month(const MonthFigures& figures, std::string& error) {
 }
 
 bool CsvExport::finish(std::string& error) {
+  if (!open_) return true;
+  // Every table whole before any takes its name: a set is replaced as a set.
+  for (console::StagedFile& file : files_) {
+    errno = 0;
+    struct stat st {};
+    const bool directory_there = ::lstat(file.path().c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (std::fflush(file.stream()) != 0 || std::ferror(file.stream()) || directory_there) {
+      error = failure(file.path(), directory_there ? EISDIR : errno != 0 ? errno : EIO);
+      discard();
+      return false;
+    }
+  }
   bool ok = true;
   for (console::StagedFile& file : files_) {
     if (!file.commit() && ok) {
@@ -90,6 +174,11 @@ bool CsvExport::finish(std::string& error) {
       ok = false;
     }
   }
-  files_.clear();
+  open_ = false;
   return ok;
+}
+
+void CsvExport::discard() {
+  for (console::StagedFile& file : files_) file.discard();
+  open_ = false;
 }

@@ -1,29 +1,40 @@
 // --csv DIR: one CSV file per table (months.csv, services.csv, numbers.csv,
-// transfers.csv, aborts.csv, accessories.csv, protocols.csv, rates.csv),
-// each row beginning with the year and the month. RFC 4180 quoting, LF line
-// ends, UTF-8, numbers without thousands separators. The rows of a month are
-// written when it is finished; the files take their names at the end.
+// transfers.csv, aborts.csv, accessories.csv, protocols.csv, rates.csv; the
+// columns are those of export_tables()), each row beginning with the year
+// and the month. RFC 4180 quoting, LF line ends, UTF-8, numbers without
+// thousands separators. Transfers, aborts and accessory runs are written as
+// they come, the month's other rows when it is finished. The files are
+// staged and take their names together at the end, only when every one of
+// them is whole: otherwise the earlier set stays as it was.
 #pragma once
 
+#include <array>
 #include <string>
-#include <vector>
 
-#include "export/month_figures.h"
 #include "console/staged_file.h"
+#include "export/exact_month.h"
+#include "export/month_figures.h"
 
-class CsvExport {
+class CsvExport : public LedgerRows {
  public:
   // Makes the folder when it is missing and starts the eight files with
   // their header rows; false with `error` set (the file and why).
   bool open(const std::string& dir, std::string& error);
-  bool is_open() const { return !files_.empty(); }
-  // Adds the month's rows to every file.
+  bool is_open() const { return open_; }
+  void transfer(const TransferRow& row) override;
+  void abort(const AbortRow& row) override;
+  void accessory(const AccessoryRow& row) override;
+  // Adds the month's rows and checks that every file took what it was given.
   bool write_month(const MonthFigures& figures, std::string& error);
   // Puts the files in place; false with `error` set for the first that failed.
   bool finish(std::string& error);
+  // Drops the temporaries: the earlier set stays.
+  void discard();
 
  private:
-  std::vector<console::StagedFile> files_;  // in the order of export_table_headers()
+  bool open_ = false;
+  std::array<console::StagedFile, 8> files_;  // in the order of TableId
+  std::string line_;                          // one row, its room kept
 };
 
 // One CSV field: quoted when it holds a comma, a double quote, CR or LF.

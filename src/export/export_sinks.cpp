@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <string_view>
 
 #include "export/csv_export.h"
 #include "export/export_tables.h"
@@ -15,51 +17,69 @@
 
 namespace {
 
-MonthFigures figures_of(const FinishedMonth& m) {
-  // A month whose line held no year is labelled year 0.
-  return month_figures(m.stats.store, m.stats.protocols, std::max(m.first.year, 0), m.first.month);
-}
-
 SinkError open_error(const std::string& error) { return {" Cannot Open Output Path", error, "cannot open export " + error}; }
 SinkError write_error(const std::string& error) { return {" Cannot Write Export", error, "cannot write export " + error}; }
 
-class CsvSink : public MonthSink {
+// An export fed by the log's events through its own ledger, so that it
+// counts every line whatever the report's lists could hold.
+class LedgerSink : public MonthSink {
  public:
-  explicit CsvSink(std::string dir) : dir_(std::move(dir)) {}
+  explicit LedgerSink(LedgerRows* rows) : ledger_(rows) {}
+  bool keeps_years_apart() const override { return true; }
+  bool whole_run() const override { return true; }
+  bool takes_events() const override { return true; }
+  bool begin_month(const MonthStart& start, SinkError&) override {
+    ledger_.begin(start.month);
+    return true;
+  }
+  void connected(const ConnectEvent& e) override { ledger_.connected(e); }
+  void rate_changed(std::int64_t rate) override { ledger_.rate_changed(rate); }
+  void disconnected(const DisconnectEvent& e) override { ledger_.disconnected(e); }
+  void transferred(const TransferEvent& e) override { ledger_.transferred(e); }
+  void aborted(const AbortEvent& e) override { ledger_.aborted(e); }
+  void accessory_run(const AccessoryEvent& e) override { ledger_.accessory_run(e); }
+
+ protected:
+  MonthFigures figures_of(const FinishedMonth& m) { return ledger_.finish(m); }
+
+ private:
+  MonthLedger ledger_;
+};
+
+class CsvSink : public LedgerSink {
+ public:
+  explicit CsvSink(std::string dir) : LedgerSink(&csv_), dir_(std::move(dir)) {}
   std::vector<std::string> paths() const override {
     std::vector<std::string> paths;
-    for (const ExportTable& table : export_table_headers())
+    for (const ExportTable& table : export_tables())
       paths.push_back((std::filesystem::path(dir_) / (std::string(table.name) + ".csv")).string());
     return paths;
   }
-  bool keeps_years_apart() const override { return true; }
-  bool whole_run() const override { return true; }
   bool open(SinkError& e) override { return run(csv_.open(dir_, error_), e, open_error); }
   bool write_month(const FinishedMonth& m, SinkError& e) override {
     return run(csv_.write_month(figures_of(m), error_), e, write_error);
   }
   bool finish(const LogMonth&, SinkError& e) override { return run(csv_.finish(error_), e, write_error); }
-  void abandon() override { csv_ = CsvExport{}; }
+  void abandon() override { csv_.discard(); }
 
  private:
   bool run(bool ok, SinkError& e, SinkError (*tell)(const std::string&)) {
     if (!ok) e = tell(error_);
     return ok;
   }
+  CsvExport csv_;  // before the ledger is told of it
   std::string dir_;
   std::string error_;
-  CsvExport csv_;
 };
 
-class JsonSink : public MonthSink {
+class JsonSink : public LedgerSink {
  public:
-  JsonSink(std::string path, bool stdout_closed) : path_(std::move(path)), stdout_closed_(stdout_closed) {}
+  JsonSink(std::string path, bool stdout_closed)
+      : LedgerSink(&json_), path_(std::move(path)), stdout_closed_(stdout_closed) {}
   std::vector<std::string> paths() const override {
     if (path_ == "-") return {};
     return {path_};
   }
-  bool keeps_years_apart() const override { return true; }
-  bool whole_run() const override { return true; }
   bool open(SinkError& e) override {
     std::string error;
     if (path_ == "-" && stdout_closed_) {
@@ -83,25 +103,54 @@ class JsonSink : public MonthSink {
     e = write_error(error);
     return false;
   }
-  void abandon() override { json_ = JsonExport{}; }
+  void abandon() override { json_.discard(); }
   bool reader_gone() const override { return json_.reader_gone(); }
 
  private:
+  JsonExport json_;
   std::string path_;
   bool stdout_closed_;
-  JsonExport json_;
 };
 
-class HtmlSink : public MonthSink {
+// What the page keeps of a month's rows: counts by reason and by name.
+class PageRows : public LedgerRows {
+ public:
+  void abort(const AbortRow& row) override { count(reasons_, row.reason_text); }
+  void accessory(const AccessoryRow& row) override { count(accessories_, row.name); }
+  // The month's counts, the names in UTF-8; then empty for the next month.
+  html::MonthListSums take() {
+    html::MonthListSums lists;
+    lists.aborts_by_reason = std::move(reasons_);
+    for (const auto& [name, n] : accessories_) lists.accessories[utf8_from_cp437(name.data(), name.size())] += n;
+    reasons_.clear();
+    accessories_.clear();
+    return lists;
+  }
+
+ private:
+  using Counts = std::map<std::string, std::int64_t, std::less<>>;
+  // A name seen before costs no string.
+  static void count(Counts& counts, std::string_view name) {
+    auto at = counts.find(name);
+    if (at == counts.end()) at = counts.emplace(std::string(name), 0).first;
+    ++at->second;
+  }
+  Counts reasons_;
+  Counts accessories_;  // by the log's name (code page 437)
+};
+
+class HtmlSink : public LedgerSink {
  public:
   HtmlSink(std::string path, std::string log_name, bool accumulate, bool stdout_closed)
-      : path_(std::move(path)), log_name_(std::move(log_name)), accumulate_(accumulate), stdout_closed_(stdout_closed) {}
+      : LedgerSink(&rows_),
+        path_(std::move(path)),
+        log_name_(std::move(log_name)),
+        accumulate_(accumulate),
+        stdout_closed_(stdout_closed) {}
   std::vector<std::string> paths() const override {
     if (path_ == "-") return {};
     return {path_};
   }
-  bool keeps_years_apart() const override { return true; }
-  bool whole_run() const override { return true; }
   bool open(SinkError& e) override {
     std::string error;
     if (path_ == "-" && stdout_closed_) {
@@ -116,7 +165,9 @@ class HtmlSink : public MonthSink {
     return false;
   }
   bool write_month(const FinishedMonth& m, SinkError&) override {
-    if (html_) html_->add_month(figures_of(m), m.report_path);
+    const MonthFigures figures = figures_of(m);
+    const html::MonthListSums lists = rows_.take();
+    if (html_) html_->add_month(figures, m.report_path, lists);
     return true;
   }
   bool finish(const LogMonth& last, SinkError& e) override {
@@ -132,6 +183,7 @@ class HtmlSink : public MonthSink {
   bool reader_gone() const override { return html_ && html_->reader_gone(); }
 
  private:
+  PageRows rows_;
   std::string path_;
   std::string log_name_;
   std::optional<html::HtmlExport> html_;

@@ -21,8 +21,8 @@ bool HtmlExport::open(std::string& error) {
   return false;
 }
 
-void HtmlExport::add_month(const MonthFigures& figures, const std::string& report_path) {
-  html::add_month(summary_, figures, link_from(path_, report_path));
+void HtmlExport::add_month(const MonthFigures& figures, const std::string& report_path, const MonthListSums& lists) {
+  html::add_month(summary_, figures, link_from(path_, report_path), lists);
 }
 
 void HtmlExport::set_last_month(int year, int month) {

@@ -25,7 +25,7 @@ class HtmlExport {
   bool reader_gone() const { return reader_gone_; }
 
   // A finished month and the path of the report that holds it.
-  void add_month(const MonthFigures& figures, const std::string& report_path);
+  void add_month(const MonthFigures& figures, const std::string& report_path, const MonthListSums& lists = {});
   // For an -A run: the last month its one set of figures covers.
   void set_last_month(int year, int month);
 

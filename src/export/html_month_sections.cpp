@@ -172,12 +172,47 @@ std::string breakable_heading(std::string column) {
   return column;
 }
 
+// The page's month table leaves out what months.csv says about the month
+// itself (whole, capped, what the report could hold): the figures only.
+bool on_page(const char* column) {
+  for (const char* left_out : {"complete", "capped", "report_transfers", "report_aborts", "report_accessories"})
+    if (std::strcmp(column, left_out) == 0) return false;
+  return true;
+}
+
 std::string month_table_head() {
   std::string out = "<div class=\"wide\"><table class=\"months\">\n<thead><tr>" + text_heading("month");
-  const std::vector<ExportTable> headers = export_table_headers();
-  for (const char* column : headers[0].columns) out += number_heading(breakable_heading(column));
+  for (const char* column : export_table(TableId::Months).columns)
+    if (on_page(column)) out += number_heading(breakable_heading(column));
   return out + "</tr></thead>\n<tbody>\n";
 }
+
+// The month's cells, in the columns of months.csv that are on the page.
+class MonthCells : public FieldWriter {
+ public:
+  explicit MonthCells(std::string& out) : out_(out) {}
+  void integer(std::int64_t value) override {
+    if (next()) out_ += number_cell(static_cast<double>(value), ValueKind::Count);
+  }
+  void tenths(double value) override {
+    if (next()) out_ += number_cell(value, ValueKind::Percent);
+  }
+  void text(std::string_view) override { blank(); }
+  void log_text(std::string_view) override { blank(); }
+  void boolean(bool) override { blank(); }
+  void none() override { blank(); }
+
+ private:
+  bool next() {
+    const std::vector<const char*>& columns = export_table(TableId::Months).columns;
+    return column_ < columns.size() && on_page(columns[column_++]);
+  }
+  void blank() {
+    if (next()) out_ += "<td class=\"n\"></td>";
+  }
+  std::string& out_;
+  std::size_t column_ = 0;
+};
 
 }  // namespace
 
@@ -208,15 +243,8 @@ std::string month_table_section(const RunSummary& summary) {
     std::snprintf(month, sizeof month, "%04d-%02d", m.totals.year, m.totals.month);
     out += "<tr><th scope=\"row\"><a href=\"" + escape(url_path(m.report)) + "\" title=\"" + escape(m.report) + "\">" +
            month + "</a></th>";
-    const std::vector<ExportTable> tables = export_tables(m.totals);
-    for (const ExportValue& value : tables[0].rows.at(0)) {
-      if (const auto* n = std::get_if<std::int64_t>(&value))
-        out += number_cell(static_cast<double>(*n), ValueKind::Count);
-      else if (const auto* tenths = std::get_if<double>(&value))
-        out += number_cell(*tenths, ValueKind::Percent);
-      else
-        out += "<td class=\"n\"></td>";
-    }
+    MonthCells cells(out);
+    month_fields(cells, m.totals);
     out += "</tr>\n";
     if (i + 1 == summary.months.size() || summary.months[i + 1].totals.year != year)
       out += "</tbody>\n</table></div>\n</details>\n";

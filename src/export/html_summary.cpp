@@ -57,7 +57,7 @@ void add_year_totals(YearSums& year, const MonthFigures& f) {
 
 }  // namespace
 
-void add_month(RunSummary& summary, const MonthFigures& f, const std::string& report) {
+void add_month(RunSummary& summary, const MonthFigures& f, const std::string& report, const MonthListSums& lists) {
   summary.months.push_back(month_row(f, report));
   YearSums undated;  // a month without a readable year counts in no year
   YearSums& year = f.year > 0 ? summary.years[f.year] : undated;
@@ -77,6 +77,10 @@ void add_month(RunSummary& summary, const MonthFigures& f, const std::string& re
     if (!summary.protocols.count(name)) summary.protocol_order.push_back(name);
     add_protocol(summary.protocols[name], p);
     add_protocol(year.protocols[name], p);
+    // A month summed as its lines came (no transfer rows) brings its sum.
+    if (p.eff_sum != 0.0f)
+      for (ProtocolSums* sums : {&summary.protocols[name], &year.protocols[name]})
+        sums->eff_sum = add_efficiency(sums->eff_sum, p.eff_sum);
   }
   for (const TransferFigures& t : f.transfer_rows) {
     const auto name = slot_names.find(t.protocol);
@@ -97,6 +101,14 @@ void add_month(RunSummary& summary, const MonthFigures& f, const std::string& re
   }
   for (const AbortFigures& a : f.abort_rows) ++summary.aborts_by_reason[kept_name(summary.aborts_by_reason, a.reason)];
   for (const AccessoryFigures& a : f.accessory_rows) ++summary.accessories[kept_name(summary.accessories, a.name)];
+  for (const auto& [reason, count] : lists.aborts_by_reason) {
+    std::int64_t& sum = summary.aborts_by_reason[kept_name(summary.aborts_by_reason, reason)];
+    sum = add_sat(sum, count);
+  }
+  for (const auto& [name, count] : lists.accessories) {
+    std::int64_t& sum = summary.accessories[kept_name(summary.accessories, name)];
+    sum = add_sat(sum, count);
+  }
 }
 
 float average_efficiency(const ProtocolSums& sums) {

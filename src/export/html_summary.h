@@ -71,9 +71,19 @@ struct RunSummary {
   std::map<std::string, std::int64_t> accessories;  // uses per accessory name
 };
 
+// What a month's aborts and accessory runs add to the page, counted as
+// their rows went by (the rows themselves are not kept).
+struct MonthListSums {
+  std::map<std::string, std::int64_t, std::less<>> aborts_by_reason;
+  std::map<std::string, std::int64_t, std::less<>> accessories;  // runs per accessory name (UTF-8)
+};
+
 // Folds the figures of a finished month into the summary; `report` is the
-// link to its report file.
-void add_month(RunSummary& summary, const MonthFigures& figures, const std::string& report);
+// link to its report file. A protocol's efficiencies come from its
+// `eff_sum` and the month's transfer rows, its aborts' reasons and
+// accessories from the rows and `lists`.
+void add_month(RunSummary& summary, const MonthFigures& figures, const std::string& report,
+               const MonthListSums& lists = {});
 
 // The page's protocol average efficiency: the screen's rule over the sums.
 float average_efficiency(const ProtocolSums& sums);

@@ -2,47 +2,101 @@
 
 #include <cerrno>
 #include <cstring>
-#include <nlohmann/json.hpp>
 
 #include "export/export_tables.h"
 
 namespace {
 
-using Json = nlohmann::ordered_json;  // keeps the keys in the order of the tables' columns
-
-Json json_value(const ExportValue& value) {
-  if (const auto* n = std::get_if<std::int64_t>(&value)) return *n;
-  if (const auto* d = std::get_if<double>(&value)) return *d;
-  if (const auto* s = std::get_if<std::string>(&value)) return *s;
-  return nullptr;
-}
-
-Json json_row(const ExportTable& table, const std::vector<ExportValue>& row) {
-  Json object = Json::object();
-  for (std::size_t i = 0; i < table.columns.size() && i < row.size(); ++i)
-    object[table.columns[i]] = json_value(row[i]);
-  return object;
-}
-
 std::string failure(const std::string& path, int error) { return path + ": " + std::strerror(error); }
+
+// Each value under the name of its column.
+class JsonFields : public FieldWriter {
+ public:
+  JsonFields(JsonWriter& json, const ExportTable& table) : json_(json), table_(table) {}
+  void integer(std::int64_t value) override {
+    next();
+    json_.integer(value);
+  }
+  void tenths(double value) override {
+    next();
+    json_.tenths(value);
+  }
+  void text(std::string_view utf8) override {
+    next();
+    json_.text(utf8);
+  }
+  void log_text(std::string_view cp437) override {
+    next();
+    json_.cp437_text(cp437);
+  }
+  void boolean(bool value) override {
+    next();
+    json_.boolean(value);
+  }
+  void none() override {
+    next();
+    json_.null();
+  }
+
+ private:
+  void next() { json_.key(column_ < table_.columns.size() ? table_.columns[column_++] : "?"); }
+  JsonWriter& json_;
+  const ExportTable& table_;
+  std::size_t column_ = 0;
+};
+
+void start_line(JsonWriter& json, const char* record, int year, int month) {
+  json.clear();
+  json.begin_object();
+  json.key("record");
+  json.text(record);
+  json.key("year");
+  json.integer(year);
+  json.key("month");
+  json.integer(month);
+}
+
+template <typename Fields, typename Row>
+void row_line(JsonWriter& json, const char* record, TableId table, Fields fields, const Row& row) {
+  start_line(json, record, row.year, row.month);
+  JsonFields w(json, export_table(table));
+  fields(w, row);
+  json.end_object();
+}
+
+template <typename Fields, typename Rows>
+void nested(JsonWriter& json, TableId table, Fields fields, const Rows& rows) {
+  json.key(export_table(table).name);
+  json.begin_array();
+  for (const auto& row : rows) {
+    json.begin_object();
+    JsonFields w(json, export_table(table));
+    fields(w, row);
+    json.end_object();
+  }
+  json.end_array();
+}
+
+void month_line(JsonWriter& json, const MonthFigures& f) {
+  start_line(json, "month", f.year, f.month);
+  json.key("totals");
+  json.begin_object();
+  JsonFields totals(json, export_table(TableId::Months));
+  month_fields(totals, f);
+  json.end_object();
+  nested(json, TableId::Services, service_fields, f.service_rows);
+  nested(json, TableId::Numbers, number_fields, f.number_rows);
+  nested(json, TableId::Protocols, protocol_fields, f.protocol_rows);
+  nested(json, TableId::Rates, rate_fields, f.rate_rows);
+  json.end_object();
+}
 
 }  // namespace
 
 std::string json_month_line(const MonthFigures& figures) {
-  Json month = Json::object();
-  month["year"] = figures.year;
-  month["month"] = figures.month;
-  for (const ExportTable& table : export_tables(figures)) {
-    // The one row of the months table is the month's totals.
-    if (std::strcmp(table.name, "months") == 0) {
-      month["totals"] = json_row(table, table.rows.at(0));
-      continue;
-    }
-    Json rows = Json::array();
-    for (const auto& row : table.rows) rows.push_back(json_row(table, row));
-    month[table.name] = std::move(rows);
-  }
-  return month.dump();
+  JsonWriter json;
+  month_line(json, figures);
+  return json.buffer();
 }
 
 bool JsonExport::open(const std::string& path, std::string& error) {
@@ -60,12 +114,40 @@ bool JsonExport::open(const std::string& path, std::string& error) {
   return true;
 }
 
+void JsonExport::put_line() {
+  json_.end_line();
+  const std::string& line = json_.buffer();
+  errno = 0;
+  // The first failure's reason is the one told (a later flush may give none).
+  if (std::fwrite(line.data(), 1, line.size(), out_) != line.size() && write_errno_ == 0)
+    write_errno_ = errno != 0 ? errno : EIO;
+}
+
+void JsonExport::transfer(const TransferRow& row) {
+  if (out_ == nullptr) return;
+  row_line(json_, "transfer", TableId::Transfers, transfer_fields, row);
+  put_line();
+}
+
+void JsonExport::abort(const AbortRow& row) {
+  if (out_ == nullptr) return;
+  row_line(json_, "abort", TableId::Aborts, abort_fields, row);
+  put_line();
+}
+
+void JsonExport::accessory(const AccessoryRow& row) {
+  if (out_ == nullptr) return;
+  row_line(json_, "accessory", TableId::Accessories, accessory_fields, row);
+  put_line();
+}
+
 bool JsonExport::write_month(const MonthFigures& figures, std::string& error) {
   if (out_ == nullptr) return true;
-  const std::string line = json_month_line(figures) + '\n';
-  std::fwrite(line.data(), 1, line.size(), out_);
+  month_line(json_, figures);
+  put_line();
+  errno = 0;
   if (std::fflush(out_) != 0 || std::ferror(out_)) {
-    const int why = errno != 0 ? errno : EIO;
+    const int why = write_errno_ != 0 ? write_errno_ : errno != 0 ? errno : EIO;
     reader_gone_ = out_ == stdout && why == EPIPE;
     error = failure(name_, why);
     return false;
@@ -81,4 +163,9 @@ bool JsonExport::finish(std::string& error) {
     return false;
   }
   return true;
+}
+
+void JsonExport::discard() {
+  if (out_ != nullptr && out_ != stdout) file_.discard();
+  out_ = nullptr;
 }

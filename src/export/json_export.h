@@ -1,32 +1,44 @@
-// --json FILE: JSON Lines, one object per finished month:
-//   {"year":1991,"month":3,"totals":{...},"services":[{...}],"numbers":[...],
-//    "transfers":[...],"aborts":[...],"accessories":[...],"protocols":[...],"rates":[...]}
+// --json FILE: JSON Lines. Each transfer, abort and accessory run is one
+// line as it comes, and each finished month one line after its rows:
+//   {"record":"transfer","year":1998,"month":7,"time":"1998-07-04T14:05",...}
+//   {"record":"month","year":1998,"month":7,"totals":{...},"services":[{...}],
+//    "numbers":[...],"protocols":[...],"rates":[...]}
 // with the CSV files' column names as keys. "-" writes to standard output
-// (each line flushed as its month is finished); a file is written under a
-// temporary name and takes its name at the end.
+// (flushed as each month is finished); a file is written under a temporary
+// name and takes its name at the end.
 #pragma once
 
 #include <cstdio>
 #include <string>
 
-#include "export/month_figures.h"
 #include "console/staged_file.h"
+#include "export/exact_month.h"
+#include "export/json_writer.h"
+#include "export/month_figures.h"
 
-class JsonExport {
+class JsonExport : public LedgerRows {
  public:
   bool open(const std::string& path, std::string& error);
   bool is_open() const { return out_ != nullptr; }
+  void transfer(const TransferRow& row) override;
+  void abort(const AbortRow& row) override;
+  void accessory(const AccessoryRow& row) override;
   bool write_month(const MonthFigures& figures, std::string& error);
   bool finish(std::string& error);
+  // Drops what was written (a file keeps its earlier content).
+  void discard();
   // Standard output was a pipe whose reader went away.
   bool reader_gone() const { return reader_gone_; }
 
  private:
+  void put_line();
   console::StagedFile file_;
   std::FILE* out_ = nullptr;
   std::string name_;  // for messages
   bool reader_gone_ = false;
+  int write_errno_ = 0;  // why a row could not be written
+  JsonWriter json_;
 };
 
-// The object of one month, as one line without its line feed.
+// The line of one finished month, without its line feed.
 std::string json_month_line(const MonthFigures& figures);

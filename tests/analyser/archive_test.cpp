@@ -268,8 +268,8 @@ TEST(Exports, FilesTakeTheirNamesAtTheEnd) {
   EXPECT_EQ(count(months, "\n"), 6);  // the header and five months
   EXPECT_EQ(months.find("1989,12,"), months.find('\n') + 1);
   EXPECT_NE(months.find("\n1991,1,"), std::string::npos);
-  EXPECT_EQ(count(run.read("months.json"), "\n"), 5);
-  EXPECT_EQ(run.read("months.json").find("{\"year\":1989,\"month\":12,"), 0u);
+  EXPECT_EQ(count(run.read("months.json"), "{\"record\":\"month\","), 5);
+  EXPECT_NE(run.read("months.json").find("{\"record\":\"month\",\"year\":1989,\"month\":12,"), std::string::npos);
 }
 
 TEST(Exports, AnAccumulatedRunIsOneMonthLabelledWithTheFirst) {
@@ -279,7 +279,8 @@ TEST(Exports, AnAccumulatedRunIsOneMonthLabelledWithTheFirst) {
   ASSERT_EQ(run.run({"-a"}), 0);
   const std::string months = run.read("csv/months.csv");
   EXPECT_EQ(count(months, "\n"), 2);
-  EXPECT_EQ(months.substr(months.find('\n') + 1, 16), "1989,12,5,1,5,5,");
+  // The log ended in the month open: the one set of figures is not a whole month.
+  EXPECT_EQ(months.substr(months.find('\n') + 1, 28), "1989,12,false,false,5,1,5,5,");
   EXPECT_EQ(count(run.read("csv/services.csv"), "\n1989,12,"), 5);
 }
 

@@ -54,6 +54,8 @@ def screen_tenths(line, col):
 def canonical(value):
     if value is None:
         return ""
+    if isinstance(value, bool):
+        return "true" if value else "false"
     if isinstance(value, float):
         return f"{value:.1f}"
     return str(value)
@@ -122,6 +124,9 @@ def parse_report(path):
     return r
 
 
+ROW_RECORDS = {"transfer": "transfers", "abort": "aborts", "accessory": "accessories"}
+
+
 def read_exports(csv_dir, json_path):
     """Rows by (year, month) and table, as texts, from the CSV files and the JSON lines."""
     from_csv, from_json = {}, {}
@@ -136,13 +141,17 @@ def read_exports(csv_dir, json_path):
             from_csv.setdefault(key, {t: [] for t in TABLES})[table].append(row[2:])
     with open(json_path, encoding="utf-8") as f:
         for line in f:
-            month = json.loads(line)
-            key = (month["year"], month["month"])
-            tables = {t: [] for t in TABLES}
-            tables["months"].append([canonical(v) for v in month["totals"].values()])
-            for t in TABLES[1:]:
-                tables[t] = [[canonical(v) for v in row.values()] for row in month[t]]
-            from_json[key] = tables
+            record = json.loads(line)
+            key = (record["year"], record["month"])
+            tables = from_json.setdefault(key, {t: [] for t in TABLES})
+            kind = record.pop("record")
+            del record["year"], record["month"]
+            if kind in ROW_RECORDS:
+                tables[ROW_RECORDS[kind]].append([canonical(v) for v in record.values()])
+                continue
+            tables["months"].append([canonical(v) for v in record["totals"].values()])
+            for t in ("services", "numbers", "protocols", "rates"):
+                tables[t] = [[canonical(v) for v in row.values()] for row in record[t]]
     return from_csv, from_json
 
 
@@ -158,10 +167,50 @@ def compare(where, exported, expected):
             problem(f"{where} row {i + 1}", f"exported {e}, report {r}")
 
 
+def iso(date, time):
+    d = date.replace(" ", "0")
+    year = int(d[6:8])
+    return "%04d-%s-%sT%s" % (1900 + year if year >= 80 else 2000 + year, d[0:2], d[3:5], time.replace(" ", "0"))
+
+
+# The columns of months.csv.
+MONTH_COLUMNS = ["complete", "capped", "services", "numbers", "calls", "connections", "connect_seconds", "transfers",
+                 "report_transfers", "uploads", "upload_bytes", "upload_seconds", "downloads", "download_bytes",
+                 "download_seconds", "bytes", "seconds", "aborts", "report_aborts", "accessories",
+                 "report_accessories", "cps", "efficiency"]
+
+
 def check_month(where, rep, ex):
     screen = rep["screen"]
     totals_row = screen[21]
     transfers = rep["transfers"]
+    month = dict(zip(MONTH_COLUMNS, ex["months"][0])) if ex["months"] else {}
+    # The report keeps a list's first lines; the exports every line.
+    for table, column in (("transfers", "transfers"), ("aborts", "aborts"), ("accessories", "accessories")):
+        if month.get("report_" + column) != str(len(rep[table])):
+            problem(where, f"report_{column} {month.get('report_' + column)}, the report lists {len(rep[table])}")
+        if month.get(column) != str(len(ex[table])):
+            problem(where, f"{column} {month.get(column)}, {len(ex[table])} rows exported")
+    capped = any(int(month.get(c, 0)) != int(month.get("report_" + c, 0))
+                 for c in ("transfers", "aborts", "accessories"))
+    if month.get("capped") != ("true" if capped else "false"):
+        problem(where, f"capped {month.get('capped')}")
+    names = {s[0]: s[1] for s in rep["services"]}
+    legend = dict(rep["legend"])
+    legend[0] = "Unknown"
+    compare(where + " transfers", [[t[1], t[2], t[5], t[7]] + t[8:] for t in ex["transfers"][:len(transfers)]],
+            texts([[t[0], t[1], t[2], t[3], t[4], t[7], t[8], t[9], t[11], t[12]] for t in transfers]))
+    for got, row in zip(ex["transfers"], transfers):
+        if got[0] != iso(row[0], row[1]) or got[3][:18].rstrip() != names.get(row[5], got[3][:18].rstrip()) or \
+                got[6] != legend.get(row[6]):
+            problem(where + " transfers", f"names or time {got[:7]}, report {row}")
+    compare(where + " aborts", [[a[1], a[2], a[5], a[7], a[8]] for a in ex["aborts"][:len(rep["aborts"])]],
+            texts([[a[0], a[1], a[2], a[4], a[6]] for a in rep["aborts"]]))
+    compare(where + " accessories", [[a[1], a[2], a[5], a[6]] for a in ex["accessories"][:len(rep["accessories"])]],
+            texts([[a[0], a[1], a[3], a[4]] for a in rep["accessories"]]))
+    compare(where + " rates", ex["rates"], texts(rep["rates"]))
+    if capped:
+        return  # the report's other figures count only what its lists held
     uploads = [t for t in transfers if t[2] == "upload"]
     downloads = [t for t in transfers if t[2] == "download"]
     # A month without transfers writes no figures into the totals row: what
@@ -169,43 +218,37 @@ def check_month(where, rep, ex):
     moved = screen_count(totals_row, 20, 3) > 0
     figures = [screen_count(totals_row, 37, 12), screen_count(totals_row, 50, 9)] if moved else [0, 0]
     average = [screen_count(totals_row, 59, 6), screen_tenths(totals_row, 66)] if moved else [0, "0.0"]
-    months = [[screen_count(screen[2], 20, 3), screen_count(screen[3], 20, 3), screen_count(screen[2], 34, 3),
-               sum(s[2] for s in rep["services"]), sum(s[10] or 0 for s in rep["services"]),
-               screen_count(totals_row, 20, 3), screen_count(screen[6], 20, 3),
-               sum(t[4] for t in uploads), sum(t[7] for t in uploads), screen_count(screen[5], 20, 3),
-               sum(t[4] for t in downloads), sum(t[7] for t in downloads)] + figures +
-              [screen_count(totals_row, 25, 3), screen_count(screen[4], 20, 3)] + average]
-    compare(where + " months", ex["months"], texts(months))
-    # The report shows 18 letters of a name (compared below); the time
-    # service's connect time it leaves blank, and exported is its 0.
-    compare(where + " services", [row[:1] + row[2:] for row in ex["services"]],
-            texts([s[:1] + s[2:10] + [s[10] or 0] for s in rep["services"]]))
+    shown = [screen_count(screen[2], 20, 3), screen_count(screen[3], 20, 3), screen_count(screen[2], 34, 3),
+             sum(s[2] for s in rep["services"]), sum(s[10] or 0 for s in rep["services"]),
+             screen_count(totals_row, 20, 3), screen_count(screen[6], 20, 3),
+             sum(t[4] for t in uploads), sum(t[7] for t in uploads), screen_count(screen[5], 20, 3),
+             sum(t[4] for t in downloads), sum(t[7] for t in downloads)] + figures + \
+        [screen_count(totals_row, 25, 3), screen_count(screen[4], 20, 3)] + average
+    exported = [month[c] for c in MONTH_COLUMNS if c not in ("complete", "capped") and not c.startswith("report_")]
+    compare(where + " months", [exported], texts([shown]))
+    # The report shows 18 letters of a name; the time service's connect
+    # time it leaves blank, and so does the export.
+    compare(where + " services", [row[1:] for row in ex["services"]], texts([s[2:11] for s in rep["services"]]))
     for got, row in zip(ex["services"], rep["services"]):
-        if got[1][:18].rstrip() != row[1]:
-            problem(where + " services", f"name {got[1]!r}, report {row[1]!r}")
-    compare(where + " numbers", ex["numbers"], texts(rep["numbers"]))
-    compare(where + " transfers", ex["transfers"], texts(transfers))
-    compare(where + " aborts", ex["aborts"], texts(rep["aborts"]))
-    compare(where + " accessories", ex["accessories"], texts(rep["accessories"]))
-    compare(where + " rates", ex["rates"], texts(rep["rates"]))
-    # Protocols: the names of the legend, the figures of the transfer list,
-    # and the average efficiency where the screen shows it.
-    exported = {int(p[0]): p for p in ex["protocols"]}
-    for slot in range(1, 16):
-        p = exported.get(slot)
-        if slot in rep["legend"] and (p is None or p[1] != rep["legend"][slot]):
-            problem(where, f"protocol {slot} is {p}, legend {rep['legend'][slot]!r}")
-        if p is None:
+        if got[0][:18].rstrip() != row[1]:
+            problem(where + " services", f"name {got[0]!r}, report {row[1]!r}")
+    compare(where + " numbers", ex["numbers"], texts([[n[5], n[1]] + n[2:5] for n in rep["numbers"]]))
+    # Protocols by name: the figures of the transfer list, and the average
+    # efficiency where the screen shows it.
+    for p in ex["protocols"]:
+        slots = [slot for slot, name in legend.items() if name == p[0]]
+        if not slots:
+            problem(where, f"protocol {p[0]!r} is not in the legend")
             continue
-        mine = [t for t in transfers if t[6] == slot]
+        mine = [t for t in transfers if t[6] in slots]
         b, s = sum(t[4] for t in mine), sum(t[7] for t in mine)
-        figures = [str(len(mine)), str(sum(1 for a in rep["aborts"] if a[5] == slot)), str(b), str(s),
+        figures = [str(len(mine)), str(sum(1 for a in rep["aborts"] if a[5] in slots)), str(b), str(s),
                    str(b // s if s else 0)]
-        if p[2:7] != figures:
-            problem(where, f"protocol {slot} figures {p[2:7]}, transfer list {figures}")
-        row = PROTOCOL_ROWS[slot]
-        if row and mine and screen_tenths(screen[row], 66) != p[7]:
-            problem(where, f"protocol {slot} efficiency {p[7]}, screen {screen[row][65:]!r}")
+        if p[1:6] != figures:
+            problem(where, f"protocol {p[0]} figures {p[1:6]}, transfer list {figures}")
+        row = PROTOCOL_ROWS[slots[0]] if slots[0] else 0  # "Unknown" has no row on the screen
+        if row and mine and screen_tenths(screen[row], 66) != p[6]:
+            problem(where, f"protocol {p[0]} efficiency {p[6]}, screen {screen[row][65:]!r}")
 
 
 def main():

@@ -7,13 +7,17 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "export/csv_export.h"
+#include "export/exact_month.h"
 #include "export/json_export.h"
+#include "support/stats_rig.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::StatsRig;
 
 struct ScratchDir {
   fs::path path = fs::temp_directory_path() / ("tallex-export-" + std::to_string(::getpid()) + "-" +
@@ -28,25 +32,112 @@ struct ScratchDir {
   }
 };
 
-// A month with a name that needs quoting and one from code page 437.
-MonthFigures awkward_month() {
-  MonthFigures f;
-  f.year = 1999;
-  f.month = 11;
-  f.calls = 2;
-  f.efficiency = 2.25f;
-  ServiceFigures quoted;
-  quoted.number = 1;
-  quoted.name = "The \"Best\" BBS";
-  quoted.efficiency = 93.05f;
-  ServiceFigures cafe;
-  cafe.number = 2;
-  cafe.name = "Caf\xC3\xA9";
-  f.service_rows = {quoted, cafe};
-  AccessoryFigures outside;  // run outside any service
-  outside.name = "Editor";
-  f.accessory_rows = {outside};
-  return f;
+EventStamp stamp(const char* date, const char* time) {
+  EventStamp s;
+  std::snprintf(s.date, sizeof s.date, "%s", date);
+  std::snprintf(s.time, sizeof s.time, "%s", time);
+  return s;
+}
+
+TransferEvent transfer(const char* protocol, std::int64_t bytes, float efficiency) {
+  TransferEvent e;
+  e.when = stamp("07/04/98", "14:05");
+  e.file = "FILE.ZIP";
+  e.protocol = protocol;
+  e.bytes = bytes;
+  e.seconds = 10;
+  e.cps = bytes / 10;
+  e.rate = 2400;
+  e.efficiency = efficiency;
+  return e;
+}
+
+// Rows as the ledger hands them out, copied.
+struct Collected : LedgerRows {
+  std::vector<std::string> lines;
+  void transfer(const TransferRow& r) override {
+    lines.push_back("T " + std::to_string(r.year) + "-" + std::to_string(r.month) + " " + std::string(r.service) +
+                    "/" + std::string(r.number) + " " + std::string(r.protocol));
+  }
+  void abort(const AbortRow& r) override {
+    lines.push_back("A " + std::string(r.service) + " " + r.reason_text);
+  }
+  void accessory(const AccessoryRow& r) override {
+    lines.push_back("X " + std::string(r.service) + " " + std::string(r.name));
+  }
+};
+
+struct LedgerRig : StatsRig {
+  std::string report = "STATS.078";
+  MonthFigures finish(MonthLedger& ledger, int year, int month, bool complete) {
+    const LogMonth m{year, month, '8'};
+    return ledger.finish(FinishedMonth{s, m, m, report, complete});
+  }
+};
+
+TEST(MonthLedger, CountsPastTheListsAndNamesTheOpenConnectionInEveryRow) {
+  LedgerRig rig;
+  Collected rows;
+  MonthLedger ledger(&rows);
+  // A row before the first dated line waits for the month it counts in.
+  ledger.accessory_run(AccessoryEvent{stamp("07/01/98", "00:01"), "Editor", ""});
+  ledger.begin(LogMonth{1998, 7, '8'});
+  ledger.connected(ConnectEvent{stamp("07/04/98", "14:00"), "CompuServe", "555-1212", 2400});
+  for (int i = 0; i < 800; ++i) ledger.transferred(transfer("ZMODEM", 1000, 50.0f));
+  ledger.aborted(AbortEvent{});
+  ledger.disconnected(DisconnectEvent{stamp("07/04/98", "15:00"), true, 3600});
+  rig.s.store.totals.transfer_count = 700;  // what the report could hold
+  const MonthFigures july = rig.finish(ledger, 1998, 7, true);
+  EXPECT_EQ(july.transfers, 800);
+  EXPECT_EQ(july.report_transfers, 700);
+  EXPECT_TRUE(july.capped);
+  EXPECT_TRUE(july.complete);
+  EXPECT_EQ(july.bytes, 800000);
+  EXPECT_EQ(july.connect_seconds, 3600);
+  ASSERT_EQ(july.service_rows.size(), 1u);
+  EXPECT_EQ(july.service_rows[0].transfers, 800);
+  EXPECT_EQ(july.service_rows[0].aborts, 1);
+  ASSERT_EQ(july.number_rows.size(), 1u);
+  EXPECT_EQ(july.number_rows[0].carrier_drops, 1);
+  EXPECT_EQ(july.number_rows[0].service, "CompuServe");
+  ASSERT_EQ(july.protocol_rows.size(), 2u);  // ZMODEM, and the abort's unnamed one
+  EXPECT_EQ(july.protocol_rows[0].transfers, 800);
+  EXPECT_DOUBLE_EQ(july.protocol_rows[0].efficiency, 50.5);
+  EXPECT_EQ(july.rate_rows[2].rate, 2400);
+  EXPECT_EQ(july.rate_rows[2].calls, 1);
+  EXPECT_TRUE(july.transfer_rows.empty());
+  ASSERT_EQ(rows.lines.size(), 802u);
+  EXPECT_EQ(rows.lines[0], "X  Editor");
+  EXPECT_EQ(rows.lines[1], "T 1998-7 CompuServe/555-1212 ZMODEM");
+  EXPECT_EQ(rows.lines[801], "A CompuServe " + std::string(reason_text(0, 0)));
+
+  // The connection outlives the month; the next month starts empty.
+  rig.s.store.totals.transfer_count = 0;
+  ledger.begin(LogMonth{1998, 8, '8'});
+  ledger.accessory_run(AccessoryEvent{stamp("08/01/98", "00:01"), "Editor", ""});
+  const MonthFigures august = rig.finish(ledger, 1998, 8, false);
+  EXPECT_EQ(august.transfers, 0);
+  EXPECT_EQ(august.accessories, 1);
+  EXPECT_FALSE(august.complete);
+  EXPECT_EQ(rows.lines.back(), "X CompuServe Editor");
+}
+
+TEST(MonthLedger, StampsInIso8601) {
+  const struct {
+    const char* date;
+    const char* time;
+    const char* iso;
+  } cases[] = {
+      {"07/04/98", "14:05", "1998-07-04T14:05"},
+      {" 1/01/27", " 9:05", "2027-01-01T09:05"},  // XFERCLOK's blanks
+      {"13/01/90", "00:00", ""},
+      {"xx/01/90", "00:00", ""},
+  };
+  for (const auto& c : cases) {
+    char iso[17];
+    EXPECT_EQ(iso_stamp(stamp(c.date, c.time), iso), c.iso[0] != '\0') << c.date;
+    EXPECT_STREQ(iso, c.iso) << c.date;
+  }
 }
 
 TEST(CsvExport, FieldsAreQuotedOnlyWhenTheyMustBe) {
@@ -60,25 +151,56 @@ TEST(CsvExport, FieldsAreQuotedOnlyWhenTheyMustBe) {
   for (const auto& c : cases) EXPECT_EQ(csv_field(c.in), c.out) << c.in;
 }
 
-TEST(CsvExport, RowsBeginWithTheMonthAndTheFilesAppearAtTheEnd) {
+// A month through the ledger into an export: a quoted name and one from code page 437.
+template <typename Export>
+void feed(Export& out, LedgerRig& rig, int months) {
+  MonthLedger ledger(&out);
+  std::string error;
+  rig.s.store.totals.transfer_count = rig.s.store.totals.accessory_count = 1;  // the report held them
+  for (int m = 1; m <= months; ++m) {
+    ledger.begin(LogMonth{1999, m, '9'});
+    ledger.connected(ConnectEvent{stamp("11/02/99", "10:00"), "The \"Best\" BBS", "555-1212", -1});
+    ledger.transferred(transfer("Caf\x82", 2000, 25.0f));
+    ledger.accessory_run(AccessoryEvent{stamp("11/02/99", "10:05"), "Editor", "A,B.TXT"});
+    ASSERT_TRUE(out.write_month(rig.finish(ledger, 1999, m, true), error)) << error;
+  }
+}
+
+TEST(CsvExport, RowsNameTheirServiceAndProtocolAndTheSetAppearsAtTheEnd) {
   ScratchDir dir;
+  LedgerRig rig;
   CsvExport csv;
   std::string error;
   ASSERT_TRUE(csv.open((dir.path / "csv").string(), error)) << error;
-  ASSERT_TRUE(csv.write_month(awkward_month(), error)) << error;
-  EXPECT_FALSE(fs::exists(dir.path / "csv" / "services.csv"));
+  feed(csv, rig, 1);
+  EXPECT_FALSE(fs::exists(dir.path / "csv" / "transfers.csv"));
   ASSERT_TRUE(csv.finish(error)) << error;
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path / "csv"), fs::directory_iterator{}), 8);
-  EXPECT_EQ(dir.read("csv/services.csv"),
-            "year,month,service,name,connections,transfers,uploads,upload_bytes,downloads,download_bytes,aborts,"
-            "efficiency,connect_seconds\n"
-            "1999,11,1,\"The \"\"Best\"\" BBS\",0,0,0,0,0,0,0,93.1,0\n"
-            "1999,11,2,Caf\xC3\xA9,0,0,0,0,0,0,0,0.0,0\n");
-  // The report's "%.1f" of 2.25 is 2.2; an accessory outside a service has no number.
-  EXPECT_NE(dir.read("csv/months.csv").find("\n1999,11,0,0,2,"), std::string::npos);
-  EXPECT_NE(dir.read("csv/months.csv").find(",2.2\n"), std::string::npos);
+  EXPECT_EQ(dir.read("csv/transfers.csv"),
+            "year,month,time,log_date,log_time,service,number,direction,protocol,file,bytes,seconds,cps,efficiency,"
+            "errors,rate\n"
+            "1999,1,1998-07-04T14:05,07/04/98,14:05,\"The \"\"Best\"\" BBS\",555-1212,download,Caf\xC3\xA9,FILE.ZIP,"
+            "2000,10,200,25.0,0,2400\n");
   EXPECT_EQ(dir.read("csv/accessories.csv").substr(dir.read("csv/accessories.csv").find('\n') + 1),
-            "1999,11,,,,Editor,\n");
+            "1999,1,1999-11-02T10:05,11/02/99,10:05,\"The \"\"Best\"\" BBS\",555-1212,Editor,\"A,B.TXT\"\n");
+  EXPECT_NE(dir.read("csv/months.csv").find("\n1999,1,true,false,1,1,1,1,0,1,1,"), std::string::npos);
+}
+
+TEST(CsvExport, OneTableThatCannotTakeItsNameKeepsTheWholeOldSet) {
+  ScratchDir dir;
+  const fs::path csv_dir = dir.path / "csv";
+  fs::create_directories(csv_dir);
+  std::ofstream(csv_dir / "months.csv") << "old\n";
+  LedgerRig rig;
+  CsvExport csv;
+  std::string error;
+  ASSERT_TRUE(csv.open(csv_dir.string(), error)) << error;
+  feed(csv, rig, 1);
+  fs::create_directories(csv_dir / "rates.csv");  // a folder where a table goes, made meanwhile
+  EXPECT_FALSE(csv.finish(error));
+  EXPECT_NE(error.find("rates.csv"), std::string::npos) << error;
+  EXPECT_EQ(dir.read("csv/months.csv"), "old\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(csv_dir), fs::directory_iterator{}), 2);  // no temporaries left
 }
 
 TEST(CsvExport, AFolderThatCannotBeMadeIsTold) {
@@ -91,35 +213,37 @@ TEST(CsvExport, AFolderThatCannotBeMadeIsTold) {
   EXPECT_FALSE(csv.is_open());
 }
 
-TEST(JsonExport, OneObjectPerMonthWithTheTablesAndTotals) {
-  const nlohmann::json month = nlohmann::json::parse(json_month_line(awkward_month()));
-  EXPECT_EQ(month["year"], 1999);
-  EXPECT_EQ(month["month"], 11);
-  EXPECT_EQ(month["totals"]["calls"], 2);
-  EXPECT_DOUBLE_EQ(month["totals"]["efficiency"].get<double>(), 2.2);
-  ASSERT_EQ(month["services"].size(), 2u);
-  EXPECT_EQ(month["services"][0]["name"], "The \"Best\" BBS");
-  EXPECT_EQ(month["services"][1]["name"], "Caf\xC3\xA9");
-  EXPECT_TRUE(month["accessories"][0]["service"].is_null());
-  for (const char* table : {"numbers", "transfers", "aborts", "protocols", "rates"})
-    EXPECT_TRUE(month[table].is_array()) << table;
-  // The keys keep the order of the CSV columns.
-  EXPECT_EQ(json_month_line(awkward_month()).find("{\"year\":1999,\"month\":11,\"totals\":{\"services\":"), 0u);
-}
-
-TEST(JsonExport, AFileReplacesTheOldOneOnlyWhenWhole) {
+TEST(JsonExport, RowsAsTheyComeThenTheMonth) {
   ScratchDir dir;
   const std::string path = (dir.path / "months.json").string();
   std::ofstream(path) << "old\n";
+  LedgerRig rig;
   JsonExport json;
   std::string error;
   ASSERT_TRUE(json.open(path, error)) << error;
-  ASSERT_TRUE(json.write_month(awkward_month(), error));
-  ASSERT_TRUE(json.write_month(awkward_month(), error));
-  EXPECT_EQ(dir.read("months.json"), "old\n");
+  feed(json, rig, 2);
+  EXPECT_EQ(dir.read("months.json"), "old\n");  // replaced only when whole
   ASSERT_TRUE(json.finish(error)) << error;
-  EXPECT_EQ(dir.read("months.json"), json_month_line(awkward_month()) + "\n" + json_month_line(awkward_month()) + "\n");
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator{}), 1);
+  std::istringstream lines(dir.read("months.json"));
+  std::vector<nlohmann::json> records;
+  for (std::string line; std::getline(lines, line);) records.push_back(nlohmann::json::parse(line));
+  ASSERT_EQ(records.size(), 6u);
+  EXPECT_EQ(records[0]["record"], "transfer");
+  EXPECT_EQ(records[0]["service"], "The \"Best\" BBS");
+  EXPECT_EQ(records[0]["protocol"], "Caf\xC3\xA9");
+  EXPECT_EQ(records[0]["time"], "1998-07-04T14:05");
+  EXPECT_DOUBLE_EQ(records[0]["efficiency"].get<double>(), 25.0);
+  EXPECT_EQ(records[1]["record"], "accessory");
+  EXPECT_EQ(records[2]["record"], "month");
+  EXPECT_EQ(records[2]["month"], 1);
+  EXPECT_EQ(records[2]["totals"]["transfers"], 1);
+  EXPECT_EQ(records[2]["totals"]["complete"], true);
+  EXPECT_EQ(records[2]["services"][0]["service"], "The \"Best\" BBS");
+  EXPECT_TRUE(records[2]["services"][0]["connect_seconds"].is_number());
+  EXPECT_EQ(records[2]["rates"].size(), 12u);
+  EXPECT_EQ(records[5]["month"], 2);
+  // The keys keep the order of the CSV columns.
+  EXPECT_EQ(dir.read("months.json").find("{\"record\":\"transfer\",\"year\":1999,\"month\":1,\"time\":"), 0u);
 }
 
 }  // namespace
