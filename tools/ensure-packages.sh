@@ -8,9 +8,9 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 purpose=${1:-}
-demo=(cmake g++ make libncurses-dev zlib1g-dev nlohmann-json3-dev)
+demo=(cmake g++ make libncurses-dev zlib1g-dev nlohmann-json3-dev libsqlite3-dev)
 test=(libgtest-dev tmux mawk clang libbenchmark-dev dpkg-dev man-db chromium python3 lintian
-      faketime lrzsz socat sqlite3 libsqlite3-dev jq default-jre-headless npm)
+      faketime lrzsz socat sqlite3 jq default-jre-headless npm)
 case $purpose in
   demo) needed=("${demo[@]}") ;;
   test) needed=("${demo[@]}" "${test[@]}") ;;

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -63,8 +64,9 @@ void open_trace(Tallex& t) {
   if (t.trace_path.empty()) return;
   auto* headless = dynamic_cast<console::HeadlessBackend*>(&t.con.backend());
   if (!headless || headless->open_trace(t.trace_path)) return;
-  report_line(t, "tallex: cannot write the screen trace " + t.trace_path);
-  throw console::ProgramExit{2};
+  // An output that cannot be opened, as a report's folder that is missing.
+  report_line(t, "tallex: cannot write the screen trace " + t.trace_path + ": " + std::strerror(errno));
+  throw console::ProgramExit{1};
 }
 
 void read_log(Tallex& t) {

@@ -11,6 +11,7 @@
 #include "analyser/output_paths.h"
 #include "analyser/report_sink.h"
 #include "analyser/tallex.h"
+#include "analyser/usage.h"
 #include "console/staged_file.h"
 #include "export/export_sinks.h"
 
@@ -120,7 +121,9 @@ bool resolve_outputs(Tallex& t) {
   OutputPlan plan =
       plan_outputs(names, log_paths(t), a.log_fd, ReportPlace{t.stats.opts.output_dir, a.by_year});
   if (!plan.refusal.empty()) {
+    // Bad usage (status 2), told as every usage error is.
     report_line(t, "tallex: " + plan.refusal);
+    report_line(t, kUsageHint);
     return false;
   }
   t.driver.outputs = std::move(plan.outputs);

@@ -53,6 +53,6 @@ constexpr const char* kTail =
 std::string help_text() { return kHead + port_options_help() + kTail; }
 
 int usage_error(const std::string& message) {
-  std::fprintf(stderr, "tallex: %s\nTry 'tallex --help'.\n", message.c_str());
+  std::fprintf(stderr, "tallex: %s\n%s\n", message.c_str(), kUsageHint);
   return 2;
 }

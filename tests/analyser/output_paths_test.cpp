@@ -103,7 +103,8 @@ TEST(Outputs, ThoseThatCollideAreRefusedBeforeAnythingIsWritten) {
       continue;
     }
     EXPECT_EQ(status, 2) << c.what;
-    EXPECT_EQ(stderr_text, c.expected) << c.what;
+    // Bad usage, told as every usage error is: the message, then the pointer to --help.
+    EXPECT_EQ(stderr_text, c.expected + "Try 'tallex --help'.\n") << c.what;
     EXPECT_EQ(tree(run), before) << c.what;  // nothing written, no folder made
     EXPECT_TRUE(run.screens.empty()) << c.what;
   }

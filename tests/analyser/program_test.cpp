@@ -62,6 +62,8 @@ TEST_F(Program, OptionsAndExitStatuses) {
       {"--batch --keys", 2, "--keys"},
       {"--batch -i missing.log", 1, "missing.log"},
       {"-O nowhere", 1, "nowhere/STATS.031"},
+      // An output that cannot be opened is an output failure, not bad usage.
+      {"--trace-screens nowhere/t.txt", 1, "tallex: cannot write the screen trace nowhere/t.txt: No such file"},
   };
   for (const auto& c : cases) {
     const Outcome o = run_program(scratch.dir, c.args);

@@ -35,7 +35,19 @@ run() {  # purpose
   PATH=$bin bash "$tree/tools/ensure-packages.sh" "$@" >"$work/out" 2>&1
 }
 installed() { sort "$work/apt.log" | sed -n 's/^install -y -qq //p' | tr ' ' '\n' | sort; }
-demo_set=$(printf '%s\n' cmake g++ make libncurses-dev zlib1g-dev nlohmann-json3-dev | sort)
+demo_set=$(printf '%s\n' cmake g++ make libncurses-dev zlib1g-dev nlohmann-json3-dev libsqlite3-dev | sort)
+
+# The demo builds the programs: what the build requires comes with it.
+case_name="the build's requirements"
+declare -A debian_of=([Curses]=libncurses-dev [ZLIB]=zlib1g-dev [nlohmann_json]=nlohmann-json3-dev
+                      [SQLite3]=libsqlite3-dev)
+required=$(sed -n 's/^find_package(\([A-Za-z0-9_]*\).* REQUIRED)$/\1/p' "$src/CMakeLists.txt")
+[ -n "$required" ] || fail "no find_package(... REQUIRED) in CMakeLists.txt"
+for cmake_package in $required; do
+  package=${debian_of[$cmake_package]:-}
+  [ -n "$package" ] || fail "which Debian package brings find_package($cmake_package)? Name it here and for the demo"
+  grep -qxF "$package" <<<"$demo_set" || fail "$package (find_package($cmake_package)) is not in the demo's set"
+done
 
 case_name="demo on a bare machine"
 : >"$work/installed"

@@ -11,6 +11,9 @@ src=$2
 source "$src/tests/e2e/report_lib.bash"
 use_programs man_examples "$build" tallex xferclok
 command -v man >/dev/null || { echo "man_examples: man missing"; exit 1; }
+# Under faketime (a run of the suite on a faked date) man's seccomp sandbox
+# refuses the calls of the preloaded library, and man prints nothing.
+case ${LD_PRELOAD:-} in *faketime*) export MAN_DISABLE_SECCOMP=1 ;; esac
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
