@@ -61,7 +61,7 @@ struct DriverState {
 
 struct ClassifierState {
   LogLine line;  // the line in hand, expanded then sanitised
-  std::int16_t script_swap = 0;
+  bool script_swap = false;
   bool abort_tag_comand = false;
   bool abort_tag_dos = false;
 };
