@@ -183,7 +183,7 @@ void classify_line(Tallex& t) {
           show_list_full(s, FullList::Accessories);
         break;
       case EventKind::ScriptLoaded:
-        c.script_swap = 1;
+        c.script_swap = true;
         break;
       case EventKind::Other:
         break;

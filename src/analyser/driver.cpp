@@ -147,15 +147,6 @@ void read_log(Tallex& t) {
   driver_exit(t);
 }
 
-}  // namespace
-
-std::vector<std::string> log_paths(const Tallex& t) {
-  if (!t.archive.logs.empty()) return t.archive.logs;
-  return {t.stats.opts.input_path};
-}
-
-namespace {
-
 int exit_status_of(const DriverState& d) {
   // A failure was told already, and a script must not take its run for one
   // that was merely cut short.

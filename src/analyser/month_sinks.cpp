@@ -15,11 +15,12 @@
 #include "console/staged_file.h"
 #include "export/export_sinks.h"
 
-void MonthSinks::add(std::unique_ptr<MonthSink> sink, std::string option) {
+void MonthSinks::add(std::unique_ptr<MonthSink> sink, std::string option, bool on_standard_output) {
   if (sink->takes_events()) listeners_.push_back(sink.get());
   keeps_years_apart_ = keeps_years_apart_ || sink->keeps_years_apart();
   sinks_.push_back(std::move(sink));
   options_.push_back(std::move(option));
+  on_standard_output_.push_back(on_standard_output);
 }
 
 void MonthSinks::connected(const ConnectEvent& e) {
@@ -91,19 +92,21 @@ void build_sinks(Tallex& t) {
   const ArchiveOptions& a = t.archive;
   // The page names the logs it was made of.
   std::string log;
-  for (const std::string& name : a.logs.empty() ? std::vector<std::string>{t.stats.opts.input_path} : a.logs)
+  for (const std::string& name : log_paths(t))
     log += (log.empty() ? "" : ", ") + (name == "-" ? std::string("standard input") : name);
   add_sink(t, make_report_sink(t.stats, a.by_year, t.driver.swept_directories), "the reports");
   if (!a.csv_dir.empty()) add_sink(t, make_csv_sink(a.csv_dir), "--csv");
-  if (!a.json_path.empty()) add_sink(t, make_json_sink(a.json_path, a.stdout_closed), "--json");
+  if (!a.json_path.empty())
+    add_sink(t, make_json_sink(a.json_path, a.stdout_closed), "--json", a.json_path == "-");
   if (!a.html_path.empty())
-    add_sink(t, make_html_sink(a.html_path, log, t.stats.opts.accumulate != 0, a.stdout_closed), "--html");
+    add_sink(t, make_html_sink(a.html_path, log, t.stats.opts.accumulate != 0, a.stdout_closed), "--html",
+             a.html_path == "-");
   if (!a.csv_dir.empty() || !a.json_path.empty() || !a.html_path.empty())
     add_sink(t, std::make_unique<ListFullNotice>(t));
 }
 
-void add_sink(Tallex& t, std::unique_ptr<MonthSink> sink, std::string option) {
-  t.sinks.add(std::move(sink), std::move(option));
+void add_sink(Tallex& t, std::unique_ptr<MonthSink> sink, std::string option, bool on_standard_output) {
+  t.sinks.add(std::move(sink), std::move(option), on_standard_output);
   // Nothing listens unless a sink asks: the handlers then tell nobody.
   t.stats.events = t.sinks.takes_events() ? &t.sinks : nullptr;
 }
@@ -114,8 +117,8 @@ bool resolve_outputs(Tallex& t) {
   if (!t.trace_path.empty()) names.push_back({"--trace-screens", t.trace_path, true});
   names.push_back({"the printer file", t.con.printer().name(), true});
   // Standard output is no sink's file, but two outputs there would be mixed.
-  if (a.json_path == "-") names.push_back({"--json", "-"});
-  if (a.html_path == "-") names.push_back({"--html", "-"});
+  for (std::size_t i = 0; i < t.sinks.sinks().size(); ++i)
+    if (t.sinks.on_standard_output(i)) names.push_back({t.sinks.option_of(i), "-"});
   for (std::size_t i = 0; i < t.sinks.sinks().size(); ++i)
     for (const std::string& path : t.sinks.sinks()[i]->paths()) names.push_back({t.sinks.option_of(i), path});
   OutputPlan plan =

@@ -14,10 +14,12 @@ struct Tallex;
 // Fans each classified event out to the sinks that take events.
 class MonthSinks : public ClassifiedEvents {
  public:
-  // `option`: how the user asked for it ("--json"), for messages that name its files.
-  void add(std::unique_ptr<MonthSink> sink, std::string option = "an output");
+  // `option`: how the user asked for it ("--json"), for messages that name
+  // its files; `on_standard_output`: it writes to standard output ("-").
+  void add(std::unique_ptr<MonthSink> sink, std::string option = "an output", bool on_standard_output = false);
   const std::vector<std::unique_ptr<MonthSink>>& sinks() const { return sinks_; }
   const std::string& option_of(std::size_t sink) const { return options_[sink]; }
+  bool on_standard_output(std::size_t sink) const { return on_standard_output_[sink]; }
   // Some sink labels its rows by year.
   bool keeps_years_apart() const { return keeps_years_apart_; }
   // Some sink takes the classified events (else the handlers tell nobody).
@@ -35,6 +37,7 @@ class MonthSinks : public ClassifiedEvents {
  private:
   std::vector<std::unique_ptr<MonthSink>> sinks_;
   std::vector<std::string> options_;
+  std::vector<bool> on_standard_output_;
   std::vector<MonthSink*> listeners_;
   bool keeps_years_apart_ = false;
 };
@@ -43,7 +46,8 @@ class MonthSinks : public ClassifiedEvents {
 void build_sinks(Tallex& t);
 // Adds a sink to the run's list; the handlers tell the list their events
 // once a sink takes them.
-void add_sink(Tallex& t, std::unique_ptr<MonthSink> sink, std::string option = "an output");
+void add_sink(Tallex& t, std::unique_ptr<MonthSink> sink, std::string option = "an output",
+              bool on_standard_output = false);
 // Before anything is shown or written: the sinks' files, standard output,
 // the screen trace and the printer file, none of them another's file, a
 // log, or where a report could go. False once the refusal was told (the

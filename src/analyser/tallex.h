@@ -61,7 +61,7 @@ struct DriverState {
 
 struct ClassifierState {
   LogLine line;  // the line in hand, expanded then sanitised
-  std::int16_t script_swap = 0;
+  bool script_swap = false;
   bool abort_tag_comand = false;
   bool abort_tag_dos = false;
 };
@@ -90,8 +90,12 @@ struct Tallex {
   MonthSinks sinks;
 };
 
-// The logs of the run, in the order they are read.
-std::vector<std::string> log_paths(const Tallex& t);
+// The logs of the run, in the order they are read. Kept with the run's
+// state: the driver and the sinks' path checks both ask for it.
+inline std::vector<std::string> log_paths(const Tallex& t) {
+  if (!t.archive.logs.empty()) return t.archive.logs;
+  return {t.stats.opts.input_path};
+}
 
 // The driver's exit path: writes the open month's report, closes the files,
 // restores the screen, and unwinds to main with console::ProgramExit. The

@@ -1,5 +1,6 @@
 #include "stats/classified_events.h"
 
+#include "stats/log_columns.h"
 #include "stats/stats.h"
 
 EventStamp stamp_of(const LogLine& line) {
@@ -11,7 +12,8 @@ EventStamp stamp_of(const LogLine& line) {
 
 void describe_file_event(FileEvent& e, const Stats& s, const LogLine& line, int slot, Direction dir,
                          char (&file)[kFileEventChars + 1]) {
-  constexpr int kFileCol = 21;
+  constexpr int kFileCol = log_columns::kFile;
+  static_assert(kFileEventChars == log_columns::kFileChars);
   e.when = stamp_of(line);
   e.direction = dir;
   copy_field(line, kFileCol, kFileEventChars, file);

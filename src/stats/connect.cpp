@@ -30,10 +30,10 @@ constexpr RateText kRateTexts[] = {
 int last_com(const char* text, int len) {
   auto room = static_cast<std::size_t>(len >= 4 ? len - 3 : 0);  // columns 1 .. len-3
   while (room > 0) {
-    const auto* c = static_cast<const char*>(memrchr(text + 1, 'C', room));
-    if (c == nullptr) return -1;
-    if (c[1] == 'O' && c[2] == 'M') return static_cast<int>(c - text);
-    room = static_cast<std::size_t>(c - (text + 1));
+    const auto* letter = static_cast<const char*>(memrchr(text + 1, 'C', room));
+    if (letter == nullptr) return -1;
+    if (letter[1] == 'O' && letter[2] == 'M') return static_cast<int>(letter - text);
+    room = static_cast<std::size_t>(letter - (text + 1));
   }
   return -1;
 }

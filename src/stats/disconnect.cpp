@@ -2,14 +2,15 @@
 #include <string>
 
 #include "stats/cells.h"
+#include "stats/log_columns.h"
 #include "stats/service_time.h"
 #include "stats/stats.h"
 
 namespace {
 
 // Where the "hh:mm:ss" duration's hours stand.
-constexpr int kDisconnectHoursCol = 29;
-constexpr int kCarrierHoursCol = 35;
+constexpr int kDisconnectHoursCol = log_columns::kDisconnectHours;
+constexpr int kCarrierHoursCol = log_columns::kCarrierHours;
 
 bool name_begins(const ServiceRecord& service, const char* prefix) {
   return std::strncmp(service.name, prefix, std::strlen(prefix)) == 0;
@@ -21,10 +22,14 @@ void keep_for_report(Stats& s, const LogLine& line) {
   if (!s.report_open) return;
   LogLine copy = line;
   copy.text[kLineColumns] = '\0';
+  // The date's slashes, the time's colons (its seconds too), "(hh:mm:ss)".
+  using namespace log_columns;
   const struct {
     int col;
     char ch;
-  } restored[] = {{2, '/'}, {5, '/'}, {11, ':'}, {14, ':'}, {37, ':'}, {40, ':'}, {34, '('}, {43, ')'}};
+  } restored[] = {{kDate + 2, '/'},           {kDate + 5, '/'},           {kTime + 2, ':'},
+                  {kTime + 5, ':'},           {kCarrierHoursCol + 2, ':'}, {kCarrierHoursCol + 5, ':'},
+                  {kCarrierHoursCol - 1, '('}, {kCarrierHoursCol + 8, ')'}};
   for (const auto& r : restored) copy.text[r.col] = r.ch;
   std::string& head = s.store.report_head;
   head += copy.text;

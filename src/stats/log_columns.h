@@ -9,6 +9,8 @@ namespace log_columns {
 // The envelope of every line.
 inline constexpr int kDate = 0;  // MM/DD/YY
 inline constexpr int kDateChars = 8;
+inline constexpr int kYearTens = kDate + 6;  // the two-digit year
+inline constexpr int kYearOnes = kDate + 7;
 inline constexpr int kTime = 9;  // HH:MM, the seconds not kept
 inline constexpr int kTimeChars = 5;
 inline constexpr int kMessage = 17;  // the event keyword

@@ -1,10 +1,13 @@
 #include "stats/log_month.h"
 
+#include "stats/log_columns.h"
+
 namespace {
 
-constexpr int kDateColumns = 8;
-constexpr int kYearTensCol = 6;
-constexpr int kYearOnesCol = 7;
+// Read from the start of the date, which the callers hand in.
+constexpr int kDateColumns = log_columns::kDateChars;
+constexpr int kYearTensCol = log_columns::kYearTens - log_columns::kDate;
+constexpr int kYearOnesCol = log_columns::kYearOnes - log_columns::kDate;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 

@@ -104,7 +104,7 @@ void load_protocol_list(ProtocolTable& table, const char* path) {
   if (std::filesystem::is_directory(status)) return;
   CfgBytes file;
   if (!read_cfg_bytes(path, file)) return;
-  table.protocols_from_file = 1;
+  table.protocols_from_file = true;
   CfgCursor f{file};
 
   bool at_end = false;

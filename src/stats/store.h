@@ -140,7 +140,7 @@ struct ProtocolTable {
   ProtocolTable();  // the built-in list
   char names[kProtocolSlots][14] = {};
   std::int16_t colours[kProtocolSlots] = {};
-  std::int16_t protocols_from_file = 0;
+  bool protocols_from_file = false;
 };
 
 inline constexpr std::int16_t kBuiltinProtocolColours[kProtocolSlots] = {8, 5, 2, 4, 3, 6, 7, 5, 2, 4, 3, 6, 7, 5, 2, 0};

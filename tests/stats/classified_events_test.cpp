@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "stats/stats.h"
@@ -100,7 +101,15 @@ TEST(ClassifiedEvents, AListenerChangesNothingThatTheStoreRecords) {
   one_connection(alone.s);
   EXPECT_EQ(heard.s.store.totals.transfer_count, 1);
   EXPECT_EQ(std::memcmp(&heard.s.store.totals, &alone.s.store.totals, sizeof(MonthTotals)), 0);
-  EXPECT_EQ(std::memcmp(&heard.s.store.conn, &alone.s.store.conn, sizeof(ConnectionState)), 0);
+  // Field by field: the struct has padding, whose bytes no run sets.
+  const ConnectionState& h = heard.s.store.conn;
+  const ConnectionState& a = alone.s.store.conn;
+  EXPECT_EQ(std::tie(h.connected, h.current_service, h.current_number, h.current_rate, h.current_rate_index,
+                     h.rate_counted),
+            std::tie(a.connected, a.current_service, a.current_number, a.current_rate, a.current_rate_index,
+                     a.rate_counted));
+  EXPECT_EQ(std::memcmp(h.service_name, a.service_name, sizeof h.service_name), 0);
+  EXPECT_EQ(std::memcmp(h.dial_number, a.dial_number, sizeof h.dial_number), 0);
   EXPECT_EQ(std::memcmp(&heard.s.store.rates, &alone.s.store.rates, sizeof(RateCounters)), 0);
   EXPECT_EQ(heard.s.store.transfers[0].bytes, alone.s.store.transfers[0].bytes);
   EXPECT_EQ(heard.s.store.services[0].connect_seconds, alone.s.store.services[0].connect_seconds);

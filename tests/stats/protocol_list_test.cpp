@@ -48,7 +48,7 @@ TEST(LoadProtocolList, LineFormsOfTheFile) {
   for (const auto& c : cases) {
     ProtocolTable table;
     load_protocol_list(table, write_cfg(c.file, c.content).c_str());
-    EXPECT_EQ(table.protocols_from_file, 1) << c.file;
+    EXPECT_TRUE(table.protocols_from_file) << c.file;
     EXPECT_STREQ(table.names[0], "Unknown") << c.file;
     EXPECT_EQ(table.colours[0], 8) << c.file;
     for (int slot = 1; slot < kProtocolSlots; ++slot) {
@@ -79,7 +79,7 @@ TEST(LoadProtocolList, MissingOrUnreadableFileKeepsTheBuiltInList) {
   for (const std::string& path : {testing::TempDir() + "/no_such.cfg", dir}) {
     ProtocolTable table;
     load_protocol_list(table, path.c_str());
-    EXPECT_EQ(table.protocols_from_file, 0) << path;
+    EXPECT_FALSE(table.protocols_from_file) << path;
     EXPECT_STREQ(table.names[2], "XMODEM  crc") << path;
     EXPECT_STREQ(table.names[11], "ZMODEM") << path;
     EXPECT_STREQ(table.names[12], "") << path;
@@ -112,7 +112,7 @@ TEST(LoadProtocolList, AnEndlessOrBlockingFileIsReadBoundedAndAtOnce) {
     load_protocol_list(table, c.path.c_str());
     // The request is left for the program to act on.
     EXPECT_EQ(console::take_interrupt_request(), c.interrupt ? SIGTERM : 0) << c.name;
-    EXPECT_EQ(table.protocols_from_file, 1) << c.name;
+    EXPECT_TRUE(table.protocols_from_file) << c.name;
     EXPECT_STREQ(table.names[1], c.slot1) << c.name;
     EXPECT_STREQ(table.names[2], "") << c.name;
   }

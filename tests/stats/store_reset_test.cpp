@@ -102,7 +102,7 @@ TEST(StoreReset, BlanksExactlyTheCounterColumns) {
 
 TEST(StoreReset, EmptiesSlotsFromTheFileAndBlanksTheirNames) {
   Rig r;
-  r.s.protocols.protocols_from_file = 1;
+  r.s.protocols.protocols_from_file = true;
   r.s.show("ZMODEM", 6, ProtocolRows[11], 2);
   store_reset(r.s);
   EXPECT_STREQ(r.s.protocols.names[0], "Unknown");
