@@ -41,6 +41,7 @@ class HeadlessBackend final : public Backend {
   void wait(Console& con) override { pump(con); }
   void present(const VideoState&, bool) override {}
   void before_key_read(const VideoState& video) override;
+  bool observes_key_reads() const override { return trace_ != nullptr; }
   std::uint8_t start_mode() const override { return start_mode_; }
   bool shows_clock() const override { return shows_clock_; }
   void beep() override { ++beeps_; }

@@ -87,6 +87,17 @@ struct CounterCells {
   }
 };
 
+// The status cell as the next look at the screen must find it: the clear
+// before every line and the word of the line in hand are held here, not
+// written, until something shows, reads or writes over the status row.
+struct HeldStatus {
+  bool cleared = false;         // the cell's blanks, in clear_attr
+  std::uint8_t clear_attr = 0;
+  std::string_view word;        // over the blanks from the cell's start; a literal
+  std::int16_t word_attr = 0;
+  bool any() const { return cleared || !word.empty(); }
+};
+
 struct Stats;
 
 // A cell that cannot be held, written now: one wider than its cell after the
@@ -96,6 +107,8 @@ void write_unheld_cell(Stats& s, const HeldCell& cell);
 // console calls it (Console::flush_held_writes) before the screen is shown,
 // read or covered; nothing else needs to.
 void apply_held_cells(Stats& s);
+// Writes what is held of the status cell and holds nothing of it.
+void apply_held_status(Stats& s);
 // The month's title in its cell (kTitleCell), for the month's start and for
 // the viewer's month line. Its row is the last protocol slot's: what is held
 // there is written first, so that the title stands over those figures.
