@@ -24,12 +24,26 @@ struct HeldCell {
   double efficiency = 0.0;
   std::int16_t row = 0, col = 0, attr = 0;
   CellFormat format = CellFormat::Count;
+  std::uint8_t width = 0;  // the columns its text covers, once held
 };
 
-// Only a value whose text fits its cell is held: every held cell then has
-// its cell's span, so a later value replaces the held one whole, and held
-// cells do not overlap one another, so their order does not matter. A wider
-// text is written at once, after the held cells.
+// The columns of a cell's own text ("%3d" three, and so on).
+inline int width_of(CellFormat format) {
+  switch (format) {
+    case CellFormat::Count: return 3;
+    case CellFormat::Bytes: return 12;
+    case CellFormat::Seconds: return 9;
+    case CellFormat::Cps: return 6;
+    case CellFormat::Efficiency: return 5;
+  }
+  return 3;
+}
+
+// A value whose text fits its cell is held here; a wider text is held too
+// (write_unheld_cell) when it reaches no other counter cell of its row,
+// else written at once. Held texts then never overlap one another, so
+// their order does not matter; a value held over a wider one held before
+// has that one written first, as its leftover columns would show.
 // The column of a counter cell in the table, or -1.
 inline int column_of(std::int16_t col) {
   switch (col) {
@@ -75,7 +89,15 @@ struct CounterCells {
     const int column = column_of(cell.col);
     if (column < 0 || cell.row < 0 || cell.row >= kRows || !fits(cell)) return false;
     std::int16_t& at = held_at[static_cast<std::size_t>(cell.row * kColumns + column)];
-    if (at == 0) at = static_cast<std::int16_t>(++count);
+    const int width = width_of(cell.format);
+    if (at == 0)
+      at = static_cast<std::int16_t>(++count);
+    else if (held[static_cast<std::size_t>(at - 1)].width > width)
+      return false;  // a wider text is held there
+    store(at, cell, width);
+    return true;
+  }
+  void store(std::int16_t at, const HeldCell& cell, int width) {
     HeldCell& slot = held[static_cast<std::size_t>(at - 1)];
     slot.value = cell.value;
     slot.efficiency = cell.efficiency;
@@ -83,7 +105,7 @@ struct CounterCells {
     slot.col = cell.col;
     slot.attr = cell.attr;
     slot.format = cell.format;
-    return true;
+    slot.width = static_cast<std::uint8_t>(width);
   }
 };
 
@@ -100,8 +122,10 @@ struct HeldStatus {
 
 struct Stats;
 
-// A cell that cannot be held, written now: one wider than its cell after the
-// held cells of its row that it reaches, any other after every held cell.
+// A cell that hold() did not take: held over a wider held text once that
+// is written; a wider text held when it reaches no other counter cell of
+// its row, else written now after the held cells of its row that it
+// reaches; any other written after every held cell.
 void write_unheld_cell(Stats& s, const HeldCell& cell);
 // Writes every held cell into the processing window and holds none. The
 // console calls it (Console::flush_held_writes) before the screen is shown,

@@ -134,3 +134,26 @@ TEST(StatusCell, HeldUntilLookedAtOrWrittenOver) {
     EXPECT_EQ(held.con.video.memory, direct.con.video.memory) << c.name;
   }
 }
+
+// A wider text that reaches no other cell is held like any value: a narrower
+// one over it before a look leaves its last columns, and the month's blanks
+// land over it; one that reaches the next cell is written at once.
+TEST(CounterCells, AWideTextThatMeetsNoOtherCellIsHeld) {
+  const std::int16_t row = 9;
+  StatsRig r;
+  const std::string before = raw_text(r, row, kCountCol, 51);
+  show_figures(r.s, 1234567890, 7, 8, 2.0f, kAttrTotals, row);  // "1,234,567,890" ends between the cells
+  show_count(r.s, 12345, kAttrTotals, row, kCountCol);          // "12345" ends before the aborts
+  EXPECT_EQ(raw_text(r, row, kCountCol, 51), before);
+  show_figures(r.s, 5, 7, 8, 2.0f, kAttrTotals, row);
+  show_count(r.s, 6, kAttrTotals, row, kCountCol);
+  EXPECT_EQ(r.text(row, kCountCol, 5), "  645");
+  EXPECT_EQ(r.text(row, kBytesCol, 13), "           50");
+
+  show_figures(r.s, 9876543210, 7, 8, 2.0f, kAttrTotals, row);
+  store_reset(r.s);  // the month's blanks cover the held text's columns in part
+  EXPECT_EQ(raw_text(r, row, kBytesCol, 13), "9,8         0");
+
+  show_figures(r.s, 1, 123456789, 8, 2.0f, kAttrTotals, row);  // "123,456,789" reaches the CPS cell
+  EXPECT_EQ(raw_text(r, row, kSecondsCol, 11), "123,456,789");
+}
