@@ -203,8 +203,11 @@ pid=$!
 pids+=("$pid")
 for _ in $(seq 1 12000); do
   # Three months in place and the next one's temporary open: between a
-  # month's rename and the next month's open there is none to find.
-  [ "$(find "$out" -name 'STATS.*' -newer "$work/sigkill.start" | wc -l)" -ge 3 ] &&
+  # month's rename and the next month's open there is none to find. Only
+  # once the feeder has written its half (it has become the sleep) is the
+  # run at the stall rather than passing a month's end at speed.
+  [ "$(cat "/proc/$feeder/comm" 2>/dev/null)" = sleep ] &&
+    [ "$(find "$out" -name 'STATS.*' -newer "$work/sigkill.start" | wc -l)" -ge 3 ] &&
     [ -n "$(find "$out" -name '.tallex-*')" ] && break
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.005
