@@ -61,19 +61,28 @@ void write_wide_cell(Stats& s, const HeldCell& cell, const CellText& text) {
   s.show(std::string_view(text.text, text.length), cell.attr, cell.row, cell.col);
 }
 
-// The own columns of the counter cells, whichever row has them: a text in
-// none of them but its own meets nothing that another cell writes.
-constexpr struct {
+// The own columns of the counter cells of a row: a text in none of them but
+// its own meets nothing that another cell writes (the labels between them
+// are written once, before any count).
+struct CellSpan {
   std::int16_t col;
   CellFormat format;
-} kCellSpans[] = {{kCountCol, CellFormat::Count},     {kAbortCol, CellFormat::Count}, {kCallsCell.col, CellFormat::Count},
-                  {kBytesCol, CellFormat::Bytes},     {kSecondsCol, CellFormat::Seconds},
-                  {kCpsCol, CellFormat::Cps},         {kEfficiencyCol, CellFormat::Efficiency}};
+};
+constexpr CellSpan kProtocolRowSpans[] = {{kCountCol, CellFormat::Count},  {kAbortCol, CellFormat::Count},
+                                          {kBytesCol, CellFormat::Bytes},  {kSecondsCol, CellFormat::Seconds},
+                                          {kCpsCol, CellFormat::Cps},      {kEfficiencyCol, CellFormat::Efficiency}};
+constexpr CellSpan kServicesRowSpans[] = {{kServicesCell.col, CellFormat::Count}, {kCallsCell.col, CellFormat::Count}};
+constexpr CellSpan kCountRowSpans[] = {{kCountCol, CellFormat::Count}};
 
-bool meets_another_cell(std::int16_t col, int end) {
-  for (const auto& span : kCellSpans)
-    if (span.col != col && span.col < end && span.col + width_of(span.format) > col) return true;
-  return false;
+bool meets_another_cell(std::int16_t row, std::int16_t col, int end) {
+  const auto meets = [&](const auto& spans) {
+    for (const CellSpan& span : spans)
+      if (span.col != col && span.col < end && span.col + width_of(span.format) > col) return true;
+    return false;
+  };
+  if (row == kServicesCell.row) return meets(kServicesRowSpans);
+  if (row > kServicesCell.row && row < kFirstProtocolRow) return meets(kCountRowSpans);
+  return meets(kProtocolRowSpans);  // and any other row, as if it had them all
 }
 
 }  // namespace
@@ -92,7 +101,7 @@ void write_unheld_cell(Stats& s, const HeldCell& cell) {
     const CellText text = text_of(cell);
     const int end = cell.col + static_cast<int>(text.length);
     if (end - 1 <= kLastCounterColumn) {
-      if (meets_another_cell(cell.col, end)) {
+      if (meets_another_cell(cell.row, cell.col, end)) {
         write_wide_cell(s, cell, text);
         return;
       }

@@ -156,4 +156,10 @@ TEST(CounterCells, AWideTextThatMeetsNoOtherCellIsHeld) {
 
   show_figures(r.s, 1, 123456789, 8, 2.0f, kAttrTotals, row);  // "123,456,789" reaches the CPS cell
   EXPECT_EQ(raw_text(r, row, kSecondsCol, 11), "123,456,789");
+
+  // The calls' row has no figures: the calls past 999 reach nothing.
+  const std::string calls_row = raw_text(r, kCallsCell.row, 0, 78);
+  show_count(r.s, 123456, kAttrCalls, kCallsCell);
+  EXPECT_EQ(raw_text(r, kCallsCell.row, 0, 78), calls_row);
+  EXPECT_EQ(r.text(kCallsCell.row, kCallsCell.col, 6), "123456");
 }
