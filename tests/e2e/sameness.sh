@@ -9,6 +9,8 @@
 # Lines and the HTML page that multi-year logs give, with the run's folders
 # masked.
 #   bash sameness.sh BUILD_DIR SOURCE_DIR
+# Two cases answer the first month's boxes and go on into the viewer, where
+# a list is printed with F8: the printer file is digested too.
 # Every screen case is also run without a trace, where a box whose key is
 # already typed is never drawn: its reports (whose screen copies show what
 # the screen held) must be the digests' too. SAMENESS_UNTRACED=only runs
@@ -77,6 +79,12 @@ PY
     [ -e "$f" ] || continue
     echo "report $(basename "$f") $(unstamped "$f" | sha256sum | cut -c1-16)"
   done
+  printer_digest_of "$dir"
+}
+
+# printer_digest_of DIR: the hash of what F8 printed, when it printed.
+printer_digest_of() {
+  [ ! -f "$1/tallex.prn" ] || echo "printer $(sha256sum <"$1/tallex.prn" | cut -c1-16)"
 }
 
 # export_digest_of DIR: the hashes of every export file and report, the
@@ -179,12 +187,12 @@ check_untraced() {  # NAME LOG SWITCHES...
     head -5 "$dir/stderr"
     return
   fi
-  if cmp -s <(grep '^report' "$digests/$name") <(report_digests_of "$dir/reports"); then
+  if cmp -s <(grep '^report\|^printer' "$digests/$name") <(report_digests_of "$dir/reports"; printer_digest_of "$dir"); then
     echo "$name untraced: $(grep -c '^report' "$digests/$name") reports the same"
     return
   fi
   fail "$name untraced ($*): reports differ from the digest:"
-  diff <(grep '^report' "$digests/$name") <(report_digests_of "$dir/reports") | head -8 || true
+  diff <(grep '^report\|^printer' "$digests/$name") <(report_digests_of "$dir/reports"; printer_digest_of "$dir") | head -8 || true
 }
 
 wanted() { [ -z "${SAMENESS_CASES:-}" ] || [[ " $SAMENESS_CASES " == *" $1 "* ]]; }
@@ -236,6 +244,10 @@ check_case heavy_accumulate heavy.log -a
 check_case heavy_service heavy.log -e Comp -a
 check_case normal normal.log
 check_case normal_uploads_window normal.log -b -u
+# The first month's boxes answered, then the viewer: a list printed with F8.
+viewer_keys="$(printf 'y %.0s' $(seq 437)) F1 F8 Esc F3 PgDn Esc"
+check_case heavy_viewer heavy.log --keys "$viewer_keys"
+check_case heavy_viewer_mono heavy.log -s mono --keys "$viewer_keys"
 check_exports exports_heavy heavy-years.log
 check_exports exports_heavy_accumulate heavy-years.log -a
 check_exports exports_normal_by_year normal-years.log --by-year
