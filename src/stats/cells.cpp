@@ -51,6 +51,11 @@ void show_status(Stats& s, std::string_view word) {
 }
 
 void clear_status(Stats& s) {
+  // Most lines show no word: the blanks held for the line before stand
+  // (anything that wrote them out, or closed the window, let go of them).
+  const HeldStatus& held = s.held_status;
+  if (held.cleared && held.word.empty() && held.clear_attr == static_cast<std::uint8_t>(s.attr(s.colours.processing)))
+    return;
   std::uint32_t rows = 0;
   if (!status_row_of(s, rows)) return;
   // The blanks cover every held word.
@@ -70,6 +75,7 @@ void apply_held_status(Stats& s) {
 void show_figures(Stats& s, std::int64_t bytes, std::int64_t seconds, std::int64_t cps, double efficiency,
                   std::int16_t colour, std::int16_t row) {
   const std::int16_t a = s.attr(colour);
+  if (s.counter_cells.hold_figures(row, a, bytes, seconds, cps, efficiency)) return;
   hold_cell(s, bytes, 0.0, row, kBytesCol, a, CellFormat::Bytes);
   hold_cell(s, seconds, 0.0, row, kSecondsCol, a, CellFormat::Seconds);
   hold_cell(s, cps, 0.0, row, kCpsCol, a, CellFormat::Cps);

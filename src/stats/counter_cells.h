@@ -97,6 +97,27 @@ struct CounterCells {
     store(at, cell, width);
     return true;
   }
+  // The four figures of a row at once, when every one of them fits and no
+  // wider text is held in their cells; false, holding nothing, otherwise.
+  bool hold_figures(std::int16_t row, std::int16_t attr, std::int64_t bytes, std::int64_t seconds, std::int64_t cps,
+                    double efficiency) {
+    if (row < 0 || row >= kRows) return false;
+    const HeldCell cells[4] = {{bytes, 0.0, row, kBytesCol, attr, CellFormat::Bytes, 12},
+                               {seconds, 0.0, row, kSecondsCol, attr, CellFormat::Seconds, 9},
+                               {cps, 0.0, row, kCpsCol, attr, CellFormat::Cps, 6},
+                               {0, efficiency, row, kEfficiencyCol, attr, CellFormat::Efficiency, 5}};
+    std::int16_t* at = &held_at[static_cast<std::size_t>(row * kColumns + 2)];  // the bytes' column, then the others
+    for (int i = 0; i < 4; ++i) {
+      if (!fits(cells[i])) return false;
+      if (at[i] != 0 && held[static_cast<std::size_t>(at[i] - 1)].width > cells[i].width) return false;
+    }
+    if (row == kTitleCell.row) title_row_writes += 4;
+    for (int i = 0; i < 4; ++i) {
+      if (at[i] == 0) at[i] = static_cast<std::int16_t>(++count);
+      held[static_cast<std::size_t>(at[i] - 1)] = cells[i];
+    }
+    return true;
+  }
   void store(std::int16_t at, const HeldCell& cell, int width) {
     HeldCell& slot = held[static_cast<std::size_t>(at - 1)];
     slot.value = cell.value;
