@@ -12,8 +12,9 @@
 # memory with every export (--csv, --json, --html) on heavy logs of 10,000
 # lines, 1,000,000 lines and forty years.
 # Targets: bench <= 8x wc -l and <= 0.6x mawk; heavy <= 12x wc -l and
-# <= 0.8x mawk; terminal <= 1.1x batch; peak memory flat and under 16 MB,
-# with every export too.
+# <= 0.8x mawk; terminal <= 1.1x batch (also timed with ESCDELAY=5: with the
+# default the last pasted Esc waits its 100 ms); peak memory flat and under
+# 16 MB, with every export too.
 # Last, the bench log gzipped against zcat | wc -l, and (BENCH_REF_TALLEX=path)
 # the plain log against an earlier build.
 set -euo pipefail
@@ -98,6 +99,8 @@ peak_kb() {  # LOG [TALLEX OPTIONS...]
 terminal_us() {  # LOG KEYS [session]: the run, or a session taking the same keys without TALLEX
   local log=$1 n=$2 start end
   local command="'$build/tallex' -I '$log' -O '$work/out'"
+  # The last pasted Esc is told from a sequence's start only after ESCDELAY.
+  [ -z "${ESCDELAY:-}" ] || command="ESCDELAY=$ESCDELAY $command"
   [ -z "${3:-}" ] || command="stty raw -echo; head -c $n >/dev/null"
   rm -rf "$work/out" "$work/done" && mkdir "$work/out"
   head -c "$n" /dev/zero | tr '\0' '\033' >"$work/keys"
@@ -119,17 +122,19 @@ for log in "${logs[@]}"; do
   big_kb=$(peak_kb "$work/$log.log")
   term=""
   if command -v tmux >/dev/null; then
-    term_samples="" session_samples=""
+    term_samples="" short_samples="" session_samples=""
     for ((round = 1; round <= rounds; round++)); do
       term_samples+="$(terminal_us "$work/$log.log" "${keys[$log]}") "
+      short_samples+="$(ESCDELAY=5 terminal_us "$work/$log.log" "${keys[$log]}") "
       session_samples+="$(terminal_us "$work/$log.log" "${keys[$log]}" session) "
     done
     # Starting and ending a tmux session, and handing it the keys, are not TALLEX's time.
     term=$(awk -v a="$(median <<<"$term_samples")" -v b="$(median <<<"$session_samples")" 'BEGIN { print a - b }')
+    short=$(awk -v a="$(median <<<"$short_samples")" -v b="$(median <<<"$session_samples")" 'BEGIN { print a - b }')
   fi
   if [ "$log" = bench ]; then wc_target=8 mawk_target=0.6; else wc_target=12 mawk_target=0.8; fi
   awk -v name="$log" -v n="$transfers" -v k="${keys[$log]}" -v a="${med[$log.tallex]}" -v w="${med[$log.wc]}" \
-      -v m="${med[$log.mawk]}" -v tw="$wc_target" -v tm="$mawk_target" -v t="$term" -v s="$small_kb" -v b="$big_kb" 'BEGIN {
+      -v m="${med[$log.mawk]}" -v tw="$wc_target" -v tm="$mawk_target" -v t="$term" -v e="${short:-}" -v s="$small_kb" -v b="$big_kb" 'BEGIN {
     printf "%s log: 1,000,000 lines, %d transfer lines, %d key reads\n", name, n, k
     printf "  tallex %.3f   wc -l %.3f   mawk %.3f\n", a / 1e6, w / 1e6, m / 1e6
     rw = a / w; rm = a / m
@@ -138,6 +143,8 @@ for log in "${logs[@]}"; do
     if (t != "") {
       r = t / a
       printf "  terminal (tmux) %.3f s: %.2f x batch (target <= 1.1)   %s\n", t / 1e6, r, r <= 1.1 ? "met" : "MISSED"
+      r = e / a
+      printf "  terminal, ESCDELAY=5 %.3f s: %.2f x batch (target <= 1.1)   %s\n", e / 1e6, r, r <= 1.1 ? "met" : "MISSED"
     }
     grow = (b - s) / s * 100
     printf "  peak memory %d kB on 10,000 lines, %d kB on 1,000,000 (%+.1f %%): %s\n", s, b, grow,
@@ -176,7 +183,8 @@ for ((round = 1; round <= rounds; round++)); do
   fi
 done
 awk -v g="$(median <<<"$gz_samples")" -v z="$(median <<<"$zcat_samples")" -v p="${med[bench.tallex]}" 'BEGIN {
-  printf "gzip log: tallex %.3f s, zcat | wc -l %.3f s (%.2f x); the plain log %.3f s\n", g / 1e6, z / 1e6, g / z, p / 1e6
+  printf "gzip log: tallex %.3f s, zcat | wc -l %.3f s: %.2f x (target <= 1.0)   %s; the plain log %.3f s\n", g / 1e6, z / 1e6,
+         g / z, g / z <= 1.0 ? "met" : "MISSED", p / 1e6
 }'
 if [ -n "$ref_samples" ]; then
   awk -v p="$(median <<<"$plain_samples")" -v r="$(median <<<"$ref_samples")" 'BEGIN {

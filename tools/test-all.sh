@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds TALLEX and XFERCLOK and runs the whole test suite: the normal build,
 # then the same suite under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then a bounded fuzzing run.
+# then the checking build of the unseen boxes, then a bounded fuzzing run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/ensure-packages.sh test
@@ -16,6 +16,13 @@ cmake -S . -B build-san -DTALLEX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build-san -j "$jobs"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-san --output-on-failure -j "$jobs"
+
+# The checking build draws every message box that a run without a trace
+# passes unseen, and stops when the screen after it would differ; the
+# sameness cases run so (only TALLEX and loggen are built for it).
+cmake -S . -B build-check -DTALLEX_CHECK_UNSEEN=ON -DTALLEX_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-check -j "$jobs" --target tallex loggen
+SAMENESS_UNTRACED=only bash tests/e2e/sameness.sh build-check .
 
 if [ -f fuzz/CMakeLists.txt ] && command -v clang++ >/dev/null; then
   bash tools/fuzz.sh "${FUZZ_SECONDS:-60}"

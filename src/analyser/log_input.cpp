@@ -12,6 +12,7 @@
 #include "analyser/descriptor_source.h"
 #include "analyser/inflating_source.h"
 #include "analyser/log_format.h"
+#include "analyser/threaded_source.h"
 
 namespace {
 
@@ -96,10 +97,18 @@ LogOpening open_descriptor(int fd, const std::string& path, bool check_only) {
     return o;
   }
   auto raw = std::make_unique<DescriptorSource>(fd);
-  if (format == LogFormat::Gzip)
-    o.source = std::make_unique<InflatingSource>(std::move(raw), nullptr, 0);
-  else
+  if (format == LogFormat::Gzip) {
+    auto inflating = std::make_unique<InflatingSource>(std::move(raw), nullptr, 0);
+    // A file's data never keeps the run waiting: inflating it ahead in a
+    // thread of its own changes nothing but the time, where there is a
+    // processor to spare for it.
+    if (ThreadedSource::worthwhile())
+      o.source = std::make_unique<ThreadedSource>(std::move(inflating), DescriptorSource::kPatienceMs);
+    else
+      o.source = std::move(inflating);
+  } else {
     o.source = std::move(raw);
+  }
   return o;
 }
 

@@ -129,10 +129,13 @@ std::uint8_t Console::read_byte() {
     backend_.wait(*this);
     check_interrupt();
   }
-  if (!in_extended_key_) {
-    flush_held_writes();
-    backend_.before_key_read(video);
-  }
+  if (!in_extended_key_) flush_held_writes();
+  return take_typed_byte();
+}
+
+// Nothing looks at the screen at an unobserved read: what is held stays held.
+std::uint8_t Console::take_typed_byte() {
+  if (!in_extended_key_) backend_.before_key_read(video);
   const std::uint8_t b = keyboard.front();
   keyboard.pop_front();
   in_extended_key_ = !in_extended_key_ && b == 0;

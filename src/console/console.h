@@ -155,6 +155,7 @@ class FilePrinter final : public Printer {
 };
 
 class Console;
+bool interrupt_pending();
 
 // Where the screen is shown and the keys come from.
 class Backend {
@@ -176,6 +177,9 @@ class Backend {
   virtual void present(const VideoState& video, bool force) = 0;
   // Called before every key is taken from the keyboard buffer.
   virtual void before_key_read(const VideoState& video) { (void)video; }
+  // Whether before_key_read (or a frame due at a key read) shows or records
+  // the screen; a back end that does not say so is taken to.
+  virtual bool observes_key_reads() const { return true; }
   // The video mode found at start: 3, colour text (a terminal without
   // colours shows the colour attributes its own way); tests may ask for 7.
   virtual std::uint8_t start_mode() const { return 3; }
@@ -211,6 +215,10 @@ class Console {
   // Takes one byte from the keyboard buffer without echo, blocking (and
   // presenting the screen) until there is one.
   std::uint8_t read_byte();
+  // The same for a key already in the buffer that nothing observes
+  // (key_read_unobserved): no interrupt is handled here, so that one
+  // arriving meanwhile is handled at the next check, as one just after it.
+  std::uint8_t take_typed_byte();
   // Blocks until a key may be waiting or the next second begins.
   void wait_for_event();
   // While something else keeps the run waiting: the screen is shown and the
@@ -242,7 +250,28 @@ class Console {
   // (present and key reads here, and in the window library the cell
   // readers, the window stack and the restore at shut-down).
   void flush_held_writes() {
+    held_rows_ = 0;  // the owner writes them through the guarded writers
     if (write_held_) write_held_();
+  }
+  // Screen rows (bit r for row r) where a held write stands in for cells
+  // that video memory does not hold yet: a write that touches one of them
+  // puts the held writes in place first, so that it lands over them.
+  void hold_rows(std::uint32_t rows) { held_rows_ |= rows; }
+  void before_writing_rows(std::uint32_t rows) {
+    if (held_rows_ & rows) flush_held_writes();
+  }
+  static constexpr std::uint32_t row_bit(int row) { return row >= 0 && row < kRows ? 1u << row : 0u; }
+  // Rows first to last (both on the screen, first <= last).
+  static constexpr std::uint32_t row_bits(int first, int last) {
+    return ((last + 1 < 32 ? (1u << (last + 1)) : 0u) - 1u) & ~((1u << first) - 1u);
+  }
+  // Whether the next key read is one nothing observes: its key is already
+  // in the buffer whole, no interrupt waits to be handled, the exit path is
+  // not running, and the back end neither records nor shows the screen at
+  // key reads. What is drawn only until that read is then seen by no one.
+  bool key_read_unobserved() const {
+    if (keyboard.empty() || (keyboard.front() == 0 && keyboard.size() < 2)) return false;
+    return !handling_interrupt_ && !interrupt_pending() && !backend_.observes_key_reads();
   }
   void check_interrupt();
   // The signal of the request the handler runs for (SIGINT for Ctrl-C and
@@ -256,6 +285,7 @@ class Console {
   Printer& printer_;
   std::function<void()> interrupt_handler_;
   std::function<void()> write_held_;
+  std::uint32_t held_rows_ = 0;
   bool in_extended_key_ = false;
   bool handling_interrupt_ = false;
   int interrupt_signal_ = 0;

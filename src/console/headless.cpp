@@ -71,18 +71,46 @@ std::optional<std::vector<std::int16_t>> parse_key_script(const std::string& scr
   return keys;
 }
 
+namespace {
+
+// The UTF-8 of every byte's glyph, padded to four bytes so that a cell is
+// one four-byte copy and a step by its length.
+struct GlyphTable {
+  GlyphTable() {
+    for (int b = 0; b < 256; ++b) length[b] = static_cast<std::uint8_t>(cp437_to_utf8(static_cast<std::uint8_t>(b), bytes[b]));
+  }
+  char bytes[256][4] = {};
+  std::uint8_t length[256] = {};
+};
+
+const GlyphTable& glyph_table() {
+  static const GlyphTable table;
+  return table;
+}
+
+}  // namespace
+
+void render_screen_text(const VideoState& video, std::string& out) {
+  const GlyphTable& table = glyph_table();
+  constexpr std::size_t kMost = kCells * 3 + kRows + 5;
+  out.resize(kMost + 4);  // the last glyph's copy may reach past its length
+  char* at = out.data();
+  const std::uint8_t* cell = video.memory.data();
+  for (int row = 0; row < kRows; ++row) {
+    for (int col = 0; col < kCols; ++col, cell += 2) {
+      std::memcpy(at, table.bytes[*cell], 4);
+      at += table.length[*cell];
+    }
+    *at++ = '\n';
+  }
+  std::memcpy(at, "----\n", 5);
+  at += 5;
+  out.resize(static_cast<std::size_t>(at - out.data()));
+}
+
 std::string render_screen_text(const VideoState& video) {
   std::string out;
-  out.reserve(kCells * 3 + kRows + 5);
-  char glyph[4];
-  for (int row = 0; row < kRows; ++row) {
-    for (int col = 0; col < kCols; ++col) {
-      const int n = cp437_to_utf8(video.memory[static_cast<std::size_t>((row * kCols + col) * 2)], glyph);
-      out.append(glyph, static_cast<std::size_t>(n));
-    }
-    out.push_back('\n');
-  }
-  out += "----\n";
+  render_screen_text(video, out);
   return out;
 }
 
@@ -108,7 +136,8 @@ void HeadlessBackend::pump(Console& con) {
 void HeadlessBackend::before_key_read(const VideoState& video) {
   ++key_reads_;
   if (!trace_) return;
-  const std::string text = render_screen_text(video);
+  std::string& text = trace_text_;
+  render_screen_text(video, text);
   errno = 0;
   if (std::fwrite(text.data(), 1, text.size(), trace_) == text.size() && std::fflush(trace_) == 0) return;
   const int error = errno != 0 ? errno : EIO;

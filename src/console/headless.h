@@ -22,6 +22,8 @@ std::optional<std::vector<std::int16_t>> parse_key_script(const std::string& scr
 // Renders the 25 screen rows as UTF-8 (each exactly 80 glyphs) followed by a
 // line holding only "----", as the screen trace shows them.
 std::string render_screen_text(const VideoState& video);
+// The same into `out`, whose room is kept for the next screen.
+void render_screen_text(const VideoState& video, std::string& out);
 
 class HeadlessBackend final : public Backend {
  public:
@@ -41,6 +43,7 @@ class HeadlessBackend final : public Backend {
   void wait(Console& con) override { pump(con); }
   void present(const VideoState&, bool) override {}
   void before_key_read(const VideoState& video) override;
+  bool observes_key_reads() const override { return trace_ != nullptr; }
   std::uint8_t start_mode() const override { return start_mode_; }
   bool shows_clock() const override { return shows_clock_; }
   void beep() override { ++beeps_; }
@@ -54,6 +57,7 @@ class HeadlessBackend final : public Backend {
   std::vector<std::int16_t> keys_;
   std::size_t next_ = 0;
   std::FILE* trace_ = nullptr;
+  std::string trace_text_;  // the screen being written, its room kept
   std::function<void(int)> on_trace_failure_;
   bool shows_clock_ = false;
   std::uint8_t start_mode_ = 3;

@@ -64,6 +64,9 @@ class TerminalBackend final : public Backend {
   void beep() override {
     if (active_) display_.beep();
   }
+  // A key read with its key in the buffer presents nothing: only pump and
+  // the waits do.
+  bool observes_key_reads() const override { return false; }
   void shutdown(const VideoState& video, bool restore_screen) override {
     (void)video;
     close_session(restore_screen);

@@ -18,18 +18,64 @@ void show_count(Stats& s, std::int32_t value, std::int16_t colour, std::int16_t 
   hold_cell(s, value, 0.0, row, col, s.attr(colour), CellFormat::Count);
 }
 
-void show_status(const Stats& s, std::string_view word) {
-  s.show(word, s.attr(s.colours.processing), kStatusCell.row, kStatusCell.col);
+namespace {
+
+// Where a write to the processing window lands, or false when it would
+// write nothing (the window is not open).
+bool status_row_of(const Stats& s, std::uint32_t& rows) {
+  const WindowHandle h = s.processing_window;
+  if (h < 0 || h >= kHandles || (s.win.open_mask >> h & 1u) == 0) return false;
+  rows = console::Console::row_bit(s.win.descriptors[static_cast<std::size_t>(h)].top + 1 + kStatusCell.row);
+  return true;
+}
+
+}  // namespace
+
+void show_status(Stats& s, std::string_view word) {
+  std::uint32_t rows = 0;
+  if (!status_row_of(s, rows)) return;
+  HeldStatus& held = s.held_status;
+  const std::int16_t attr = s.attr(s.colours.processing);
+  // A word that would leave part of the held one showing, or that runs past
+  // the cell (a clear would not cover it), goes after what is held.
+  if (word.size() > static_cast<std::size_t>(kStatusWidth) || word.size() < held.word.size()) {
+    s.win.con.flush_held_writes();
+    if (word.size() > static_cast<std::size_t>(kStatusWidth)) {
+      s.show(word, attr, kStatusCell.row, kStatusCell.col);
+      return;
+    }
+  }
+  held.word = word;
+  held.word_attr = attr;
+  s.win.con.hold_rows(rows);
 }
 
 void clear_status(Stats& s) {
-  win_fill_cells(s.win, s.processing_window, ' ', static_cast<std::uint8_t>(s.attr(s.colours.processing)),
-                 kStatusWidth, kStatusCell.row, kStatusCell.col);
+  // Most lines show no word: the blanks held for the line before stand
+  // (anything that wrote them out, or closed the window, let go of them).
+  const HeldStatus& held = s.held_status;
+  if (held.cleared && held.word.empty() && held.clear_attr == static_cast<std::uint8_t>(s.attr(s.colours.processing)))
+    return;
+  std::uint32_t rows = 0;
+  if (!status_row_of(s, rows)) return;
+  // The blanks cover every held word.
+  s.held_status = HeldStatus{true, static_cast<std::uint8_t>(s.attr(s.colours.processing)), {}, 0};
+  s.win.con.hold_rows(rows);
+}
+
+void apply_held_status(Stats& s) {
+  HeldStatus& held = s.held_status;
+  if (!held.any()) return;
+  const HeldStatus now = held;
+  held = HeldStatus{};
+  if (now.cleared) win_fill_cells(s.win, s.processing_window, ' ', now.clear_attr, kStatusWidth, kStatusCell.row, kStatusCell.col);
+  if (!now.word.empty()) s.show(now.word, now.word_attr, kStatusCell.row, kStatusCell.col);
 }
 
 void show_figures(Stats& s, std::int64_t bytes, std::int64_t seconds, std::int64_t cps, double efficiency,
                   std::int16_t colour, std::int16_t row) {
   const std::int16_t a = s.attr(colour);
+  if (s.counter_cells.hold_figures(row, a, bytes, seconds, cps, efficiency)) return;
   hold_cell(s, bytes, 0.0, row, kBytesCol, a, CellFormat::Bytes);
   hold_cell(s, seconds, 0.0, row, kSecondsCol, a, CellFormat::Seconds);
   hold_cell(s, cps, 0.0, row, kCpsCol, a, CellFormat::Cps);

@@ -12,9 +12,10 @@ void show_count(Stats& s, std::int32_t value, std::int16_t colour, std::int16_t 
 inline void show_count(Stats& s, std::int32_t value, std::int16_t colour, ScreenCell at) {
   show_count(s, value, colour, at.row, at.col);
 }
-// A status word in its cell, in the processing attribute.
-void show_status(const Stats& s, std::string_view word);
-// Blanks the status cell (before every line): one fill of its cells.
+// A status word in its cell, in the processing attribute; `word` is a
+// literal: it is held until the screen is looked at.
+void show_status(Stats& s, std::string_view word);
+// Blanks the status cell (before every line); held like the word.
 void clear_status(Stats& s);
 // The four figures of a protocol row or of the totals row: bytes and seconds
 // thousands-separated ("%12s", "%9s"), CPS "%6ld" and the efficiency "%5.1f";

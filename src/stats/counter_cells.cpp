@@ -19,18 +19,6 @@ CellText text_of(const HeldCell& c) {
   return int_cell(c.value, 3);
 }
 
-// The columns a held cell covers: its text fits, so its cell's width.
-int width_of(CellFormat format) {
-  switch (format) {
-    case CellFormat::Count: return 3;
-    case CellFormat::Bytes: return 12;
-    case CellFormat::Seconds: return 9;
-    case CellFormat::Cps: return 6;
-    case CellFormat::Efficiency: return 5;
-  }
-  return 3;
-}
-
 // The last window column that a counter cell's own columns reach.
 constexpr int kLastCounterColumn = kEfficiencyCol + 5 - 1;
 
@@ -65,7 +53,7 @@ void write_wide_cell(Stats& s, const HeldCell& cell, const CellText& text) {
     std::int16_t& at = held_at(cells, cell.row, column);
     if (at == 0) continue;
     const HeldCell& held = cells.held[static_cast<std::size_t>(at - 1)];
-    const int held_end = held.col + width_of(held.format);
+    const int held_end = held.col + held.width;
     if (held_end <= first || held.col >= end) continue;
     if (held.col < first || held_end > end) write_cell(s, held);
     release(cells, at);
@@ -73,14 +61,57 @@ void write_wide_cell(Stats& s, const HeldCell& cell, const CellText& text) {
   s.show(std::string_view(text.text, text.length), cell.attr, cell.row, cell.col);
 }
 
+// The own columns of the counter cells of a row: a text in none of them but
+// its own meets nothing that another cell writes (the labels between them
+// are written once, before any count).
+struct CellSpan {
+  std::int16_t col;
+  CellFormat format;
+};
+constexpr CellSpan kProtocolRowSpans[] = {{kCountCol, CellFormat::Count},  {kAbortCol, CellFormat::Count},
+                                          {kBytesCol, CellFormat::Bytes},  {kSecondsCol, CellFormat::Seconds},
+                                          {kCpsCol, CellFormat::Cps},      {kEfficiencyCol, CellFormat::Efficiency}};
+constexpr CellSpan kServicesRowSpans[] = {{kServicesCell.col, CellFormat::Count}, {kCallsCell.col, CellFormat::Count}};
+constexpr CellSpan kCountRowSpans[] = {{kCountCol, CellFormat::Count}};
+
+bool meets_another_cell(std::int16_t row, std::int16_t col, int end) {
+  const auto meets = [&](const auto& spans) {
+    for (const CellSpan& span : spans)
+      if (span.col != col && span.col < end && span.col + width_of(span.format) > col) return true;
+    return false;
+  };
+  if (row == kServicesCell.row) return meets(kServicesRowSpans);
+  if (row > kServicesCell.row && row < kFirstProtocolRow) return meets(kCountRowSpans);
+  return meets(kProtocolRowSpans);  // and any other row, as if it had them all
+}
+
 }  // namespace
 
 void write_unheld_cell(Stats& s, const HeldCell& cell) {
+  CounterCells& cells = s.counter_cells;
   const int column = column_of(cell.col);
-  if (column >= 0 && cell.row >= 0 && cell.row < CounterCells::kRows && !fits(cell)) {
+  if (column >= 0 && cell.row >= 0 && cell.row < CounterCells::kRows) {
+    std::int16_t& at = held_at(cells, cell.row, column);
+    if (fits(cell) && at != 0) {
+      // hold() found a wider text held in the cell: it shows first.
+      write_cell(s, cells.held[static_cast<std::size_t>(at - 1)]);
+      cells.store(at, cell, width_of(cell.format));
+      return;
+    }
     const CellText text = text_of(cell);
-    if (cell.col + static_cast<int>(text.length) - 1 <= kLastCounterColumn) {
-      write_wide_cell(s, cell, text);
+    const int end = cell.col + static_cast<int>(text.length);
+    if (end - 1 <= kLastCounterColumn) {
+      if (meets_another_cell(cell.row, cell.col, end)) {
+        write_wide_cell(s, cell, text);
+        return;
+      }
+      if (at == 0)
+        at = static_cast<std::int16_t>(++cells.count);
+      else if (cells.held[static_cast<std::size_t>(at - 1)].width > text.length)
+        write_cell(s, cells.held[static_cast<std::size_t>(at - 1)]);
+      // Its text reaches columns between the cells, which only the month's
+      // blanks write over, and they put the held cells in place first.
+      cells.store(at, cell, static_cast<int>(text.length));
       return;
     }
   }

@@ -24,12 +24,26 @@ struct HeldCell {
   double efficiency = 0.0;
   std::int16_t row = 0, col = 0, attr = 0;
   CellFormat format = CellFormat::Count;
+  std::uint8_t width = 0;  // the columns its text covers, once held
 };
 
-// Only a value whose text fits its cell is held: every held cell then has
-// its cell's span, so a later value replaces the held one whole, and held
-// cells do not overlap one another, so their order does not matter. A wider
-// text is written at once, after the held cells.
+// The columns of a cell's own text ("%3d" three, and so on).
+inline int width_of(CellFormat format) {
+  switch (format) {
+    case CellFormat::Count: return 3;
+    case CellFormat::Bytes: return 12;
+    case CellFormat::Seconds: return 9;
+    case CellFormat::Cps: return 6;
+    case CellFormat::Efficiency: return 5;
+  }
+  return 3;
+}
+
+// A value whose text fits its cell is held here; a wider text is held too
+// (write_unheld_cell) when it reaches no other counter cell of its row,
+// else written at once. Held texts then never overlap one another, so
+// their order does not matter; a value held over a wider one held before
+// has that one written first, as its leftover columns would show.
 // The column of a counter cell in the table, or -1.
 inline int column_of(std::int16_t col) {
   switch (col) {
@@ -75,7 +89,36 @@ struct CounterCells {
     const int column = column_of(cell.col);
     if (column < 0 || cell.row < 0 || cell.row >= kRows || !fits(cell)) return false;
     std::int16_t& at = held_at[static_cast<std::size_t>(cell.row * kColumns + column)];
-    if (at == 0) at = static_cast<std::int16_t>(++count);
+    const int width = width_of(cell.format);
+    if (at == 0)
+      at = static_cast<std::int16_t>(++count);
+    else if (held[static_cast<std::size_t>(at - 1)].width > width)
+      return false;  // a wider text is held there
+    store(at, cell, width);
+    return true;
+  }
+  // The four figures of a row at once, when every one of them fits and no
+  // wider text is held in their cells; false, holding nothing, otherwise.
+  bool hold_figures(std::int16_t row, std::int16_t attr, std::int64_t bytes, std::int64_t seconds, std::int64_t cps,
+                    double efficiency) {
+    if (row < 0 || row >= kRows) return false;
+    const HeldCell cells[4] = {{bytes, 0.0, row, kBytesCol, attr, CellFormat::Bytes, 12},
+                               {seconds, 0.0, row, kSecondsCol, attr, CellFormat::Seconds, 9},
+                               {cps, 0.0, row, kCpsCol, attr, CellFormat::Cps, 6},
+                               {0, efficiency, row, kEfficiencyCol, attr, CellFormat::Efficiency, 5}};
+    std::int16_t* at = &held_at[static_cast<std::size_t>(row * kColumns + 2)];  // the bytes' column, then the others
+    for (int i = 0; i < 4; ++i) {
+      if (!fits(cells[i])) return false;
+      if (at[i] != 0 && held[static_cast<std::size_t>(at[i] - 1)].width > cells[i].width) return false;
+    }
+    if (row == kTitleCell.row) title_row_writes += 4;
+    for (int i = 0; i < 4; ++i) {
+      if (at[i] == 0) at[i] = static_cast<std::int16_t>(++count);
+      held[static_cast<std::size_t>(at[i] - 1)] = cells[i];
+    }
+    return true;
+  }
+  void store(std::int16_t at, const HeldCell& cell, int width) {
     HeldCell& slot = held[static_cast<std::size_t>(at - 1)];
     slot.value = cell.value;
     slot.efficiency = cell.efficiency;
@@ -83,19 +126,34 @@ struct CounterCells {
     slot.col = cell.col;
     slot.attr = cell.attr;
     slot.format = cell.format;
-    return true;
+    slot.width = static_cast<std::uint8_t>(width);
   }
+};
+
+// The status cell as the next look at the screen must find it: the clear
+// before every line and the word of the line in hand are held here, not
+// written, until something shows, reads or writes over the status row.
+struct HeldStatus {
+  bool cleared = false;         // the cell's blanks, in clear_attr
+  std::uint8_t clear_attr = 0;
+  std::string_view word;        // over the blanks from the cell's start; a literal
+  std::int16_t word_attr = 0;
+  bool any() const { return cleared || !word.empty(); }
 };
 
 struct Stats;
 
-// A cell that cannot be held, written now: one wider than its cell after the
-// held cells of its row that it reaches, any other after every held cell.
+// A cell that hold() did not take: held over a wider held text once that
+// is written; a wider text held when it reaches no other counter cell of
+// its row, else written now after the held cells of its row that it
+// reaches; any other written after every held cell.
 void write_unheld_cell(Stats& s, const HeldCell& cell);
 // Writes every held cell into the processing window and holds none. The
 // console calls it (Console::flush_held_writes) before the screen is shown,
 // read or covered; nothing else needs to.
 void apply_held_cells(Stats& s);
+// Writes what is held of the status cell and holds nothing of it.
+void apply_held_status(Stats& s);
 // The month's title in its cell (kTitleCell), for the month's start and for
 // the viewer's month line. Its row is the last protocol slot's: what is held
 // there is written first, so that the title stands over those figures.

@@ -18,7 +18,10 @@
 struct Stats {
   // Held counter cells are written before the console shows or reads the screen.
   explicit Stats(WinLib& w) : win(w) {
-    win.con.set_held_writes([this] { apply_held_cells(*this); });
+    win.con.set_held_writes([this] {
+      apply_held_cells(*this);
+      apply_held_status(*this);
+    });
   }
   ~Stats() { win.con.set_held_writes(nullptr); }
   Stats(const Stats&) = delete;
@@ -34,6 +37,7 @@ struct Stats {
   // A month's report is open (set by the driver): the lines for its head are kept.
   bool report_open = false;
   CounterCells counter_cells;
+  HeldStatus held_status;
 
   bool mono() const { return win.display_kind == kDisplayMono; }
   // A colour-display attribute, or 7 on a monochrome display.

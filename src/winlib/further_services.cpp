@@ -41,6 +41,7 @@ void vid_cursor_right(WinLib& w) {
 }
 
 void vid_write_char(WinLib& w, std::uint8_t ch, std::uint8_t attr) {
+  w.con.flush_held_writes();  // rare: no need to tell which row it lands on
   auto& v = w.con.video;
   if (on_screen(w, v.cursor_row, v.cursor_col)) {
     v.ch(v.cursor_row, v.cursor_col) = ch;
@@ -82,6 +83,7 @@ const char* vid_word_at(WinLib& w, std::int16_t row, std::int16_t col, std::int1
 std::int16_t vid_overlay_string(WinLib& w, const char* text, std::int16_t attr, std::int16_t row, std::int16_t col) {
   if (!on_screen(w, row, col)) return 0;
   if (text == nullptr) return 1;
+  w.con.flush_held_writes();  // it reads the cells it lands on
   auto& mem = w.con.video.memory;
   const auto a = static_cast<std::uint8_t>(attr);
   for (std::size_t at = cell_offset(row, col); *text != '\0' && at < console::kVideoBytes; at += 2, ++text) {

@@ -12,6 +12,12 @@ KeyCode kbd_read_key(WinLib& w) {
   return static_cast<KeyCode>(0x100 + w.con.read_byte());
 }
 
+KeyCode kbd_take_typed(WinLib& w) {
+  const std::uint8_t first = w.con.take_typed_byte();
+  if (first != 0) return first;
+  return static_cast<KeyCode>(0x100 + w.con.take_typed_byte());
+}
+
 KeyCode kbd_poll(WinLib& w) {
   if (!w.con.key_waiting()) return 0;
   return kbd_read_key(w);

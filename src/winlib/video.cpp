@@ -17,6 +17,13 @@ bool on_screen(const WinLib& w, int row, int col) { return row >= 0 && row < w.r
 
 std::size_t cell_offset(int row, int col) { return static_cast<std::size_t>((row * console::kCols + col) * 2); }
 
+// Held writes on the rows that `n` cells from (row, col) reach go in first.
+void guard_cells(WinLib& w, int row, int col, std::size_t n) {
+  if (n == 0) return;
+  const int last = static_cast<int>((static_cast<std::size_t>(row * console::kCols + col) + n - 1) / console::kCols);
+  w.con.before_writing_rows(console::Console::row_bits(row, last));
+}
+
 #if defined(__SSE2__)
 // Eight characters, each paired with the attribute, into eight cells.
 void put_eight(std::uint8_t* cells, const char* text, __m128i attrs) {
@@ -72,6 +79,7 @@ std::int16_t vid_get_page(WinLib& w) { return w.con.video.page; }
 std::int16_t vid_get_mode(WinLib& w) { return w.con.video.mode; }
 
 void vid_set_mode(WinLib& w, std::int16_t mode) {
+  w.con.flush_held_writes();  // the mode set blanks every cell
   w.con.video.set_mode(static_cast<std::uint8_t>(mode));
   // A BIOS mode set also homes the cursor and selects page 0.
   w.con.video.page = 0;
@@ -103,7 +111,10 @@ void vid_set_cursor_shape(WinLib& w, std::int16_t start, std::int16_t end) {
   w.con.video.cursor_end = static_cast<std::uint8_t>(end);
 }
 
-void vid_clear_screen(WinLib& w) { w.con.video.memory.fill(0); }
+void vid_clear_screen(WinLib& w) {
+  w.con.flush_held_writes();
+  w.con.video.memory.fill(0);
+}
 
 std::int16_t vid_char_at(WinLib& w, std::int16_t row, std::int16_t col) {
   w.con.flush_held_writes();
@@ -122,7 +133,9 @@ std::int16_t vid_put_string(WinLib& w, const char* text, std::int16_t attr, std:
   if (text == nullptr) return 1;
   const std::size_t at = cell_offset(row, col);
   const std::size_t room = (console::kVideoBytes - at) / 2;  // cells up to the last one
-  put_cells(w.con.video.memory.data() + at, text, ::strnlen(text, room), static_cast<std::uint8_t>(attr));
+  const std::size_t n = ::strnlen(text, room);
+  guard_cells(w, row, col, n);
+  put_cells(w.con.video.memory.data() + at, text, n, static_cast<std::uint8_t>(attr));
   return 1;
 }
 
@@ -131,7 +144,9 @@ std::int16_t vid_put_string(WinLib& w, std::string_view text, std::int16_t attr,
   if (!on_screen(w, row, col) || row >= console::kRows || col >= console::kCols) return 0;
   const std::size_t at = cell_offset(row, col);
   const std::size_t room = (console::kVideoBytes - at) / 2;  // cells up to the last one
-  put_cells(w.con.video.memory.data() + at, text.data(), std::min(text.size(), room), static_cast<std::uint8_t>(attr));
+  const std::size_t n = std::min(text.size(), room);
+  guard_cells(w, row, col, n);
+  put_cells(w.con.video.memory.data() + at, text.data(), n, static_cast<std::uint8_t>(attr));
   return 1;
 }
 
@@ -141,6 +156,7 @@ void vid_fill(WinLib& w, std::int16_t top, std::int16_t bottom, std::int16_t lef
   const int r1 = bottom >= w.rows ? w.rows - 1 : bottom;
   const int c0 = left < 0 ? 0 : left;
   const int c1 = right >= w.cols ? w.cols - 1 : right;
+  if (r0 <= r1 && c0 <= c1) w.con.before_writing_rows(console::Console::row_bits(r0, r1));
   for (int r = r0; r <= r1; ++r)
     for (int c = c0; c <= c1; ++c) {
       w.con.video.ch(r, c) = ch;

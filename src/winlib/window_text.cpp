@@ -163,7 +163,10 @@ std::int16_t win_fill_cells(WinLib& w, WindowHandle h, std::uint8_t ch, std::uin
   const int r = d.top + row + 1, c = d.left + col + 1;
   if (r < 0 || r >= w.rows || c < 0 || c >= w.cols || r >= console::kRows || c >= console::kCols) return 1;
   const auto at = static_cast<std::size_t>((r * console::kCols + c) * 2);
-  fill_cell_bytes(w.con.video.memory.data() + at, ch, attr, std::min(2 * n, console::kVideoBytes - at));
+  const std::size_t bytes = std::min(2 * n, console::kVideoBytes - at);
+  if (bytes != 0)
+    w.con.before_writing_rows(console::Console::row_bits(r, static_cast<int>((at + bytes - 1) / 2 / console::kCols)));
+  fill_cell_bytes(w.con.video.memory.data() + at, ch, attr, bytes);
   return 1;
 }
 
@@ -198,6 +201,8 @@ std::int16_t win_text(WinLib& w, WindowHandle h, int flags, std::int16_t attr, s
   // Past the end of the layout a start position lays nothing.
   const int start = std::min(abs_row * std::max(l.width, 0) + abs_col, kImageCells);
 
+  // What the image holds is read unless the clear empties it from the first cell.
+  if (!(flags & kTextClear) || start > 0) expect_current_image(*slot);
   for (int p = 0; p < start; ++p)
     if (l.chars[p] < 0x20 || l.chars[p] > 0x7E) l.blank(p);
   if (flags & kTextClear) {
@@ -228,6 +233,7 @@ std::int16_t win_text(WinLib& w, WindowHandle h, int flags, std::int16_t attr, s
   const auto* attrs_end = static_cast<const std::uint8_t*>(std::memchr(l.attrs, 0, static_cast<std::size_t>(interior)));
   const int chars_shown = chars_end ? static_cast<int>(chars_end - l.chars) : interior;
   const int attrs_shown = attrs_end ? static_cast<int>(attrs_end - l.attrs) : interior;
+  if (top + 1 <= bottom - 1) w.con.before_writing_rows(console::Console::row_bits(top + 1, bottom - 1));
   int k = 0;
   for (int r = top + 1; r <= bottom - 1; ++r)
     for (int c = left + 1; c <= right - 1; ++c, ++k) {

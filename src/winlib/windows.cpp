@@ -75,6 +75,7 @@ void compose_slot(WinLib& w, const WindowSlot& s, const Rect& area) {
     if (k >= kImageCells) return;
     const auto n = static_cast<std::size_t>(std::min(right - left + 1, kImageCells - k));
     const std::size_t at = screen_index(r, left);
+    expect_current_image(s);
     copy_row(w.comp_chars.data() + at, s.chars + k, n);
     copy_row(w.comp_attrs.data() + at, s.attrs + k, n);
   }
@@ -153,6 +154,7 @@ std::int16_t close_window(WinLib& w, WindowHandle h, const Rect& r) {
     to.bottom = from.bottom;
     to.left = from.left;
     to.right = from.right;
+    to.stale = from.stale;
     mem_copy(to.chars, from.chars, kImageCells);
     mem_copy(to.attrs, from.attrs, kImageCells);
   }
@@ -238,6 +240,7 @@ void win_capture(WinLib& w, std::int16_t slot, std::int16_t top, std::int16_t bo
     s.right = right;
   }
   if (s.chars == nullptr || s.attrs == nullptr) return;
+  s.stale = false;
   if (top >= 0 && bottom <= kLastRow && left >= 0 && right <= kLastCol && top <= bottom && left <= right) {
     // On the screen: whole rows at a time, up to the image's 2000 cells.
     const int width = right - left + 1;
@@ -255,6 +258,48 @@ void win_capture(WinLib& w, std::int16_t slot, std::int16_t top, std::int16_t bo
       s.chars[k] = on ? w.con.video.ch(r, c) : 0;
       s.attrs[k] = on ? w.con.video.attr(r, c) : 0;
     }
+}
+
+bool win_pass_unseen(WinLib& w, std::int16_t top, std::int16_t left, std::int16_t height, std::int16_t width,
+                     const std::function<void()>& between) {
+  const WindowHandle h = win_free_handle(w);
+  if (h >= kHandles || !w.pool_obtained || w.depth <= 0 || w.depth >= kMaxStacked) return false;
+  const Rect r = normalise(top, static_cast<std::int16_t>(top + height - 1), left,
+                           static_cast<std::int16_t>(left + width - 1));
+  if (r.top > r.bottom || r.left > r.right) return false;
+  // The frame is drawn inside the area only when its limits do not move it out.
+  if (r.left < w.frame_left_limit || r.right < w.frame_right_limit) return false;
+  // The top window's image, captured at the open, is what the close lays
+  // over the area last: it must hold every cell of it.
+  const WindowSlot& under = w.slots[static_cast<std::size_t>(w.depth - 1)];
+  if (under.top < 0 || under.left < 0 || under.bottom > kLastRow || under.right > kLastCol) return false;
+  if (under.top > r.top || under.bottom < r.bottom || under.left > r.left || under.right < r.right) return false;
+  const int under_width = under.right - under.left + 1;
+  if ((r.bottom - under.top) * under_width + (r.right - under.left) >= kImageCells) return false;
+
+  w.descriptors[static_cast<std::size_t>(h)] = WindowDescriptor{height, width, left, top};
+  WindowSlot& s = w.slots[static_cast<std::size_t>(w.depth)];
+  s.handle = h;
+  s.top = static_cast<std::int16_t>(r.top);
+  s.bottom = static_cast<std::int16_t>(r.bottom);
+  s.left = static_cast<std::int16_t>(r.left);
+  s.right = static_cast<std::int16_t>(r.right);
+  s.stale = true;  // it would hold the window's own cells
+  w.slots[static_cast<std::size_t>(w.depth - 1)].stale = true;  // it would hold the screen at the open
+  ++w.stack_changes;
+  win_mark_open(w, h);
+  between();
+  win_mark_closed(w, h);
+  ++w.stack_changes;
+  return true;
+}
+
+void expect_current_image([[maybe_unused]] const WindowSlot& s) {
+#if !defined(NDEBUG) || defined(TALLEX_CHECK_UNSEEN)
+  if (!s.stale) return;
+  std::fprintf(stderr, "window image of handle %d read while stale\n", int{s.handle});
+  std::abort();
+#endif
 }
 
 void win_draw_frame(WinLib& w, std::int16_t top, std::int16_t bottom, std::int16_t left, std::int16_t right,

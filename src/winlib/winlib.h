@@ -66,6 +66,9 @@ struct WindowSlot {
   std::int16_t top = 0, bottom = 0, left = 0, right = 0;  // inclusive screen coordinates
   std::uint8_t* chars = nullptr;  // 2000-byte character image (also the text layout)
   std::uint8_t* attrs = nullptr;  // 2000-byte attribute image
+  // The image is not what the screen would have given it (a window passed
+  // over it unseen, win_pass_unseen): it is captured again before it is read.
+  bool stale = false;
 };
 
 // What the screen start-up saves for the shut-down.
@@ -151,6 +154,9 @@ bool kbd_key_waiting(WinLib& w);  // the keyboard-ready test; reads nothing
 KeyCode kbd_poll(WinLib& w);      // next key, or 0 at once when none waits
 KeyCode kbd_wait(WinLib& w);      // waits with the clock running
 KeyCode kbd_read_key(WinLib& w);  // waits for one whole key, clock not refreshed
+// The whole key already typed, when nothing observes its read
+// (Console::key_read_unobserved); handles no interrupt.
+KeyCode kbd_take_typed(WinLib& w);
 void clock_tick(WinLib& w);
 std::int16_t delay_seconds(WinLib& w, std::int16_t n);
 void beep(WinLib& w);
@@ -188,6 +194,21 @@ std::int16_t win_fill_cells(WinLib& w, WindowHandle h, std::uint8_t ch, std::uin
                             std::int16_t row, std::int16_t col);
 std::int16_t win_text(WinLib& w, WindowHandle h, int flags, std::int16_t attr, std::int16_t row, std::int16_t col,
                       const char* text);
+// Opens a window and closes it again around `between` (a key read that
+// nothing observes) with the stack's bookkeeping alone: the descriptor, the
+// slot, the counts of stack changes. Nothing is captured or drawn, which
+// leaves the screen as the drawn window would: only the top window's image
+// can be out of date (every open or close captures it again before anything
+// reads it), and the close would repaint the area from that image alone.
+// False, with nothing done, when the window must be drawn: no free handle,
+// no image pool yet, a stack empty or full, or an area that the top window
+// does not hold whole.
+bool win_pass_unseen(WinLib& w, std::int16_t top, std::int16_t left, std::int16_t height, std::int16_t width,
+                     const std::function<void()>& between);
+// Stops the run when a window image about to be read is stale (a broken
+// invariant of win_pass_unseen); a no-op in optimised builds without the
+// unseen-box check.
+void expect_current_image(const WindowSlot& s);
 WindowHandle msg_notice(WinLib& w, const char* text, std::int16_t attr);
 KeyCode msg_box(WinLib& w, const char* text);
 

@@ -11,11 +11,13 @@
 #include <chrono>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "analyser/descriptor_source.h"
+#include "analyser/threaded_source.h"
 
 namespace {
 
@@ -305,3 +307,60 @@ TEST(DescriptorSource, ASignalDuringAReadIsNoEndOfTheLog) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> without_waits(std::vector<std::string> got) {
+  got.erase(std::remove(got.begin(), got.end(), "~"), got.end());
+  return got;
+}
+
+}  // namespace
+
+// Read ahead in a thread, a source's bytes make the same pieces, across the
+// thread's blocks, and its end or its failure (with its reason) follows them.
+TEST(ThreadedSource, HandsOnWhatItsSourceGaveThenItsEndOrFailure) {
+  std::string log;
+  for (int i = 0; log.size() < 1500 * 1024; ++i) log += "line " + std::to_string(i * 7919 % 100003) + (i % 5 ? "\r\n" : "\t\n");
+  const std::string a = log.substr(0, 300000), b = log.substr(300000, 700001), c = log.substr(1000001);
+  for (const bool failing : {false, true}) {
+    std::deque<ScriptedSource::Answer> script{data(a), kWaiting, data(b), kWaiting, data(c)};
+    if (failing) script.push_back({SourceState::Failed, "unexpected end of gzip data"});
+    ScriptedSource direct(script);
+    ThreadedSource threaded(std::make_unique<ScriptedSource>(script), 1000);
+    EXPECT_EQ(without_waits(pieces(threaded)), without_waits(pieces(direct))) << failing;
+    EXPECT_EQ(threaded.failure(), failing ? "unexpected end of gzip data" : "");
+    char byte;
+    EXPECT_EQ(threaded.read(&byte, 1).state, failing ? SourceState::Failed : SourceState::End);
+  }
+}
+
+// A source that has given nothing yet keeps the reader waiting only its patience.
+TEST(ThreadedSource, WaitingWhileItsSourceHasNothing) {
+  class Held final : public LogSource {
+   public:
+    explicit Held(std::atomic<bool>& go) : go_(go) {}
+    SourceRead read(char* into, std::size_t) override {
+      while (!go_) std::this_thread::yield();
+      if (done_) return {SourceState::End, 0};
+      done_ = true;
+      into[0] = 'x';
+      return {SourceState::Data, 1};
+    }
+
+   private:
+    std::atomic<bool>& go_;
+    bool done_ = false;
+  };
+  std::atomic<bool> go{false};
+  ThreadedSource threaded(std::make_unique<Held>(go), 5);
+  char byte = 0;
+  EXPECT_EQ(threaded.read(&byte, 1).state, SourceState::Waiting);
+  go = true;
+  SourceRead got;
+  while ((got = threaded.read(&byte, 1)).state == SourceState::Waiting) {}
+  EXPECT_EQ(got.state, SourceState::Data);
+  EXPECT_EQ(byte, 'x');
+  while ((got = threaded.read(&byte, 1)).state == SourceState::Waiting) {}
+  EXPECT_EQ(got.state, SourceState::End);
+}

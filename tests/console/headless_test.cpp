@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "console/cp437.h"
+
 namespace {
 
 using console::parse_key_script;
@@ -59,6 +61,26 @@ TEST(ScreenTrace, TwentyFiveRowsOfEightyGlyphsThenSeparator) {
   EXPECT_EQ(lines[12], std::string(80, ' '));
   EXPECT_EQ(lines[24], std::string(70, ' ') + "1█" + std::string(8, ' '));
   EXPECT_EQ(lines[25], "----");
+}
+
+// Every byte's glyph, from the screen's first cell to its last, and a
+// reused text that held a longer screen before.
+TEST(ScreenTrace, EveryByteAsItsGlyphIntoAReusedText) {
+  console::VideoState video;
+  for (int cell = 0; cell < console::kCells; ++cell) video.memory[static_cast<std::size_t>(2 * cell)] = static_cast<std::uint8_t>(cell * 7);
+  std::string expected;
+  for (int row = 0; row < console::kRows; ++row) {
+    for (int col = 0; col < console::kCols; ++col) {
+      char glyph[4];
+      expected.append(glyph, static_cast<std::size_t>(console::cp437_to_utf8(video.ch(row, col), glyph)));
+    }
+    expected += '\n';
+  }
+  expected += "----\n";
+  std::string out(20000, 'x');
+  console::render_screen_text(video, out);
+  EXPECT_EQ(out, expected);
+  EXPECT_EQ(console::render_screen_text(video), expected);
 }
 
 struct HeadlessRun {

@@ -40,7 +40,7 @@ demo_set=$(printf '%s\n' cmake g++ make libncurses-dev zlib1g-dev nlohmann-json3
 # The demo builds the programs: what the build requires comes with it.
 case_name="the build's requirements"
 declare -A debian_of=([Curses]=libncurses-dev [ZLIB]=zlib1g-dev [nlohmann_json]=nlohmann-json3-dev
-                      [SQLite3]=libsqlite3-dev)
+                      [SQLite3]=libsqlite3-dev [Threads]=g++)  # the threads come with the C library g++ pulls in
 required=$(sed -n 's/^find_package(\([A-Za-z0-9_]*\).* REQUIRED)$/\1/p' "$src/CMakeLists.txt")
 [ -n "$required" ] || fail "no find_package(... REQUIRED) in CMakeLists.txt"
 for cmake_package in $required; do

@@ -9,6 +9,14 @@
 # Lines and the HTML page that multi-year logs give, with the run's folders
 # masked.
 #   bash sameness.sh BUILD_DIR SOURCE_DIR
+# Two cases answer the first month's boxes and go on into the viewer, where
+# a list is printed with F8: the printer file is digested too.
+# Every screen case is also run without a trace, where a box whose key is
+# already typed is never drawn: its reports (whose screen copies show what
+# the screen held) must be the digests' too. SAMENESS_UNTRACED=only runs
+# just those, and SAMENESS_CASES="heavy ..." only the cases named (the
+# checking build, which draws every such box and stops when the screen would
+# differ, runs them so).
 # UPDATE_SAMENESS=1 takes the digests anew with the programs of $REF_BUILD
 # (default: BUILD_DIR). On a difference the first differing screen is shown
 # when $REF_BUILD is a build whose screens are the digests' (otherwise the
@@ -22,7 +30,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 source "$(dirname "$0")/report_lib.bash"
 use_programs sameness "$build"
-[ -x "$build/test-programs/cell_trace" ] || { echo "sameness: $build/test-programs/cell_trace not built"; exit 1; }
+untraced=${SAMENESS_UNTRACED:-also}
+[ "$untraced" = only ] || [ -x "$build/test-programs/cell_trace" ] ||
+  { echo "sameness: $build/test-programs/cell_trace not built"; exit 1; }
 block=256
 
 "$loggen" --profile heavy --seed 13 --lines 48000 --start-year 1993 --years 1 >"$work/heavy.log"
@@ -69,6 +79,12 @@ PY
     [ -e "$f" ] || continue
     echo "report $(basename "$f") $(unstamped "$f" | sha256sum | cut -c1-16)"
   done
+  printer_digest_of "$dir"
+}
+
+# printer_digest_of DIR: the hash of what F8 printed, when it printed.
+printer_digest_of() {
+  [ ! -f "$1/tallex.prn" ] || echo "printer $(sha256sum <"$1/tallex.prn" | cut -c1-16)"
 }
 
 # export_digest_of DIR: the hashes of every export file and report, the
@@ -94,6 +110,7 @@ run_exports() {  # BUILD DIR LOG SWITCHES...
 }
 
 check_exports() {  # NAME LOG SWITCHES...
+  wanted "$1" && [ "$untraced" != only ] || return 0
   local name=$1 log="$work/$2"
   shift 2
   local dir="$work/$name"
@@ -150,7 +167,42 @@ show_first_difference() {
   done
 }
 
+# report_digests_of DIR: the masked reports' hashes, as digest_of gives them.
+report_digests_of() {
+  local f
+  for f in "$1"/*; do
+    [ -e "$f" ] || continue
+    echo "report $(basename "$f") $(unstamped "$f" | sha256sum | cut -c1-16)"
+  done
+}
+
+check_untraced() {  # NAME LOG SWITCHES...
+  local name=$1 log="$work/$2" status=0
+  shift 2
+  local dir="$work/untraced-$name"
+  mkdir -p "$dir/reports"
+  (cd "$dir" && "$build/tallex" --batch -I "$log" "$@" -O "$dir/reports" >/dev/null 2>"$dir/stderr") || status=$?
+  if [ "$status" -ne 0 ]; then
+    fail "$name untraced ($*) ended with status $status:"
+    head -5 "$dir/stderr"
+    return
+  fi
+  if cmp -s <(grep '^report\|^printer' "$digests/$name") <(report_digests_of "$dir/reports"; printer_digest_of "$dir"); then
+    echo "$name untraced: $(grep -c '^report' "$digests/$name") reports the same"
+    return
+  fi
+  fail "$name untraced ($*): reports differ from the digest:"
+  diff <(grep '^report\|^printer' "$digests/$name") <(report_digests_of "$dir/reports"; printer_digest_of "$dir") | head -8 || true
+}
+
+wanted() { [ -z "${SAMENESS_CASES:-}" ] || [[ " $SAMENESS_CASES " == *" $1 "* ]]; }
+
 check_case() {  # NAME LOG SWITCHES...
+  wanted "$1" || return 0
+  if [ "${UPDATE_SAMENESS:-0}" != 1 ] && [ "$untraced" != never ]; then
+    check_untraced "$@"
+    [ "$untraced" != only ] || return 0
+  fi
   local name=$1 log="$work/$2"
   shift 2
   local dir="$work/$name"
@@ -192,6 +244,10 @@ check_case heavy_accumulate heavy.log -a
 check_case heavy_service heavy.log -e Comp -a
 check_case normal normal.log
 check_case normal_uploads_window normal.log -b -u
+# The first month's boxes answered, then the viewer: a list printed with F8.
+viewer_keys="$(printf 'y %.0s' $(seq 437)) F1 F8 Esc F3 PgDn Esc"
+check_case heavy_viewer heavy.log --keys "$viewer_keys"
+check_case heavy_viewer_mono heavy.log -s mono --keys "$viewer_keys"
 check_exports exports_heavy heavy-years.log
 check_exports exports_heavy_accumulate heavy-years.log -a
 check_exports exports_normal_by_year normal-years.log --by-year

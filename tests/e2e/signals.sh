@@ -202,9 +202,11 @@ pids+=("$feeder")
 pid=$!
 pids+=("$pid")
 for _ in $(seq 1 12000); do
-  # Four months in place and the fifth one's temporary open: the run then
-  # waits in the fifth month for the rest of the log.
-  [ "$(find "$out" -name 'STATS.*' -newer "$work/sigkill.start" | wc -l)" -ge 4 ] &&
+  # Four months in place, the fifth one's temporary open and the feeder at
+  # its stall (it has become the sleep): the run then waits in the fifth
+  # month for the rest of the log.
+  [ "$(cat "/proc/$feeder/comm" 2>/dev/null)" = sleep ] &&
+    [ "$(find "$out" -name 'STATS.*' -newer "$work/sigkill.start" | wc -l)" -ge 4 ] &&
     [ -n "$(find "$out" -name '.tallex-*')" ] && break
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.005

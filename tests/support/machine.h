@@ -102,6 +102,7 @@ class TestBackend final : public console::Backend {
   }
   std::uint8_t start_mode() const override { return mode; }
   bool shows_clock() const override { return clock_shown; }
+  bool observes_key_reads() const override { return observes; }
   void beep() override { ++beeps; }
 
   int key_reads() const { return static_cast<int>(screens.size()); }
@@ -110,6 +111,9 @@ class TestBackend final : public console::Backend {
   int hold = 0;        // the first key arrives only at this keyboard-ready test
   std::uint8_t mode;  // the console takes it when it is made
   bool clock_shown = false;
+  // False: as a batch run without a trace, nothing looks at the screen at a
+  // key read (the screens kept then are not the screen's).
+  bool observes = true;
   int pumps = 0;
   int beeps = 0;
   int presents_forced = 0;

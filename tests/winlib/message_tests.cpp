@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <tuple>
+
+#include "console/console.h"
+
 #include "support/window_machine.h"
 
 using Machine = test_support::QuietWindowMachine;
@@ -94,3 +99,74 @@ TEST(MessageBox, StillWaitsForAKeyWhenTheBoxIsRefused) {
   EXPECT_EQ(m.con.video.memory, before);
   EXPECT_EQ(m.w.depth, 9);
 }
+
+// A box whose key is typed ahead and whose screen nothing looks at is not
+// drawn; everything a later look or window can find is as after the drawn box.
+TEST(MessageBox, PassesUnseenOnlyWhenNothingLooksAndTheTopWindowHoldsIt) {
+  struct Case {
+    const char* name;
+    int window_rows;  // of the window open under the box (0: none)
+    bool observed;
+    bool interrupt;
+    std::initializer_list<std::uint8_t> key;
+    bool unseen;
+  };
+  const Case cases[] = {
+      {"under the processing window", 24, false, false, {'y'}, true},
+      {"an extended key typed whole", 24, false, false, {0, 0x44}, true},
+      {"a trace looks at the key read", 24, true, false, {'y'}, false},
+      {"an interrupt waits", 24, false, true, {'y'}, false},
+      {"no window under it", 0, false, false, {'y'}, false},
+      {"the window ends above the box's last row", 5, false, false, {'y'}, false},
+  };
+  for (const Case& c : cases) {
+    auto run = [&c](Machine& m, bool observed) {
+      m.be.observes = observed;
+      if (c.window_rows > 0) win_open_at(m.w, 0, 0, static_cast<std::int16_t>(c.window_rows), 79, 0x17);
+      m.pattern();  // written after the open: the window's image is out of date
+      m.type(c.key);
+      if (c.interrupt) console::request_interrupt();
+      const KeyCode key = msg_box(m.w, " Too Many Aborts ");
+      console::take_interrupt_request();
+      return key;
+    };
+    Machine drawn, m;
+    const KeyCode expected = run(drawn, true);
+    EXPECT_EQ(run(m, c.observed), expected) << c.name;
+    const bool passed_unseen = m.w.depth > 0 && m.w.slots[0].stale;
+    EXPECT_EQ(passed_unseen, c.unseen) << c.name;
+    EXPECT_EQ(m.con.video.memory, drawn.con.video.memory) << c.name;
+    EXPECT_EQ(m.w.open_mask, drawn.w.open_mask) << c.name;
+    EXPECT_EQ(m.w.depth, drawn.w.depth) << c.name;
+    EXPECT_EQ(m.w.stack_changes, drawn.w.stack_changes) << c.name;
+    EXPECT_EQ(m.be.key_reads(), drawn.be.key_reads()) << c.name;
+    for (int i = 0; i <= drawn.w.depth; ++i) {
+      const WindowSlot &a = m.w.slots[static_cast<std::size_t>(i)], &b = drawn.w.slots[static_cast<std::size_t>(i)];
+      EXPECT_EQ(std::tie(a.handle, a.top, a.bottom, a.left, a.right), std::tie(b.handle, b.top, b.bottom, b.left, b.right))
+          << c.name << ", slot " << i;
+    }
+    const WindowDescriptor &a = m.w.descriptors[1], &b = drawn.w.descriptors[1];
+    EXPECT_EQ(std::tie(a.height, a.width, a.left, a.top), std::tie(b.height, b.width, b.left, b.top)) << c.name;
+    // The window under it closes onto the same screen, and the next box is drawn the same.
+    m.be.observes = true;
+    for (Machine* each : {&m, &drawn}) {
+      each->type({'n'});
+      msg_box(each->w, " Too Many Dial Numbers ");
+      win_close(each->w, 0, 0);
+    }
+    EXPECT_EQ(m.con.video.memory, drawn.con.video.memory) << c.name;
+    EXPECT_EQ(m.be.screens.back().memory, drawn.be.screens.back().memory) << c.name;
+  }
+}
+
+#ifndef NDEBUG
+TEST(MessageBoxDeathTest, AStaleImageIsNeverRead) {
+  Machine m;
+  m.be.observes = false;
+  const WindowHandle h = win_open_at(m.w, 0, 0, 24, 79, 0x17);
+  m.type({'y'});
+  msg_box(m.w, " Too Many Aborts ");
+  ASSERT_TRUE(m.w.slots[0].stale);
+  EXPECT_DEATH(win_text(m.w, h, kTextWrap, 0x17, 1, 0, "laid over what the image holds"), "stale");
+}
+#endif
