@@ -7,6 +7,7 @@
 #include "analyser/report_sink.h"
 #include "analyser/tallex.h"
 #include "console/staged_file.h"
+#include "export/archive_sink.h"
 #include "export/export_sinks.h"
 
 void MonthSinks::add(std::unique_ptr<MonthSink> sink) {
@@ -60,6 +61,27 @@ void drop_whole_run_outputs(Tallex& t) {
     if (sink->whole_run()) sink->abandon();
 }
 
+// The archive learns the log as it was read, and lands only from a whole run.
+ArchiveSinkHooks archive_hooks(Tallex& t) {
+  ArchiveSinkHooks hooks;
+  std::string names;
+  for (const std::string& name : t.archive.logs.empty() ? std::vector<std::string>{t.stats.opts.input_path}
+                                                        : t.archive.logs)
+    names += (names.empty() ? "" : ", ") + name;
+  hooks.log = [names, tally = t.driver.input ? t.driver.input->tally() : std::make_shared<const LogTally>()] {
+    ArchiveLog log;
+    log.name = names;
+    log.size = tally->size;
+    log.first_line = tally->first_line;
+    log.lines_read = tally->lines();
+    log.head = tally->head;
+    return log;
+  };
+  hooks.run_whole = [&t] { return t.driver.exit_status == 0 && t.driver.interrupted_by == 0; };
+  hooks.notice = [&t](const std::string& line) { report_line(t, line); };
+  return hooks;
+}
+
 }  // namespace
 
 void build_sinks(Tallex& t) {
@@ -73,6 +95,7 @@ void build_sinks(Tallex& t) {
   if (!a.json_path.empty()) add_sink(t, make_json_sink(a.json_path, a.stdout_closed));
   if (!a.html_path.empty())
     add_sink(t, make_html_sink(a.html_path, log, t.stats.opts.accumulate != 0));
+  if (!a.sqlite_path.empty()) add_sink(t, make_archive_sink(a.sqlite_path, archive_hooks(t)));
 }
 
 void add_sink(Tallex& t, std::unique_ptr<MonthSink> sink) {
