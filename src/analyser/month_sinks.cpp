@@ -139,7 +139,9 @@ void finish_month(Tallex& t) {
   DriverState& d = t.driver;
   if (!d.month_open) return;
   d.month_open = false;
-  const FinishedMonth month{t.stats, d.figures_month, d.month, d.report_path};
+  // Finished on the exit path, the month is the one the log ended in (or a
+  // signal cut); otherwise the log went past it.
+  const FinishedMonth month{t.stats, d.figures_month, d.month, d.report_path, !d.exiting};
   for (const auto& sink : t.sinks.sinks()) {
     if (sink->whole_run() && t.sinks.whole_run_failed) continue;
     SinkError e;

@@ -20,13 +20,13 @@
 struct ServiceFigures {
   int number = 0;                    // its place in the service list, from 1
   std::string name;                  // the full stored name (up to 20 characters), trailing blanks removed
-  std::int32_t connections = 0;      // "No."
+  std::int64_t connections = 0;      // "No."
   std::int64_t transfers = 0;        // "FTS": uploads + downloads
-  std::int32_t uploads = 0;          // "Upl"
+  std::int64_t uploads = 0;          // "Upl"
   std::int64_t upload_bytes = 0;     // "Uploads"
-  std::int32_t downloads = 0;        // "Dnl"
+  std::int64_t downloads = 0;        // "Dnl"
   std::int64_t download_bytes = 0;   // "Downloads"
-  std::int32_t aborts = 0;           // "Abt"
+  std::int64_t aborts = 0;           // "Abt"
   float efficiency = 0.0f;           // "AEFF": the service's average efficiency in percent
   std::int64_t connect_seconds = 0;  // "HH:MM:SS" in seconds
   bool time_service = false;         // the observatory's time service: its time is not counted and the report leaves it blank
@@ -36,8 +36,8 @@ struct ServiceFigures {
 struct NumberFigures {
   int number = 0;                    // its place in the number list, from 1
   std::string service;               // the service of its first connection; empty when it has none
-  std::int32_t dials = 0;            // "Nbr"
-  std::int32_t carrier_drops = 0;    // "Cxrd"
+  std::int64_t dials = 0;            // "Nbr"
+  std::int64_t carrier_drops = 0;    // "Cxrd"
   std::int64_t connect_seconds = 0;  // "HH:MM:SS" in seconds (the time service's included, as the report has it)
   std::string dial_number;           // "Number"
 };
@@ -85,8 +85,8 @@ struct AccessoryFigures {
 struct ProtocolFigures {
   int slot = 0;
   std::string name;
-  std::int32_t transfers = 0;
-  std::int32_t aborts = 0;
+  std::int64_t transfers = 0;
+  std::int64_t aborts = 0;
   std::int64_t bytes = 0;
   std::int64_t seconds = 0;
   std::int64_t cps = 0;     // bytes / seconds; 0 without transfers
@@ -96,9 +96,9 @@ struct ProtocolFigures {
 // One row of the connect-rate table (rates 300 to 115200).
 struct RateFigures {
   std::int32_t rate = 0;              // "Connect Rate" in bit/s
-  std::int32_t calls = 0;             // "Calls"
+  std::int64_t calls = 0;             // "Calls"
   float calls_percent = 0.0f;         // "%Total"
-  std::int32_t connections = 0;       // "Conns"
+  std::int64_t connections = 0;       // "Conns"
   float connections_percent = 0.0f;   // "%Total"
 };
 
@@ -106,24 +106,33 @@ struct MonthFigures {
   int year = 0;   // four digits (80-99 are 1980-1999, 00-79 are 2000-2079); with -A the first month's
   int month = 0;  // 1 to 12; with -A the first month
   // The month's totals, as the report's screen copy shows them.
-  std::int32_t services = 0;         // "Dialnames": services in the list
-  std::int32_t numbers = 0;          // "Dialnumbers": numbers in the list
-  std::int32_t calls = 0;            // "Calls"
-  std::int32_t connections = 0;      // the services' connections together
+  std::int64_t services = 0;         // "Dialnames": services in the list
+  std::int64_t numbers = 0;          // "Dialnumbers": numbers in the list
+  std::int64_t calls = 0;            // "Calls"
+  std::int64_t connections = 0;      // the services' connections together
   std::int64_t connect_seconds = 0;  // the services' connect time together, in seconds
-  std::int32_t transfers = 0;        // "File Transfers"
-  std::int32_t uploads = 0;          // "Uploads"
+  std::int64_t transfers = 0;        // "File Transfers"
+  std::int64_t uploads = 0;          // "Uploads"
   std::int64_t upload_bytes = 0;
   std::int64_t upload_seconds = 0;
-  std::int32_t downloads = 0;        // "Downloads"
+  std::int64_t downloads = 0;        // "Downloads"
   std::int64_t download_bytes = 0;
   std::int64_t download_seconds = 0;
   std::int64_t bytes = 0;            // "Total Bytes" of the totals row
   std::int64_t seconds = 0;          // "Total Secs"
-  std::int32_t aborts = 0;           // "Aborts"
-  std::int32_t accessories = 0;      // "Accessories"
+  std::int64_t aborts = 0;           // "Aborts"
+  std::int64_t accessories = 0;      // "Accessories"
   std::int64_t cps = 0;              // "AVG CPS" of the totals row
   double efficiency = 0.0;           // "AVG EFF" of the totals row, as the screen shows it
+  // What the report's lists could hold of the month (the exact counts are
+  // transfers, aborts and accessories above), and whether any of them differs.
+  std::int64_t report_transfers = 0;
+  std::int64_t report_aborts = 0;
+  std::int64_t report_accessories = 0;
+  bool capped = false;
+  // The log went past the month; false for the month open when the log
+  // ended or a signal cut the run (and for the one set of figures of -A).
+  bool complete = false;
   // The report's sections, row by row, in the report's order.
   std::vector<ServiceFigures> service_rows;
   std::vector<NumberFigures> number_rows;

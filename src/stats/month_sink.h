@@ -26,6 +26,8 @@ struct FinishedMonth {
   LogMonth first;      // the month they started in: their label
   LogMonth last;       // the month in hand when they were finished
   const std::string& report_path;
+  // The log went past the month (false at the end of the log or of a cut run).
+  bool complete = false;
 };
 
 // A problem as a sink tells it: the box begins with `box_start` and names

@@ -1,0 +1,401 @@
+#include "export/exact_month.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "stats/service_time.h"
+#include "stats/stats.h"
+
+namespace {
+
+std::int32_t clamp_to_int32(std::int64_t value) {
+  return static_cast<std::int32_t>(std::min<std::int64_t>(value, std::numeric_limits<std::int32_t>::max()));
+}
+
+std::int64_t plus_one(std::int64_t v) { return add_sat(v, 1); }
+
+int rate_slot_of(std::int64_t rate) {
+  for (int i = 0; i < kRateSlots; ++i)
+    if (connect_rates[i] == rate) return i;
+  return -1;
+}
+
+std::string utf8(std::string_view text) { return utf8_from_cp437(text.data(), text.size()); }
+
+// Two digits at `text`, a blank first one reading as 0 (as "%2d" writes it).
+bool two_digits(const char* text, int& out) {
+  const char tens = text[0] == ' ' ? '0' : text[0];
+  if (tens < '0' || tens > '9' || text[1] < '0' || text[1] > '9') return false;
+  out = (tens - '0') * 10 + (text[1] - '0');
+  return true;
+}
+
+}  // namespace
+
+bool iso_stamp(const EventStamp& when, char (&out)[17]) {
+  out[0] = '\0';
+  int month = 0, day = 0, year = 0, hour = 0, minute = 0;
+  if (!two_digits(when.date, month) || !two_digits(when.date + 3, day) || !two_digits(when.date + 6, year) ||
+      !two_digits(when.time, hour) || !two_digits(when.time + 3, minute))
+    return false;
+  if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59) return false;
+  const int full = full_year(year);
+  out[0] = static_cast<char>('0' + full / 1000);
+  out[1] = static_cast<char>('0' + full / 100 % 10);
+  out[2] = static_cast<char>('0' + full / 10 % 10);
+  out[3] = static_cast<char>('0' + full % 10);
+  out[4] = '-';
+  out[5] = when.date[0] == ' ' ? '0' : when.date[0];
+  out[6] = when.date[1];
+  out[7] = '-';
+  out[8] = when.date[3] == ' ' ? '0' : when.date[3];
+  out[9] = when.date[4];
+  out[10] = 'T';
+  out[11] = when.time[0] == ' ' ? '0' : when.time[0];
+  out[12] = when.time[1];
+  out[13] = ':';
+  out[14] = when.time[3] == ' ' ? '0' : when.time[3];
+  out[15] = when.time[4];
+  out[16] = '\0';
+  return true;
+}
+
+// A row told before the first month began, with its own copies of the names.
+struct MonthLedger::HeldRow {
+  enum class Kind { Transfer, Abort, Accessory } kind;
+  TransferRow transfer;
+  AbortRow abort;
+  AccessoryRow accessory;
+  std::string service, number, file, protocol, name;
+
+  void own(RowContext& c) {
+    service = c.service;
+    number = c.number;
+    c.service = service;
+    c.number = number;
+  }
+  // Views into the copies; call once the row sits where it stays.
+  void point() {
+    RowContext* c = kind == Kind::Transfer ? static_cast<RowContext*>(&transfer)
+                    : kind == Kind::Abort  ? static_cast<RowContext*>(&abort)
+                                           : static_cast<RowContext*>(&accessory);
+    c->service = service;
+    c->number = number;
+    transfer.file = abort.file = accessory.file = file;
+    transfer.protocol = abort.protocol = protocol;
+    accessory.name = name;
+  }
+};
+
+template <typename Sums>
+std::size_t MonthLedger::Named<Sums>::find_or_add(std::string_view name) {
+  const auto found = index.find(std::string(name));
+  if (found != index.end()) return found->second;
+  const std::size_t at = list.size();
+  list.emplace_back();
+  if constexpr (requires { list.back().name; }) list.back().name = name;
+  else list.back().number = name;
+  index.emplace(std::string(name), at);
+  return at;
+}
+
+RowContext MonthLedger::context(const EventStamp& when) const {
+  RowContext c;
+  c.year = std::max(label_.year, 0);
+  c.month = label_.month;
+  c.when = when;
+  c.service = service_;
+  c.number = number_;
+  return c;
+}
+
+MonthLedger::ServiceSums* MonthLedger::open_service() {
+  // Before the log's first connection nothing is open: counted in no service.
+  if (!any_connection_) return nullptr;
+  return &services_.list[services_.find_or_add(service_)];
+}
+
+MonthLedger::NumberSums* MonthLedger::open_number() {
+  if (!any_connection_) return nullptr;
+  return &numbers_.list[numbers_.find_or_add(number_)];
+}
+
+std::size_t MonthLedger::protocol_index(std::string_view name) {
+  // Most transfers follow one of the same protocol.
+  if (last_protocol_ < protocols_.list.size() && protocols_.list[last_protocol_].name == name) return last_protocol_;
+  last_protocol_ = protocols_.find_or_add(name);
+  return last_protocol_;
+}
+
+void MonthLedger::begin(const LogMonth& label) {
+  label_ = label;
+  const bool first = !begun_;
+  begun_ = true;
+  if (!first) return;
+  for (HeldRow& h : held_) {
+    RowContext* c = h.kind == HeldRow::Kind::Transfer ? static_cast<RowContext*>(&h.transfer)
+                    : h.kind == HeldRow::Kind::Abort  ? static_cast<RowContext*>(&h.abort)
+                                                      : static_cast<RowContext*>(&h.accessory);
+    c->year = std::max(label.year, 0);
+    c->month = label.month;
+    if (!rows_) continue;
+    if (h.kind == HeldRow::Kind::Transfer) rows_->transfer(h.transfer);
+    if (h.kind == HeldRow::Kind::Abort) rows_->abort(h.abort);
+    if (h.kind == HeldRow::Kind::Accessory) rows_->accessory(h.accessory);
+  }
+  std::vector<HeldRow>().swap(held_);
+}
+
+void MonthLedger::tell(const TransferRow& row) {
+  if (begun_) {
+    if (rows_) rows_->transfer(row);
+    return;
+  }
+  HeldRow& h = held_.emplace_back();
+  h.kind = HeldRow::Kind::Transfer;
+  h.transfer = row;
+  h.file = row.file;
+  h.protocol = row.protocol;
+  h.own(h.transfer);
+  h.point();
+}
+
+void MonthLedger::tell(const AbortRow& row) {
+  if (begun_) {
+    if (rows_) rows_->abort(row);
+    return;
+  }
+  HeldRow& h = held_.emplace_back();
+  h.kind = HeldRow::Kind::Abort;
+  h.abort = row;
+  h.file = row.file;
+  h.protocol = row.protocol;
+  h.own(h.abort);
+  h.point();
+}
+
+void MonthLedger::tell(const AccessoryRow& row) {
+  if (begun_) {
+    if (rows_) rows_->accessory(row);
+    return;
+  }
+  HeldRow& h = held_.emplace_back();
+  h.kind = HeldRow::Kind::Accessory;
+  h.accessory = row;
+  h.file = row.file;
+  h.name = row.name;
+  h.own(h.accessory);
+  h.point();
+}
+
+void MonthLedger::connected(const ConnectEvent& e) {
+  service_ = e.service;
+  number_ = e.number;
+  connected_ = true;
+  any_connection_ = true;
+  totals_.calls = plus_one(totals_.calls);
+  NumberSums& number = *open_number();
+  number.dials = plus_one(number.dials);
+  if (number.first_service.empty()) number.first_service = service_;
+  ServiceSums& service = *open_service();
+  service.connections = plus_one(service.connections);
+  // The rate table counts as the report's: a line without a rate keeps the last one.
+  if (e.rate >= 0) rate_ = e.rate;
+  const int slot = rate_slot_of(rate_);
+  if (slot >= 0) {
+    totals_.calls_by_rate[slot] = plus_one(totals_.calls_by_rate[slot]);
+    totals_.conns_by_rate[slot] = plus_one(totals_.conns_by_rate[slot]);
+    rate_index_ = slot;
+    rate_counted_ = true;
+  }
+}
+
+void MonthLedger::rate_changed(std::int64_t rate) {
+  const int slot = rate_slot_of(rate);
+  if (!connected_ || slot < 0) return;
+  rate_ = rate;
+  auto move = [&](std::int64_t(&counts)[kRateSlots]) {
+    if (rate_index_ >= 0 && rate_index_ < kRateSlots) counts[rate_index_] -= 1;
+    counts[slot] = plus_one(counts[slot]);
+  };
+  move(totals_.conns_by_rate);
+  if (rate_counted_)
+    move(totals_.calls_by_rate);
+  else
+    rate_counted_ = true;
+  rate_index_ = slot;
+}
+
+void MonthLedger::disconnected(const DisconnectEvent& e) {
+  if (ServiceSums* service = open_service())
+    if (!is_time_service(service->name.c_str())) service->connect_seconds = add_sat(service->connect_seconds, e.seconds);
+  if (NumberSums* number = open_number()) {
+    if (e.carrier_lost) number->carrier_drops = plus_one(number->carrier_drops);
+    number->connect_seconds = add_sat(number->connect_seconds, e.seconds);
+  }
+  connected_ = false;
+}
+
+void MonthLedger::transferred(const TransferEvent& e) {
+  const bool upload = e.direction == Direction::Upload;
+  Totals& t = totals_;
+  t.transfers = plus_one(t.transfers);
+  if (upload) {
+    t.uploads = plus_one(t.uploads);
+    t.upload_bytes = add_sat(t.upload_bytes, e.bytes);
+    t.upload_seconds = add_sat(t.upload_seconds, e.seconds);
+  } else {
+    t.downloads = plus_one(t.downloads);
+    t.download_bytes = add_sat(t.download_bytes, e.bytes);
+    t.download_seconds = add_sat(t.download_seconds, e.seconds);
+  }
+  t.eff_sum = add_efficiency(t.eff_sum, e.efficiency);
+  ProtocolSums& p = protocols_.list[protocol_index(field_text(e.protocol.data()))];
+  p.transfers = plus_one(p.transfers);
+  p.bytes = add_sat(p.bytes, e.bytes);
+  p.seconds = add_sat(p.seconds, e.seconds);
+  p.eff_sum = add_efficiency(p.eff_sum, e.efficiency);
+  if (ServiceSums* s = open_service()) {
+    if (upload) {
+      s->uploads = plus_one(s->uploads);
+      s->upload_bytes = add_sat(s->upload_bytes, e.bytes);
+    } else {
+      s->downloads = plus_one(s->downloads);
+      s->download_bytes = add_sat(s->download_bytes, e.bytes);
+    }
+    s->eff_sum = add_efficiency(s->eff_sum, e.efficiency);
+  }
+  TransferRow row;
+  static_cast<RowContext&>(row) = context(e.when);
+  row.upload = upload;
+  row.file = e.file;
+  row.protocol = p.name;
+  row.bytes = e.bytes;
+  row.seconds = e.seconds;
+  row.cps = e.cps;
+  row.rate = e.rate;
+  row.errors = e.errors;
+  row.efficiency = e.efficiency;
+  tell(row);
+}
+
+void MonthLedger::aborted(const AbortEvent& e) {
+  totals_.aborts = plus_one(totals_.aborts);
+  ProtocolSums& p = protocols_.list[protocol_index(field_text(e.protocol.data()))];
+  p.aborts = plus_one(p.aborts);
+  if (ServiceSums* s = open_service()) s->aborts = plus_one(s->aborts);
+  AbortRow row;
+  static_cast<RowContext&>(row) = context(e.when);
+  row.upload = e.direction == Direction::Upload;
+  row.file = e.file;
+  row.protocol = p.name;
+  row.reason = e.reason;
+  row.reason_kind = e.reason_kind != 0 ? 1 : 0;
+  // Any kind but 0 reads the DOS error texts, as in the report.
+  row.reason_text = reason_text(row.reason_kind, e.reason);
+  tell(row);
+}
+
+void MonthLedger::accessory_run(const AccessoryEvent& e) {
+  totals_.accessories = plus_one(totals_.accessories);
+  AccessoryRow row;
+  static_cast<RowContext&>(row) = context(e.when);
+  row.name = e.name;
+  row.file = e.file;
+  tell(row);
+}
+
+MonthFigures MonthLedger::finish(const FinishedMonth& m) {
+  const Totals& t = totals_;
+  const MonthTotals& report = m.stats.store.totals;
+  MonthFigures out;
+  out.year = std::max(m.first.year, 0);
+  out.month = m.first.month;
+  out.services = static_cast<std::int64_t>(services_.list.size());
+  out.numbers = static_cast<std::int64_t>(numbers_.list.size());
+  out.calls = t.calls;
+  out.transfers = t.transfers;
+  out.uploads = t.uploads;
+  out.upload_bytes = t.upload_bytes;
+  out.upload_seconds = t.upload_seconds;
+  out.downloads = t.downloads;
+  out.download_bytes = t.download_bytes;
+  out.download_seconds = t.download_seconds;
+  out.bytes = add_sat(t.upload_bytes, t.download_bytes);
+  out.seconds = add_sat(t.upload_seconds, t.download_seconds);
+  out.aborts = t.aborts;
+  out.accessories = t.accessories;
+  out.cps = out.seconds > 0 ? out.bytes / out.seconds : 0;
+  out.efficiency = shown_average(t.eff_sum, clamp_to_int32(t.transfers));
+  out.report_transfers = report.transfer_count;
+  out.report_aborts = report.abort_count;
+  out.report_accessories = report.accessory_count;
+  out.capped = out.report_transfers != out.transfers || out.report_aborts != out.aborts ||
+               out.report_accessories != out.accessories;
+  out.complete = m.complete;
+
+  int place = 0;
+  for (const ServiceSums& s : services_.list) {
+    ++place;
+    out.connections = add_sat(out.connections, s.connections);
+    out.connect_seconds = add_sat(out.connect_seconds, s.connect_seconds);
+    if (s.connections <= 0) continue;  // as in the report: no connection, no row
+    ServiceFigures row;
+    row.number = place;
+    row.name = utf8(s.name);
+    row.connections = s.connections;
+    row.transfers = add_sat(s.uploads, s.downloads);
+    row.uploads = s.uploads;
+    row.upload_bytes = s.upload_bytes;
+    row.downloads = s.downloads;
+    row.download_bytes = s.download_bytes;
+    row.aborts = s.aborts;
+    row.efficiency = service_average(s.eff_sum, clamp_to_int32(row.transfers));
+    row.connect_seconds = s.connect_seconds;
+    row.time_service = is_time_service(s.name.c_str());
+    out.service_rows.push_back(std::move(row));
+  }
+  place = 0;
+  for (const NumberSums& n : numbers_.list) {
+    NumberFigures row;
+    row.number = ++place;
+    row.service = utf8(n.first_service);
+    row.dials = n.dials;
+    row.carrier_drops = n.carrier_drops;
+    row.connect_seconds = n.connect_seconds;
+    row.dial_number = utf8(n.number);
+    out.number_rows.push_back(std::move(row));
+  }
+  place = 0;
+  for (const ProtocolSums& p : protocols_.list) {
+    ProtocolFigures row;
+    row.slot = place++;
+    row.name = utf8(p.name);
+    row.transfers = p.transfers;
+    row.aborts = p.aborts;
+    row.bytes = p.bytes;
+    row.seconds = p.seconds;
+    row.cps = p.seconds > 0 ? p.bytes / p.seconds : 0;
+    row.efficiency =
+        p.transfers > 1 ? shown_average(p.eff_sum, clamp_to_int32(p.transfers)) : static_cast<double>(p.eff_sum);
+    out.protocol_rows.push_back(std::move(row));
+  }
+  for (int i = 1; i <= 12; ++i) {
+    RateFigures row;
+    row.rate = connect_rates[i];
+    row.calls = t.calls_by_rate[i];
+    row.calls_percent = rate_percentage(clamp_to_int32(t.calls_by_rate[i]), clamp_to_int32(t.calls));
+    row.connections = t.conns_by_rate[i];
+    row.connections_percent = rate_percentage(clamp_to_int32(t.conns_by_rate[i]), clamp_to_int32(t.calls));
+    out.rate_rows.push_back(row);
+  }
+
+  // The next month starts empty; the open connection stays, its rate as the report's is 0 again.
+  totals_ = Totals{};
+  services_ = {};
+  numbers_ = {};
+  protocols_ = {};
+  last_protocol_ = static_cast<std::size_t>(-1);
+  rate_ = 0;
+  return out;
+}

@@ -1,0 +1,157 @@
+// The exports' own ledger of the log: it takes every classified event and
+// keeps, per month, sums that no list capacity stops (the report's store
+// stops at 700 transfers, 500 aborts, 500 accessories, 500 services and 500
+// numbers; the ledger counts every line). Each transfer, abort and accessory
+// run is handed to a row listener as it comes and is not kept: memory grows
+// with the month's distinct names, never with its lines.
+//
+// A month is what lies between begin() and finish(): the same span as the
+// store's figures (with -A the whole run), labelled by the month they began in.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "export/month_figures.h"
+#include "stats/classified_events.h"
+#include "stats/log_month.h"
+#include "stats/month_sink.h"
+
+// What every row names besides its own fields: the month it is counted in
+// (its label), when it happened, and the open connection's service and
+// dial number (empty before the log's first connection). Names are as the
+// log has them (code page 437, trailing blanks removed); the views live
+// for the listener's call only.
+struct RowContext {
+  int year = 0;   // the label: four digits, 0 when the month's line held no year
+  int month = 0;  // 1 to 12
+  EventStamp when;
+  std::string_view service;
+  std::string_view number;
+};
+
+struct TransferRow : RowContext {
+  bool upload = false;
+  std::string_view file;
+  std::string_view protocol;
+  std::int64_t bytes = 0;
+  std::int64_t seconds = 0;  // at least 1
+  std::int64_t cps = 0;
+  std::int64_t rate = 0;     // the connection's rate, bit/s
+  std::int32_t errors = 0;
+  float efficiency = 0.0f;   // percent, as the report's REFF
+};
+
+struct AbortRow : RowContext {
+  bool upload = false;
+  std::string_view file;
+  std::string_view protocol;
+  std::int32_t reason = 0;       // the code as the log has it
+  std::int32_t reason_kind = 0;  // 0 COM-AND reasons, 1 DOS errors
+  const char* reason_text = "";  // as the report words it
+};
+
+struct AccessoryRow : RowContext {
+  std::string_view name;
+  std::string_view file;
+};
+
+// Told each row as the ledger takes it; every call does nothing unless overridden.
+class LedgerRows {
+ public:
+  virtual ~LedgerRows() = default;
+  virtual void transfer(const TransferRow&) {}
+  virtual void abort(const AbortRow&) {}
+  virtual void accessory(const AccessoryRow&) {}
+};
+
+class MonthLedger : public ClassifiedEvents {
+ public:
+  // `rows` (may be null) is told every row; it must outlive the ledger.
+  explicit MonthLedger(LedgerRows* rows = nullptr) : rows_(rows) {}
+
+  // A month's figures start (MonthSink::begin_month): `label` names its rows.
+  void begin(const LogMonth& label);
+  // The month's exact figures, with what the report could hold beside them
+  // (`report_transfers` ... from the store of `m`), `capped` and `complete`;
+  // the lists of transfers, aborts and accessories are empty (their rows
+  // were told as they came). The ledger is then empty for the next month;
+  // the open connection stays open.
+  MonthFigures finish(const FinishedMonth& m);
+
+  void connected(const ConnectEvent& e) override;
+  void rate_changed(std::int64_t rate) override;
+  void disconnected(const DisconnectEvent& e) override;
+  void transferred(const TransferEvent& e) override;
+  void aborted(const AbortEvent& e) override;
+  void accessory_run(const AccessoryEvent& e) override;
+
+ private:
+  struct ServiceSums {
+    std::string name;
+    std::int64_t connections = 0, uploads = 0, upload_bytes = 0, downloads = 0, download_bytes = 0, aborts = 0;
+    std::int64_t connect_seconds = 0;
+    float eff_sum = 0.0f;
+  };
+  struct NumberSums {
+    std::string number;
+    std::string first_service;
+    std::int64_t dials = 0, carrier_drops = 0, connect_seconds = 0;
+  };
+  struct ProtocolSums {
+    std::string name;
+    std::int64_t transfers = 0, aborts = 0, bytes = 0, seconds = 0;
+    float eff_sum = 0.0f;
+  };
+  // Names in the order they first came this month, found by name.
+  template <typename Sums>
+  struct Named {
+    std::vector<Sums> list;
+    std::unordered_map<std::string, std::size_t> index;
+    std::size_t find_or_add(std::string_view name);
+  };
+  struct Totals {
+    std::int64_t calls = 0, transfers = 0, uploads = 0, upload_bytes = 0, upload_seconds = 0, downloads = 0,
+                 download_bytes = 0, download_seconds = 0, aborts = 0, accessories = 0;
+    float eff_sum = 0.0f;
+    std::int64_t calls_by_rate[kRateSlots] = {};
+    std::int64_t conns_by_rate[kRateSlots] = {};
+  };
+  // A row waiting for the first month to begin (lines before the log's
+  // first dated line count in its first month).
+  struct HeldRow;
+
+  RowContext context(const EventStamp& when) const;
+  ServiceSums* open_service();
+  NumberSums* open_number();
+  std::size_t protocol_index(std::string_view name);
+  void tell(const TransferRow& row);
+  void tell(const AbortRow& row);
+  void tell(const AccessoryRow& row);
+
+  LedgerRows* rows_;
+  bool begun_ = false;
+  LogMonth label_;
+  Totals totals_;
+  Named<ServiceSums> services_;
+  Named<NumberSums> numbers_;
+  Named<ProtocolSums> protocols_;
+  std::vector<HeldRow> held_;
+  // The open connection, which outlives the month. The names are kept
+  // because the events after a ConnectEvent do not repeat them.
+  std::string service_;
+  std::string number_;
+  bool connected_ = false;
+  bool any_connection_ = false;  // a connection was opened in the log
+  std::int64_t rate_ = 0;        // as the report's rate table counts: 0 again each month
+  int rate_index_ = 0;
+  bool rate_counted_ = false;
+  std::size_t last_protocol_ = static_cast<std::size_t>(-1);  // the last name looked up
+};
+
+// A stamp as ISO 8601 ("1998-07-04T14:05"), the year from its two digits
+// (80-99 are 19xx); false (and `out` empty) when the date or time cannot be read.
+bool iso_stamp(const EventStamp& when, char (&out)[17]);
