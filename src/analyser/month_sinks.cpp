@@ -156,6 +156,19 @@ void finish_month(Tallex& t) {
   }
 }
 
+void pass_month(Tallex& t, const LogMonth& next) {
+  DriverState& d = t.driver;
+  if (!d.month_open) return;
+  const FinishedMonth month{t.stats, d.month, next, d.report_path, true};
+  for (const auto& sink : t.sinks.sinks()) {
+    if (sink->whole_run() && t.sinks.whole_run_failed) continue;
+    SinkError e;
+    if (sink->month_passed(month, e)) continue;
+    tell(t, e, BoxIn::TerminalOnly);
+    if (sink->whole_run()) drop_whole_run_outputs(t);
+  }
+}
+
 void finish_sinks(Tallex& t) {
   if (t.sinks.whole_run_failed) return;
   // Told once, as one failure of the run's outputs.

@@ -22,7 +22,3 @@ struct ArchiveSinkHooks {
 };
 
 std::unique_ptr<MonthSink> make_archive_sink(const std::string& path, ArchiveSinkHooks hooks);
-
-// "1998-07-04T14:05" from the log's "07/04/98" and "14:05" (a blank for a
-// leading zero, as XFERCLOK writes it, reads as 0).
-std::string iso_minute(const EventStamp& when);

@@ -305,6 +305,9 @@ void MonthLedger::accessory_run(const AccessoryEvent& e) {
   tell(row);
 }
 
+MonthLedger::MonthLedger(LedgerRows* rows) : rows_(rows) {}
+MonthLedger::~MonthLedger() = default;
+
 MonthFigures MonthLedger::finish(const FinishedMonth& m) {
   const Totals& t = totals_;
   const MonthTotals& report = m.stats.store.totals;

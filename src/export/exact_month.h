@@ -71,7 +71,9 @@ class LedgerRows {
 class MonthLedger : public ClassifiedEvents {
  public:
   // `rows` (may be null) is told every row; it must outlive the ledger.
-  explicit MonthLedger(LedgerRows* rows = nullptr) : rows_(rows) {}
+  // Both where its held rows are a whole type.
+  explicit MonthLedger(LedgerRows* rows = nullptr);
+  ~MonthLedger() override;
 
   // A month's figures start (MonthSink::begin_month): `label` names its rows.
   void begin(const LogMonth& label);

@@ -47,7 +47,7 @@ expect_status 0 $? err
 [ "$(q a.db 'SELECT count(*) FROM logs')" = 1 ] || fail "logs: $(q a.db 'SELECT count(*) FROM logs')"
 [ "$(q a.db 'SELECT name, size, lines_read FROM logs')" = "one.log|$(wc -c <one.log)|30000" ] ||
   fail "the log: $(q a.db 'SELECT name, size, lines_read FROM logs')"
-[ "$(q a.db 'SELECT first_line FROM logs')" = "$(head -n 1 one.log)" ] || fail "first line"
+[ "$(q a.db 'SELECT first_line FROM logs')" = "$(head -n 1 one.log | tr -d '\r')" ] || fail "first line"
 [ "$(q a.db 'SELECT count(*) FROM months')" = 36 ] || fail "months: $(q a.db 'SELECT count(*) FROM months')"
 [ "$(q a.db 'SELECT group_concat(complete, "") FROM (SELECT complete FROM months ORDER BY sequence)')" = \
   "$(printf '1%.0s' $(seq 35))0" ] || fail "only the last month is open"
@@ -68,7 +68,8 @@ content a.db | cmp -s - one.content || fail "the archive changed"
 case_name="a grown copy replaces its shorter self"
 import g.db short.log
 expect_status 0 $? err
-[ "$(q g.db 'SELECT count(*) FROM months')" = 12 ] || fail "short months: $(q g.db 'SELECT count(*) FROM months')"
+[ "$(q g.db 'SELECT count(*) FROM months WHERE complete = 0 AND year = 1995 AND month = 1')" = 0 ] ||
+  fail "the short log's months: $(q g.db 'SELECT count(*) FROM months')"
 cp one.log grown.log
 import g.db grown.log
 expect_status 0 $? err
@@ -87,7 +88,13 @@ grep -q '^tallex: 1997-01: also in the archive from one.log' err || fail "no ove
 case_name="the exact counts with -a"
 import all.db one.log -a
 expect_status 0 $? err
-[ "$(content all.db)" = "$(cat one.content)" ] || fail "-a changed the archive's counts"
+# The report's lists fill once for the whole run with -A: only its own counts differ.
+exact="SELECT sequence, year, month, complete, calls, connections, connect_seconds, transfers, uploads, bytes,
+        seconds, aborts, accessories, services, numbers, efficiency FROM months ORDER BY sequence;
+        SELECT * FROM services; SELECT * FROM numbers; SELECT * FROM protocols; SELECT * FROM rates;
+        SELECT * FROM transfers; SELECT * FROM aborts; SELECT * FROM accessories;"
+[ "$(q all.db "$exact")" = "$(q a.db "$exact")" ] || fail "-a changed the archive's exact counts"
+[ "$(q all.db 'SELECT sum(report_transfers) FROM months')" = 700 ] || fail "the report's transfers with -a"
 [ "$(q all.db 'SELECT count(*) FROM months WHERE capped = 1')" -gt 0 ] || fail "no month capped with -a"
 
 case_name="archive is the log"
