@@ -184,4 +184,33 @@ kill "$feeder" 2>/dev/null
 wait "$feeder" 2>/dev/null
 q cut.db .dump | cmp -s - cut.before || fail "the archive changed"
 
+# The exports made from the archive alone are the log's own. The rows'
+# dates are the archive's ISO ones, and the archive keeps every protocol by
+# name where the report's slots run out: the protocols are compared summed.
+case_name="exports from the archive"
+"$tallex" --batch -I one.log -O out --json log.json --from 1995-06 --to 1996-05 </dev/null >/dev/null 2>err
+expect_status 0 $? err
+"$tallex" --batch --from-sqlite a.db --json arch.json --csv arch-csv --html arch.html \
+  --from 1995-06 --to 1996-05 </dev/null >/dev/null 2>err
+expect_status 0 $? err
+[ "$(wc -l <arch.json)" = 12 ] || fail "months: $(wc -l <arch.json)"
+for key in totals services numbers rates; do
+  [ "$(jq -c ".$key" arch.json)" = "$(jq -c ".$key" log.json)" ] || fail "$key differ"
+done
+rows='[.year, .month, ([.transfers[], .aborts[], .accessories[]] | map(del(.date, .protocol))),
+       ([.protocols[] | [.transfers, .aborts, .bytes, .seconds]] | transpose | map(add))]'
+[ "$(jq -c "$rows" arch.json)" = "$(jq -c "$rows" log.json)" ] || fail "the rows differ"
+[ -s arch-csv/months.csv ] && [ -s arch.html ] || fail "no CSV or page"
+[ "$(tail -n +2 arch-csv/months.csv | wc -l)" = 12 ] || fail "months.csv"
+# The same month from two logs comes once, summed, as the month_totals view does.
+"$tallex" --batch --from-sqlite two.db --json two.json </dev/null >/dev/null 2>err
+expect_status 0 $? err
+[ "$(jq -c 'select(.year == 1997 and .month == 5) | .totals.transfers' two.json)" = \
+  "$(q two.db 'SELECT transfers FROM month_totals WHERE year = 1997 AND month = 5')" ] || fail "the summed month"
+[ "$(wc -l <two.json)" = 48 ] || fail "months of two logs: $(wc -l <two.json)"
+"$tallex" --batch --from-sqlite text.db --json x.json </dev/null >/dev/null 2>err
+expect_status 1 $? err
+"$tallex" --batch --from-sqlite a.db </dev/null >/dev/null 2>err
+expect_status 2 $? err
+
 finish sqlite_archive
