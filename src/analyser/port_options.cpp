@@ -73,6 +73,16 @@ constexpr PortOption kOptions[] = {
        return set_path("--html", out.archive.html_path, value, error);
      },
      "write one HTML page with charts of all the months\n(- for stdout)"},
+    {"--sqlite", "FILE",
+     [](const std::string& value, PortOptions& out, std::string& error) {
+       return set_path("--sqlite", out.archive.sqlite_path, value, error);
+     },
+     "add the run's months to the SQLite archive FILE\n(made when missing; the same log again replaces itself)"},
+    {"--from-sqlite", "FILE",
+     [](const std::string& value, PortOptions& out, std::string& error) {
+       return set_path("--from-sqlite", out.archive.from_sqlite_path, value, error);
+     },
+     "read no log: make --csv, --json, --html from the archive"},
     {"--help", nullptr, [](const std::string&, PortOptions& out, std::string&) { return out.help = true; },
      "this text"},
     {"--version", nullptr, [](const std::string&, PortOptions& out, std::string&) { return out.version = true; },

@@ -76,13 +76,16 @@ bool ArchiveReader::open(const std::string& path, std::string& error) {
   }
   std::string why = archive_refusal(state);
   if (why.empty() && state.version == 0) why = "is empty, not a tallex archive";
+  // Read-only, it cannot be brought up to date here; an import does that.
+  if (why.empty() && state.version < archive_schema_version)
+    why = "has archive schema version " + std::to_string(state.version) +
+          ", older than this tallex reads; import a log into it (--sqlite) to bring it up to date";
   if (!why.empty()) {
     error = path + " " + why;
     db_.close();
     return false;
   }
-  // Every version reads through the tables of the first.
-  if (!transfers_.prepare(db_.get(), select_rows(archive_transfers_columns), error) ||
+    if (!transfers_.prepare(db_.get(), select_rows(archive_transfers_columns), error) ||
       !aborts_.prepare(db_.get(), select_rows(archive_aborts_columns), error) ||
       !accessories_.prepare(db_.get(), select_rows(archive_accessories_columns), error) ||
       !services_.prepare(db_.get(), select_rows(archive_services_columns), error) ||
@@ -140,7 +143,8 @@ bool ArchiveReader::read_months(const ArchiveMonthRange& range, const std::funct
     RowReader(months, 1) >> a.log_id >> a.sequence >> a.year >> a.month >> a.complete >> a.calls >> a.connections >>
         a.connect_seconds >> a.transfers >> a.uploads >> a.upload_bytes >> a.upload_seconds >> a.downloads >>
         a.download_bytes >> a.download_seconds >> a.bytes >> a.seconds >> a.aborts >> a.accessories >>
-        a.report_transfers >> a.report_aborts >> a.report_accessories >> a.capped;
+        a.report_transfers >> a.report_aborts >> a.report_accessories >> a.capped >> a.services >> a.numbers >>
+        a.efficiency;
     ok = read_rows(id, m, error);
     if (ok) take(m);
   }

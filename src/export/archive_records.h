@@ -54,6 +54,9 @@ struct ArchiveMonth {
   std::int64_t report_aborts = 0;
   std::int64_t report_accessories = 0;
   bool capped = false;           // a report count differs from its exact count
+  std::int64_t services = 0;     // services and numbers the month named
+  std::int64_t numbers = 0;
+  double efficiency = 0.0;       // the transfers' average, in percent
   bool operator==(const ArchiveMonth&) const = default;
 };
 

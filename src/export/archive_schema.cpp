@@ -148,6 +148,13 @@ CREATE VIEW years AS
          sum(transfers) AS transfers, sum(bytes) AS bytes, sum(aborts) AS aborts
   FROM months GROUP BY year;
 )sql",
+    // 3: what the exports made from the archive need besides the sums: the
+    // month's service and number list lengths and its average efficiency.
+    R"sql(
+ALTER TABLE months ADD COLUMN services INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE months ADD COLUMN numbers INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE months ADD COLUMN efficiency REAL NOT NULL DEFAULT 0;
+)sql",
 };
 
 }  // namespace

@@ -14,7 +14,7 @@ inline constexpr ArchiveTableColumns archive_months_columns{
     "months",
     "year, month, complete, calls, connections, connect_seconds, transfers, uploads, upload_bytes, upload_seconds, "
     "downloads, download_bytes, download_seconds, bytes, seconds, aborts, accessories, report_transfers, "
-    "report_aborts, report_accessories, capped"};
+    "report_aborts, report_accessories, capped, services, numbers, efficiency"};
 
 // The tables of a month's rows, each with a month_id.
 inline constexpr ArchiveTableColumns archive_transfers_columns{

@@ -135,7 +135,7 @@ bool ArchiveWriter::end_month(const ArchiveMonth& m, const ArchiveMonthSums& sum
                           << m.connect_seconds << m.transfers << m.uploads << m.upload_bytes << m.upload_seconds
                           << m.downloads << m.download_bytes << m.download_seconds << m.bytes << m.seconds << m.aborts
                           << m.accessories << m.report_transfers << m.report_aborts << m.report_accessories
-                          << m.capped;
+                          << m.capped << m.services << m.numbers << m.efficiency;
   if (!stage_month_.run(error)) return fail(error);
   for (const ArchiveService& s : sums.services) {
     RowBinder(stage_service_) << sequence_ << s.name << s.connections << s.connect_seconds << s.uploads

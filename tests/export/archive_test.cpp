@@ -133,7 +133,7 @@ TEST(Archive, RefusesWhatIsNotItsOwnAndLeavesItUntouched) {
     const char* words;
   } cases[] = {
       {text, " is not an SQLite database, not a tallex archive"},
-      {newer, " has archive schema version 3, newer than this tallex knows (2); use a newer tallex"},
+      {newer, " has archive schema version 4, newer than this tallex knows (3); use a newer tallex"},
       {foreign, " is an SQLite database of another program, not a tallex archive"},
   };
   for (const auto& c : cases) {
