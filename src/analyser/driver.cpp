@@ -188,7 +188,7 @@ void driver_exit(Tallex& t) {
 namespace {
 
 // --from-sqlite: the exports from the archive; no log, no report, no screen.
-int run_from_archive(Tallex& t) {
+int run_from_archive(Tallex& t, const SwitchSettings& switches) {
   const ArchiveOptions& a = t.archive;
   if (a.csv_dir.empty() && a.json_path.empty() && a.html_path.empty()) {
     report_line(t, "tallex: --from-sqlite makes --csv, --json or --html; none was asked for");
@@ -208,7 +208,9 @@ int run_from_archive(Tallex& t) {
     range.last_month = a.range.last % 12 + 1;
   }
   std::string error;
-  if (export_archive(a.from_sqlite_path, range, {a.csv_dir, a.json_path, a.html_path}, error)) return 0;
+  // -A: the range's months as one set of figures, as a run over the logs gives them.
+  const bool accumulate = switches.opts.accumulate != 0;
+  if (export_archive(a.from_sqlite_path, range, {a.csv_dir, a.json_path, a.html_path, accumulate}, error)) return 0;
   report_line(t, "tallex: " + error);
   return 1;
 }
@@ -216,7 +218,7 @@ int run_from_archive(Tallex& t) {
 }  // namespace
 
 int tallex_run(Tallex& t, const SwitchSettings& switches) {
-  if (!t.archive.from_sqlite_path.empty()) return run_from_archive(t);
+  if (!t.archive.from_sqlite_path.empty()) return run_from_archive(t, switches);
   try {
     run(t, switches);
   } catch (const console::ProgramExit& exit) {

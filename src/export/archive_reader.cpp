@@ -29,6 +29,9 @@ class RowReader {
     value = statement_.text(next_++);
     return *this;
   }
+  RowReader& operator>>(ArchiveRowPlace& place) {
+    return *this >> place.ordinal >> place.log_date >> place.log_time;
+  }
 
  private:
   const SqliteStatement& statement_;
@@ -85,7 +88,7 @@ bool ArchiveReader::open(const std::string& path, std::string& error) {
     db_.close();
     return false;
   }
-    if (!transfers_.prepare(db_.get(), select_rows(archive_transfers_columns), error) ||
+  if (!transfers_.prepare(db_.get(), select_rows(archive_transfers_columns), error) ||
       !aborts_.prepare(db_.get(), select_rows(archive_aborts_columns), error) ||
       !accessories_.prepare(db_.get(), select_rows(archive_accessories_columns), error) ||
       !services_.prepare(db_.get(), select_rows(archive_services_columns), error) ||
@@ -144,7 +147,7 @@ bool ArchiveReader::read_months(const ArchiveMonthRange& range, const std::funct
         a.connect_seconds >> a.transfers >> a.uploads >> a.upload_bytes >> a.upload_seconds >> a.downloads >>
         a.download_bytes >> a.download_seconds >> a.bytes >> a.seconds >> a.aborts >> a.accessories >>
         a.report_transfers >> a.report_aborts >> a.report_accessories >> a.capped >> a.services >> a.numbers >>
-        a.efficiency;
+        a.efficiency >> a.report;
     ok = read_rows(id, m, error);
     if (ok) take(m);
   }
@@ -161,20 +164,20 @@ bool ArchiveReader::read_rows(std::int64_t id, ArchivedMonth& m, std::string& er
   std::string direction;
   return collect(transfers_, id, m.transfers,
                  [&](RowReader& in, ArchiveTransfer& t) {
-                   in >> t.at >> direction >> t.file >> t.bytes >> t.seconds >> t.cps >> t.reff >> t.ceff >>
+                   in >> static_cast<ArchiveRowPlace&>(t) >> t.at >> direction >> t.file >> t.bytes >> t.seconds >> t.cps >> t.reff >> t.ceff >>
                        t.errors >> t.service >> t.number >> t.protocol >> t.rate;
                    t.upload = is_upload(direction);
                  },
                  error) &&
          collect(aborts_, id, m.aborts,
                  [&](RowReader& in, ArchiveAbort& a) {
-                   in >> a.at >> direction >> a.file >> a.service >> a.number >> a.protocol >> a.reason >> a.code >>
+                   in >> static_cast<ArchiveRowPlace&>(a) >> a.at >> direction >> a.file >> a.service >> a.number >> a.protocol >> a.reason >> a.code >>
                        a.kind;
                    a.upload = is_upload(direction);
                  },
                  error) &&
          collect(accessories_, id, m.accessories,
-                 [](RowReader& in, ArchiveAccessory& a) { in >> a.at >> a.service >> a.name >> a.file; }, error) &&
+                 [](RowReader& in, ArchiveAccessory& a) { in >> static_cast<ArchiveRowPlace&>(a) >> a.at >> a.service >> a.name >> a.file >> a.number; }, error) &&
          collect(services_, id, m.sums.services,
                  [](RowReader& in, ArchiveService& s) {
                    in >> s.name >> s.connections >> s.connect_seconds >> s.uploads >> s.upload_bytes >> s.downloads >>

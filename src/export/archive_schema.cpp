@@ -155,6 +155,31 @@ ALTER TABLE months ADD COLUMN services INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE months ADD COLUMN numbers INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE months ADD COLUMN efficiency REAL NOT NULL DEFAULT 0;
 )sql",
+    // 4: what the exports made from the archive need to be the log's own:
+    // each row's place among its month's transfers, aborts and accessory
+    // runs (the exports give them in log order), the log's own date and
+    // time text, the number an accessory ran under, and the report file a
+    // month went into (the page links it). Rows of an older archive have no place (they keep their
+    // table's order) and take the text back from their ISO date-time.
+    R"sql(
+ALTER TABLE months ADD COLUMN report TEXT NOT NULL DEFAULT '';
+ALTER TABLE transfers ADD COLUMN ordinal INTEGER;
+ALTER TABLE transfers ADD COLUMN log_date TEXT NOT NULL DEFAULT '';
+ALTER TABLE transfers ADD COLUMN log_time TEXT NOT NULL DEFAULT '';
+ALTER TABLE aborts ADD COLUMN ordinal INTEGER;
+ALTER TABLE aborts ADD COLUMN log_date TEXT NOT NULL DEFAULT '';
+ALTER TABLE aborts ADD COLUMN log_time TEXT NOT NULL DEFAULT '';
+ALTER TABLE accessories ADD COLUMN ordinal INTEGER;
+ALTER TABLE accessories ADD COLUMN log_date TEXT NOT NULL DEFAULT '';
+ALTER TABLE accessories ADD COLUMN log_time TEXT NOT NULL DEFAULT '';
+ALTER TABLE accessories ADD COLUMN number TEXT NOT NULL DEFAULT '';
+UPDATE transfers SET log_date = substr(at, 6, 2) || '/' || substr(at, 9, 2) || '/' || substr(at, 3, 2),
+                     log_time = substr(at, 12, 5) WHERE length(at) = 16;
+UPDATE aborts SET log_date = substr(at, 6, 2) || '/' || substr(at, 9, 2) || '/' || substr(at, 3, 2),
+                  log_time = substr(at, 12, 5) WHERE length(at) = 16;
+UPDATE accessories SET log_date = substr(at, 6, 2) || '/' || substr(at, 9, 2) || '/' || substr(at, 3, 2),
+                       log_time = substr(at, 12, 5) WHERE length(at) = 16;
+)sql",
 };
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-inline constexpr int archive_schema_version = 3;
+inline constexpr int archive_schema_version = 4;
 inline constexpr std::int32_t archive_application_id = 0x54414c58;  // "TALX"
 
 // Takes the steps from version `from` to version `to` (from < to <=

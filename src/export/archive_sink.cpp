@@ -1,7 +1,11 @@
 #include "export/archive_sink.h"
 
-#include <algorithm>
+#include <string.h>  // strnlen
 
+#include <algorithm>
+#include <filesystem>
+
+#include "console/cp437.h"
 #include "export/archive_writer.h"
 #include "export/exact_month.h"
 #include "export/month_figures.h"
@@ -10,14 +14,26 @@
 
 namespace {
 
-// An unreadable date or time stays empty, as the exports leave it.
-std::string iso_minute(const EventStamp& when) {
-  char text[17];
-  iso_stamp(when, text);
-  return text;
+// Into `out`, whose room is used again from row to row.
+void put_utf8(std::string& out, std::string_view cp437) {
+  out.clear();
+  for (const char c : cp437) {
+    if (c == '\0') break;
+    char bytes[4];
+    out.append(bytes, static_cast<std::size_t>(console::cp437_to_utf8(static_cast<std::uint8_t>(c), bytes)));
+  }
 }
 
-std::string utf8(std::string_view cp437) { return utf8_from_cp437(cp437.data(), cp437.size()); }
+// The row's place and its stamp: ISO 8601 (empty when the date or time
+// cannot be read, as the exports leave it) and the log's own text.
+void put_stamp(std::string& at, ArchiveRowPlace& place, std::int64_t ordinal, const EventStamp& when) {
+  char iso[17];
+  iso_stamp(when, iso);
+  at.assign(iso);
+  place.ordinal = ordinal;
+  place.log_date.assign(when.date, ::strnlen(when.date, sizeof when.date - 1));
+  place.log_time.assign(when.time, ::strnlen(when.time, sizeof when.time - 1));
+}
 
 const char* abort_kind(std::int32_t reason_kind) { return reason_kind == 1 ? "DOS" : "COM-AND"; }
 
@@ -141,6 +157,13 @@ class ArchiveSink : public MonthSink, private LedgerRows {
     ArchiveMonth month;
     ArchiveMonthSums sums;
     archive_figures(figures, month, sums);
+    if (!m.report_path.empty()) {
+      // Absolute, so that a page made from the archive anywhere links it.
+      std::error_code ec;
+      month.report = std::filesystem::absolute(m.report_path, ec).lexically_normal().string();
+      if (ec) month.report = m.report_path;
+    }
+    ordinal_ = 0;
     if (writer_->end_month(month, sums, error_)) return true;
     failed_ = true;
     return told(e);
@@ -149,38 +172,44 @@ class ArchiveSink : public MonthSink, private LedgerRows {
   void transfer(const TransferRow& t) override {
     if (failed_) return;
     ArchiveTransfer& row = transfer_;
-    row.at = iso_minute(t.when);
+    put_stamp(row.at, row, ++ordinal_, t.when);
     row.upload = t.upload;
-    row.file = utf8(t.file);
+    put_utf8(row.file, t.file);
     row.bytes = t.bytes;
     row.seconds = t.seconds;
     row.cps = t.cps;
     row.reff = t.efficiency;
     row.ceff = t.efficiency;
     row.errors = t.errors;
-    row.service = utf8(t.service);
-    row.number = utf8(t.number);
-    row.protocol = utf8(t.protocol);
+    put_utf8(row.service, t.service);
+    put_utf8(row.number, t.number);
+    put_utf8(row.protocol, t.protocol);
     row.rate = t.rate;
     failed_ = !writer_->add_transfer(row, error_);
   }
   void abort(const AbortRow& a) override {
     if (failed_) return;
     ArchiveAbort& row = abort_;
-    row.at = iso_minute(a.when);
+    put_stamp(row.at, row, ++ordinal_, a.when);
     row.upload = a.upload;
-    row.file = utf8(a.file);
-    row.service = utf8(a.service);
-    row.number = utf8(a.number);
-    row.protocol = utf8(a.protocol);
-    row.reason = utf8(a.reason_text ? a.reason_text : "");
+    put_utf8(row.file, a.file);
+    put_utf8(row.service, a.service);
+    put_utf8(row.number, a.number);
+    put_utf8(row.protocol, a.protocol);
+    put_utf8(row.reason, a.reason_text ? a.reason_text : "");
     row.code = a.reason;
     row.kind = abort_kind(a.reason_kind);
     failed_ = !writer_->add_abort(row, error_);
   }
   void accessory(const AccessoryRow& a) override {
     if (failed_) return;
-    failed_ = !writer_->add_accessory({iso_minute(a.when), utf8(a.service), utf8(a.name), utf8(a.file)}, error_);
+    ArchiveAccessory& row = accessory_;
+    put_stamp(row.at, row, ++ordinal_, a.when);
+    put_utf8(row.service, a.service);
+    put_utf8(row.name, a.name);
+    put_utf8(row.file, a.file);
+    put_utf8(row.number, a.number);
+    failed_ = !writer_->add_accessory(row, error_);
   }
 
   bool told(SinkError& e) {
@@ -199,6 +228,8 @@ class ArchiveSink : public MonthSink, private LedgerRows {
   // Kept from row to row: their strings' room is used again.
   ArchiveTransfer transfer_;
   ArchiveAbort abort_;
+  ArchiveAccessory accessory_;
+  std::int64_t ordinal_ = 0;  // of the open month's last row
 };
 
 }  // namespace

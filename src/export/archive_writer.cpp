@@ -7,7 +7,8 @@
 
 namespace {
 
-// Binds the values of one row in column order.
+// Binds the values of one row in column order. The row is stepped before
+// its values change, so text is bound where it stands.
 class RowBinder {
  public:
   explicit RowBinder(SqliteStatement& statement) : statement_(statement) {}
@@ -15,6 +16,18 @@ class RowBinder {
   RowBinder& operator<<(const Value& value) {
     statement_.bind(next_++, value);
     return *this;
+  }
+  RowBinder& operator<<(const std::string& text) {
+    statement_.bind_static(next_++, text);
+    return *this;
+  }
+  RowBinder& operator<<(const char* text) {
+    statement_.bind_static(next_++, text);
+    return *this;
+  }
+  RowBinder& operator<<(const ArchiveRowPlace& place) {
+    statement_.bind(next_++, place.ordinal);
+    return *this << place.log_date << place.log_time;
   }
 
  private:
@@ -114,19 +127,19 @@ bool ArchiveWriter::fail(std::string& error) {
 }
 
 bool ArchiveWriter::add_transfer(const ArchiveTransfer& t, std::string& error) {
-  RowBinder(stage_transfer_) << sequence_ << t.at << std::string(direction(t.upload)) << t.file << t.bytes << t.seconds
+  RowBinder(stage_transfer_) << sequence_ << static_cast<const ArchiveRowPlace&>(t) << t.at << direction(t.upload) << t.file << t.bytes << t.seconds
                              << t.cps << t.reff << t.ceff << t.errors << t.service << t.number << t.protocol << t.rate;
   return stage_transfer_.run(error) || fail(error);
 }
 
 bool ArchiveWriter::add_abort(const ArchiveAbort& a, std::string& error) {
-  RowBinder(stage_abort_) << sequence_ << a.at << std::string(direction(a.upload)) << a.file << a.service << a.number
+  RowBinder(stage_abort_) << sequence_ << static_cast<const ArchiveRowPlace&>(a) << a.at << direction(a.upload) << a.file << a.service << a.number
                           << a.protocol << a.reason << a.code << a.kind;
   return stage_abort_.run(error) || fail(error);
 }
 
 bool ArchiveWriter::add_accessory(const ArchiveAccessory& a, std::string& error) {
-  RowBinder(stage_accessory_) << sequence_ << a.at << a.service << a.name << a.file;
+  RowBinder(stage_accessory_) << sequence_ << static_cast<const ArchiveRowPlace&>(a) << a.at << a.service << a.name << a.file << a.number;
   return stage_accessory_.run(error) || fail(error);
 }
 
@@ -135,7 +148,7 @@ bool ArchiveWriter::end_month(const ArchiveMonth& m, const ArchiveMonthSums& sum
                           << m.connect_seconds << m.transfers << m.uploads << m.upload_bytes << m.upload_seconds
                           << m.downloads << m.download_bytes << m.download_seconds << m.bytes << m.seconds << m.aborts
                           << m.accessories << m.report_transfers << m.report_aborts << m.report_accessories
-                          << m.capped << m.services << m.numbers << m.efficiency;
+                          << m.capped << m.services << m.numbers << m.efficiency << m.report;
   if (!stage_month_.run(error)) return fail(error);
   for (const ArchiveService& s : sums.services) {
     RowBinder(stage_service_) << sequence_ << s.name << s.connections << s.connect_seconds << s.uploads

@@ -184,30 +184,75 @@ kill "$feeder" 2>/dev/null
 wait "$feeder" 2>/dev/null
 q cut.db .dump | cmp -s - cut.before || fail "the archive changed"
 
-# The exports made from the archive alone are the log's own. The rows'
-# dates are the archive's ISO ones, and the archive keeps every protocol by
-# name where the report's slots run out: the protocols are compared summed.
+# The exports made from the archive alone are the log's own, byte for byte,
+# on a log whose lists fill: an archive imported with -a or without gives
+# the exports of a run over the log without -a, and with -a those of an -a
+# run. The page differs only in the name it shows (the log's, the archive's).
 case_name="exports from the archive"
-"$tallex" --batch -I one.log -O out --json log.json --from 1995-06 --to 1996-05 </dev/null >/dev/null 2>err
+"$loggen" --profile heavy --lines 60000 --years 2 >heavy.log
+mkdir heavy-out heavy-out-a
+"$tallex" --batch -I heavy.log -O heavy-out --sqlite heavy.db --csv log-csv --json log.json --html log.html \
+  </dev/null >/dev/null 2>err
 expect_status 0 $? err
-"$tallex" --batch --from-sqlite a.db --json arch.json --csv arch-csv --html arch.html \
-  --from 1995-06 --to 1996-05 </dev/null >/dev/null 2>err
+"$tallex" --batch -a -I heavy.log -O heavy-out-a --sqlite heavy-a.db --csv log-a-csv --json log-a.json \
+  --html log-a.html </dev/null >/dev/null 2>err
 expect_status 0 $? err
-[ "$(wc -l <arch.json)" = 12 ] || fail "months: $(wc -l <arch.json)"
-for key in totals services numbers rates; do
-  [ "$(jq -c ".$key" arch.json)" = "$(jq -c ".$key" log.json)" ] || fail "$key differ"
+grep -q 'list full at' err || fail "the heavy log fills no list"
+named() { sed 's/heavy\.log/NAME/g; s/heavy\(-a\)\{0,1\}\.db/NAME/g' "$1"; }
+for db in heavy.db heavy-a.db; do
+  for a in "" -a; do
+    out="arch-$db$a"
+    "$tallex" --batch $a --from-sqlite "$db" --csv "$out-csv" --json "$out.json" --html "$out.html" \
+      </dev/null >/dev/null 2>err
+    expect_status 0 $? err
+    diff -r "log$a-csv" "$out-csv" >/dev/null || fail "$db ${a:-without -a}: the CSV set differs"
+    cmp -s "log$a.json" "$out.json" || fail "$db ${a:-without -a}: the JSON differs"
+  done
 done
-rows='[.year, .month, ([.transfers[], .aborts[], .accessories[]] | map(del(.date, .protocol))),
-       ([.protocols[] | [.transfers, .aborts, .bytes, .seconds]] | transpose | map(add))]'
-[ "$(jq -c "$rows" arch.json)" = "$(jq -c "$rows" log.json)" ] || fail "the rows differ"
-[ -s arch-csv/months.csv ] && [ -s arch.html ] || fail "no CSV or page"
-[ "$(tail -n +2 arch-csv/months.csv | wc -l)" = 12 ] || fail "months.csv"
-# The same month from two logs comes once, summed, as the month_totals view does.
+# The page links the reports its import wrote, as the run's own page does.
+cmp -s <(named log.html) <(named arch-heavy.db.html) || fail "the page differs"
+cmp -s <(named log-a.html) <(named arch-heavy-a.db-a.html) || fail "the -a page differs"
+# --from and --to take the archive's months in the range, whole.
+"$tallex" --batch --from-sqlite heavy.db --csv range-csv --json range.json --from 1990-06 --to 1991-03 \
+  </dev/null >/dev/null 2>err
+expect_status 0 $? err
+in_range='NR == 1 || ($1 * 100 + $2 >= 199006 && $1 * 100 + $2 <= 199103)'
+for table in log-csv/*.csv; do
+  cmp -s <(awk -F, "$in_range" "$table") "range-csv/${table#log-csv/}" || fail "the range's ${table#log-csv/}"
+done
+jq_range='select(.year * 100 + .month >= 199006 and .year * 100 + .month <= 199103)'
+cmp -s <(jq -c "$jq_range" log.json) <(jq -c . range.json) || fail "the range's JSON"
+
+# The same month from two logs comes once, summed as the month_totals view
+# sums it: its counts added, its rows one log's after the other's, whole
+# only when both logs went past it.
+case_name="a month of two logs"
+"$tallex" --batch -I one.log -O out --json one.json </dev/null >/dev/null 2>err
+expect_status 0 $? err
+"$tallex" --batch -I two.log -O out --json two-own.json </dev/null >/dev/null 2>err
+expect_status 0 $? err
 "$tallex" --batch --from-sqlite two.db --json two.json </dev/null >/dev/null 2>err
 expect_status 0 $? err
-[ "$(jq -c 'select(.year == 1997 and .month == 5) | .totals.transfers' two.json)" = \
-  "$(q two.db 'SELECT transfers FROM month_totals WHERE year = 1997 AND month = 5')" ] || fail "the summed month"
-[ "$(wc -l <two.json)" = 48 ] || fail "months of two logs: $(wc -l <two.json)"
+[ "$(jq -c 'select(.record == "month")' two.json | wc -l)" = 48 ] || fail "months of two logs"
+month_of() {  # year, month, then JSON files
+  local y=$1 m=$2
+  shift 2
+  jq -c "select(.record == \"month\" and .year == $y and .month == $m) | .totals" "$@"
+}
+for ym in "1997 5" "1997 12"; do
+  set -- $ym
+  summed=$(month_of "$1" "$2" two.json | jq -c '[.calls, .connections, .connect_seconds, .transfers, .bytes,
+    .aborts, .accessories, .complete]')
+  own=$(month_of "$1" "$2" one.json two-own.json | jq -s -c '[(map(.calls) | add), (map(.connections) | add),
+    (map(.connect_seconds) | add), (map(.transfers) | add), (map(.bytes) | add), (map(.aborts) | add),
+    (map(.accessories) | add), (map(.complete) | all)]')
+  [ "$summed" = "$own" ] || fail "$1-$2 summed $summed, the logs' own $own"
+  [ "$(month_of "$1" "$2" two.json | jq .transfers)" = \
+    "$(q two.db "SELECT transfers FROM month_totals WHERE year = $1 AND month = $2")" ] || fail "$1-$2: month_totals"
+done
+rows='select(.record != "month" and .year == 1997 and .month == 5)'
+cmp -s <(jq -c "$rows" two.json) <(jq -c "$rows" one.json two-own.json) || fail "the rows of 1997-05"
+[ "$(month_of 1997 12 two.json | jq .complete)" = false ] || fail "1997-12 is open at one.log's end"
 "$tallex" --batch --from-sqlite text.db --json x.json </dev/null >/dev/null 2>err
 expect_status 1 $? err
 "$tallex" --batch --from-sqlite a.db </dev/null >/dev/null 2>err
