@@ -4,17 +4,25 @@
 # (--sqlite) against the plain batch run over the same log; medians of
 # ROUNDS (default 5), and their ratio. Target: 1.5x.
 #
-# Measured (RelWithDebInfo, 15-core machine shared with other builds):
-#   plain 0.11 s, with --sqlite 0.39-0.40 s: 3.5-3.6x. Of the 0.29 s the archive adds,
-#   about 0.135 s is finish() (the staged rows copied into the archive under
-#   its write lock, the WAL commit) and 0.155 s the staging of 80,600
-#   transfer, 3,174 abort and 8,280 accessory rows (about 1.7 us a row:
-#   UTF-8 names, ISO dates, six text binds, the insert). A synchronous=NORMAL
-#   archive and a larger staging cache changed nothing measurable. Writing
-#   straight into the archive would save most of the copy (to about 2.4x) but
-#   would hold the archive's write lock for the whole run, a terminal run's
-#   hours included, and a second run would wait on it; the staging keeps
-#   the lock to the end of the run.
+# Measured (RelWithDebInfo, 15-core machine shared with other builds), the
+# medians of 7 rounds:
+#   before (staged rows bound as copies, months joined row by row in the
+#   copy): plain 0.129 s, --sqlite 0.434 s: 3.37x (3.5x when first measured);
+#   now (four more columns a row for the exports made from the archive,
+#   text bound in place, the staging without journal or sync, the months'
+#   ids reckoned in the copy): plain 0.127 s, --sqlite 0.415 s: 3.26x.
+# perf (call graphs by DWARF) puts 30% of the --sqlite run in finish(): the
+# copy of 80,600 transfer, 3,174 abort and 8,280 accessory rows into the
+# archive's tables and their month index (20%) and the WAL commit and the
+# checkpoint of its 13 MB (8%); and 18% in the staging inserts. finish()
+# alone costs about what the plain run does (0.12 s), so 1.5x is out of
+# reach while the rows go through SQLite's B-trees and the WAL under the
+# archive's write lock at the end; a staging outside SQLite (a spool file
+# read back at the end) would save most of the 18% (to about 2.7x). Writing
+# straight into the archive would hold its write lock for the whole run, a
+# terminal run's hours included, and a second run would wait on it. What
+# changed nothing measurable: foreign keys off, a larger or 64 KiB-paged
+# staging cache (which took memory instead), synchronous=NORMAL.
 set -euo pipefail
 build=$(cd "${1:?usage: bench/archive_import.sh BUILD_DIR [ROUNDS]}" && pwd)
 rounds=${2:-5}
@@ -39,4 +47,4 @@ for _ in $(seq "$rounds"); do
 done
 p=$(echo "$plain" | median)
 a=$(echo "$archive" | median)
-awk -v p="$p" -v a="$a" 'BEGIN { printf "plain %.3f s, --sqlite %.3f s: %.2fx (target 1.5x)\n", p / 1e6, a / 1e6, a / p }'
+awk -v p="$p" -v a="$a" 'BEGIN { printf "plain %.3f s, --sqlite %.3f s: %.2fx (before: 3.37x; target 1.5x)\n", p / 1e6, a / 1e6, a / p }'

@@ -5,6 +5,9 @@
 
 namespace {
 
+// A read waits for an import's commit no longer than an import waits for another's.
+constexpr int read_busy_ms = 120000;
+
 // Reads the columns of one row in order.
 class RowReader {
  public:
@@ -66,19 +69,10 @@ bool collect(SqliteStatement& statement, std::int64_t month_id, std::vector<Reco
 
 bool ArchiveReader::open(const std::string& path, std::string& error) {
   path_ = path;
-  if (!db_.open(path, SQLITE_OPEN_READONLY, error)) {
-    error = path + ": cannot open the archive: " + error;
-    return false;
-  }
   ArchiveState state;
-  if (!read_archive_state(db_.get(), state, error)) {
-    error = sqlite3_errcode(db_.get()) == SQLITE_NOTADB ? path + " is not an SQLite database, not a tallex archive"
-                                                        : path + ": cannot read the archive: " + error;
-    db_.close();
-    return false;
-  }
-  std::string why = archive_refusal(state);
-  if (why.empty() && state.version == 0) why = "is empty, not a tallex archive";
+  if (!open_archive(db_, path, SQLITE_OPEN_READONLY, read_busy_ms, state, error)) return false;
+  std::string why;
+  if (state.version == 0) why = "is empty, not a tallex archive";
   // Read-only, it cannot be brought up to date here; an import does that.
   if (why.empty() && state.version < archive_schema_version)
     why = "has archive schema version " + std::to_string(state.version) +

@@ -218,6 +218,27 @@ bool read_archive_state(sqlite3* db, ArchiveState& state, std::string& error) {
   return true;
 }
 
+bool open_archive(SqliteConnection& db, const std::string& path, int flags, int busy_ms, ArchiveState& state,
+                  std::string& error) {
+  if (!db.open(path, flags, error)) {
+    error = path + ": cannot open the archive: " + error;
+    return false;
+  }
+  sqlite3_busy_timeout(db.get(), busy_ms);
+  if (!read_archive_state(db.get(), state, error)) {
+    error = sqlite3_errcode(db.get()) == SQLITE_NOTADB ? path + " is not an SQLite database, not a tallex archive"
+                                                       : path + ": cannot read the archive: " + error;
+    db.close();
+    return false;
+  }
+  if (const std::string why = archive_refusal(state); !why.empty()) {
+    error = path + " " + why;
+    db.close();
+    return false;
+  }
+  return true;
+}
+
 std::string archive_refusal(const ArchiveState& state) {
   const bool empty = state.version == 0 && state.application == 0 && !state.has_tables;
   if (empty) return {};

@@ -55,6 +55,7 @@ class SqliteStatement {
   void bind_blob(int index, const std::string& bytes) {
     sqlite3_bind_blob(stmt_, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
   }
+  sqlite3_stmt* get() const { return stmt_; }
   // SQLITE_ROW, SQLITE_DONE or an error code.
   int step() { return sqlite3_step(stmt_); }
   // Steps to its end and resets for the next use; false on an error.
