@@ -1,5 +1,5 @@
 // The port's options for archives of many years of logs: report folders per
-// year, a month range, and the CSV, JSON and HTML exports.
+// year, a month range, the CSV, JSON and HTML exports, and the SQLite archive.
 #pragma once
 
 #include <climits>
@@ -20,6 +20,8 @@ struct ArchiveOptions {
   std::string csv_dir;    // --csv, empty when not asked for
   std::string json_path;  // --json, "-" for standard output
   std::string html_path;  // --html, empty when not asked for
+  std::string sqlite_path;       // --sqlite: the archive the run's months go into
+  std::string from_sqlite_path;  // --from-sqlite: the exports made from this archive, no log read
   bool stdout_closed = false;  // descriptor 1 was closed when the program started
   std::vector<std::string> logs;  // LOG arguments: read one after another as one log
   int log_fd = 0;         // where "-I -" reads the log (another descriptor when /dev/tty took standard input's place)

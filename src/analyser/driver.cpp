@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "analyser/switches.h"
 #include "analyser/tallex.h"
 #include "console/headless.h"
+#include "export/archive_exports.h"
 
 namespace {
 
@@ -56,6 +58,7 @@ void open_input(Tallex& t) {
   LogOpening first = open_log(paths.front(), t.archive.log_fd);
   if (!first.source) input_failure(t, paths.front(), first);
   t.driver.input = std::make_unique<LogSequence>(paths, t.archive.log_fd, std::move(first.source));
+  t.driver.log_tally = t.driver.input->tally();
 }
 
 // The screen trace opens (and empties) only once the outputs are known not
@@ -174,7 +177,40 @@ void driver_exit(Tallex& t) {
   throw console::ProgramExit{exit_status_of(d)};
 }
 
+namespace {
+
+// --from-sqlite: the exports from the archive; no log, no report, no screen.
+int run_from_archive(Tallex& t, const SwitchSettings& switches) {
+  const ArchiveOptions& a = t.archive;
+  if (a.csv_dir.empty() && a.json_path.empty() && a.html_path.empty()) {
+    report_line(t, "tallex: --from-sqlite makes --csv, --json or --html; none was asked for");
+    return 2;
+  }
+  if (a.json_path == "-" && a.stdout_closed) {
+    report_line(t, "tallex: cannot open export standard output: " + std::string(std::strerror(EBADF)));
+    return 1;
+  }
+  ArchiveMonthRange range;
+  if (a.range.first != INT_MIN) {
+    range.first_year = a.range.first / 12;
+    range.first_month = a.range.first % 12 + 1;
+  }
+  if (a.range.last != INT_MAX) {
+    range.last_year = a.range.last / 12;
+    range.last_month = a.range.last % 12 + 1;
+  }
+  std::string error;
+  // -A: the range's months as one set of figures, as a run over the logs gives them.
+  const bool accumulate = switches.opts.accumulate != 0;
+  if (export_archive(a.from_sqlite_path, range, {a.csv_dir, a.json_path, a.html_path, accumulate}, error)) return 0;
+  report_line(t, "tallex: " + error);
+  return 1;
+}
+
+}  // namespace
+
 int tallex_run(Tallex& t, const SwitchSettings& switches) {
+  if (!t.archive.from_sqlite_path.empty()) return run_from_archive(t, switches);
   try {
     run(t, switches);
   } catch (const console::ProgramExit& exit) {

@@ -141,6 +141,23 @@ LogOpening open_log(const std::string& path, int stdin_fd, bool check_only) {
   return open_descriptor(fd, path, check_only);
 }
 
+void LogTally::take(const char* bytes, std::size_t count) {
+  if (count == 0) return;
+  if (head.size() < kHeadBytes) head.append(bytes, std::min(count, kHeadBytes - head.size()));
+  if (!first_line_whole) {
+    const char* end = static_cast<const char*>(std::memchr(bytes, '\n', count));
+    const std::size_t line = end ? static_cast<std::size_t>(end - bytes) : count;
+    if (first_line.size() < kHeadBytes) first_line.append(bytes, std::min(line, kHeadBytes - first_line.size()));
+    if (end) {
+      first_line_whole = true;
+      if (!first_line.empty() && first_line.back() == '\r') first_line.pop_back();
+    }
+  }
+  line_feeds += std::count(bytes, bytes + count, '\n');
+  ends_in_line_feed = bytes[count - 1] == '\n';
+  size += static_cast<std::int64_t>(count);
+}
+
 LogSequence::LogSequence(std::vector<std::string> paths, int stdin_fd, std::unique_ptr<LogSource> first)
     : paths_(std::move(paths)), stdin_fd_(stdin_fd), current_(std::move(first)) {}
 
@@ -149,6 +166,7 @@ SourceRead LogSequence::read(char* into, std::size_t room) {
   for (;;) {
     const SourceRead got = current_->read(into, room);
     if (got.state == SourceState::Failed) return fail(current_->failure());
+    if (got.state == SourceState::Data) tally_->take(into, got.bytes);
     if (got.state != SourceState::End || at_ + 1 >= paths_.size()) return got;
     ++at_;
     LogOpening next = open_log(paths_[at_], stdin_fd_);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,21 @@ struct LogOpening {
 // is not opened at all (a FIFO would wait for its writer there).
 LogOpening open_log(const std::string& path, int stdin_fd, bool check_only = false);
 
+// What the logs of a run held, kept as their bytes pass (after gzip, the
+// text): how an archive knows the log again.
+struct LogTally {
+  static constexpr std::size_t kHeadBytes = 64 * 1024;
+  std::string head;        // the first kHeadBytes bytes (all of them when fewer)
+  std::string first_line;  // without its line end
+  bool first_line_whole = false;
+  std::int64_t size = 0;   // bytes
+  std::int64_t line_feeds = 0;
+  bool ends_in_line_feed = true;
+  void take(const char* bytes, std::size_t count);
+  // Its lines: a last line without a line feed counts too.
+  std::int64_t lines() const { return line_feeds + (ends_in_line_feed ? 0 : 1); }
+};
+
 // Several logs read as one, as cat joins them: the next log's first byte
 // follows the last byte of the one before. A log is opened when the one
 // before it has ended.
@@ -38,10 +54,13 @@ class LogSequence final : public LogSource {
   SourceRead read(char* into, std::size_t room) override;
   // The log being read (the one that failed, after a failure).
   const std::string& current_path() const { return paths_[at_]; }
+  // The bytes read so far; it outlives the sequence.
+  std::shared_ptr<const LogTally> tally() const { return tally_; }
 
  private:
   std::vector<std::string> paths_;
   int stdin_fd_;
   std::unique_ptr<LogSource> current_;
   std::size_t at_ = 0;
+  std::shared_ptr<LogTally> tally_ = std::make_shared<LogTally>();
 };

@@ -125,6 +125,8 @@ MenuResult month_rollover(Tallex& t) {
     finish_month(t);
     // The reader of an output went away: the run stops here.
     if (reader_gone(t)) result = MenuResult::Terminate;
+  } else {
+    pass_month(t, next);
   }
   set_month(t, next);
   if (result == MenuResult::Continue && !accumulate) {

@@ -13,6 +13,7 @@
 #include "analyser/tallex.h"
 #include "analyser/usage.h"
 #include "console/staged_file.h"
+#include "export/archive_sink.h"
 #include "export/export_sinks.h"
 
 void MonthSinks::add(std::unique_ptr<MonthSink> sink, std::string option, bool on_standard_output) {
@@ -86,6 +87,29 @@ class ListFullNotice : public MonthSink {
   std::int64_t transfers_ = 0, aborts_ = 0, accessories_ = 0;
 };
 
+// The archive learns the log as it was read, and lands only from a whole run.
+ArchiveSinkHooks archive_hooks(Tallex& t) {
+  ArchiveSinkHooks hooks;
+  std::string names;
+  for (const std::string& name : t.archive.logs.empty() ? std::vector<std::string>{t.stats.opts.input_path}
+                                                        : t.archive.logs)
+    names += (names.empty() ? "" : ", ") + name;
+  // The log is opened after the sinks are built: its tally is looked up at the end.
+  hooks.log = [names, &t] {
+    const std::shared_ptr<const LogTally> tally = t.driver.log_tally ? t.driver.log_tally : std::make_shared<const LogTally>();
+    ArchiveLog log;
+    log.name = names;
+    log.size = tally->size;
+    log.first_line = tally->first_line;
+    log.lines_read = tally->lines();
+    log.head = tally->head;
+    return log;
+  };
+  hooks.run_whole = [&t] { return t.driver.exit_status == 0 && t.driver.interrupted_by == 0; };
+  hooks.notice = [&t](const std::string& line) { report_line(t, line); };
+  return hooks;
+}
+
 }  // namespace
 
 void build_sinks(Tallex& t) {
@@ -101,8 +125,9 @@ void build_sinks(Tallex& t) {
   if (!a.html_path.empty())
     add_sink(t, make_html_sink(a.html_path, log, t.stats.opts.accumulate != 0, a.stdout_closed), "--html",
              a.html_path == "-");
-  if (!a.csv_dir.empty() || !a.json_path.empty() || !a.html_path.empty())
+  if (!a.csv_dir.empty() || !a.json_path.empty() || !a.html_path.empty() || !a.sqlite_path.empty())
     add_sink(t, std::make_unique<ListFullNotice>(t));
+  if (!a.sqlite_path.empty()) add_sink(t, make_archive_sink(a.sqlite_path, archive_hooks(t)), "--sqlite");
 }
 
 void add_sink(Tallex& t, std::unique_ptr<MonthSink> sink, std::string option, bool on_standard_output) {
@@ -184,6 +209,19 @@ void finish_month(Tallex& t) {
       if (d.interrupted_by == 0) d.interrupted_by = SIGPIPE;
       continue;  // the others are kept, as when a signal cuts the run
     }
+    tell(t, e, BoxIn::TerminalOnly);
+    if (sink->whole_run()) drop_whole_run_outputs(t);
+  }
+}
+
+void pass_month(Tallex& t, const LogMonth& next) {
+  DriverState& d = t.driver;
+  if (!d.month_open) return;
+  const FinishedMonth month{t.stats, d.month, next, d.report_path, true};
+  for (const auto& sink : t.sinks.sinks()) {
+    if (sink->whole_run() && t.sinks.whole_run_failed) continue;
+    SinkError e;
+    if (sink->month_passed(month, e)) continue;
     tell(t, e, BoxIn::TerminalOnly);
     if (sink->whole_run()) drop_whole_run_outputs(t);
   }

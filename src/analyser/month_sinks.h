@@ -62,6 +62,9 @@ bool begin_month(Tallex& t);
 // Hands the month's figures to every sink; nothing when no month is open. A
 // failure is told and the run goes on.
 void finish_month(Tallex& t);
+// With -A: the month in hand has passed and `next` starts, while the
+// figures go on; told as a finished month's failures are.
+void pass_month(Tallex& t, const LogMonth& next);
 // At the end of the run: every sink finishes (or, after a failure, is abandoned).
 void finish_sinks(Tallex& t);
 // Whether a sink found its reader gone (a closed pipe): the run stops quietly.

@@ -62,17 +62,27 @@ constexpr PortOption kOptions[] = {
      [](const std::string& value, PortOptions& out, std::string& error) {
        return set_path("--csv", out.archive.csv_dir, value, error);
      },
-     "write months.csv, services.csv ... into DIR"},
+     "write months.csv, transfers.csv ... into DIR: a row\nper transfer, abort, accessory run and month"},
     {"--json", "FILE",
      [](const std::string& value, PortOptions& out, std::string& error) {
        return set_path("--json", out.archive.json_path, value, error);
      },
-     "write one JSON line per month (- for stdout)"},
+     "write JSON Lines: a line per transfer, abort and\naccessory run, then one per month (- for stdout)"},
     {"--html", "FILE",
      [](const std::string& value, PortOptions& out, std::string& error) {
        return set_path("--html", out.archive.html_path, value, error);
      },
      "write one HTML page with charts of all the months\n(- for stdout)"},
+    {"--sqlite", "FILE",
+     [](const std::string& value, PortOptions& out, std::string& error) {
+       return set_path("--sqlite", out.archive.sqlite_path, value, error);
+     },
+     "add the run's months to the SQLite archive FILE\n(made when missing; the same log again replaces itself)"},
+    {"--from-sqlite", "FILE",
+     [](const std::string& value, PortOptions& out, std::string& error) {
+       return set_path("--from-sqlite", out.archive.from_sqlite_path, value, error);
+     },
+     "read no log: make --csv, --json, --html from the archive\n(as a run over its logs makes them; -a as one set)"},
     {"--help", nullptr, [](const std::string&, PortOptions& out, std::string&) { return out.help = true; },
      "this text"},
     {"--version", nullptr, [](const std::string&, PortOptions& out, std::string&) { return out.version = true; },

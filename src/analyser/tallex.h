@@ -33,6 +33,7 @@ struct TitleShown {
 
 struct DriverState {
   std::unique_ptr<LogSequence> input;  // the logs, read one after another
+  std::shared_ptr<const LogTally> log_tally;  // what passed of them (kept when `input` goes)
   std::vector<console::FileId> input_ids;  // no output may be one of these files
   bool is_input(const console::FileId& id) const {
     for (const console::FileId& log : input_ids)

@@ -5,6 +5,9 @@
 
 namespace {
 
+// A read waits for an import's commit no longer than an import waits for another's.
+constexpr int read_busy_ms = 120000;
+
 // Reads the columns of one row in order.
 class RowReader {
  public:
@@ -28,6 +31,9 @@ class RowReader {
   RowReader& operator>>(std::string& value) {
     value = statement_.text(next_++);
     return *this;
+  }
+  RowReader& operator>>(ArchiveRowPlace& place) {
+    return *this >> place.ordinal >> place.log_date >> place.log_time;
   }
 
  private:
@@ -63,25 +69,19 @@ bool collect(SqliteStatement& statement, std::int64_t month_id, std::vector<Reco
 
 bool ArchiveReader::open(const std::string& path, std::string& error) {
   path_ = path;
-  if (!db_.open(path, SQLITE_OPEN_READONLY, error)) {
-    error = path + ": cannot open the archive: " + error;
-    return false;
-  }
   ArchiveState state;
-  if (!read_archive_state(db_.get(), state, error)) {
-    error = sqlite3_errcode(db_.get()) == SQLITE_NOTADB ? path + " is not an SQLite database, not a tallex archive"
-                                                        : path + ": cannot read the archive: " + error;
-    db_.close();
-    return false;
-  }
-  std::string why = archive_refusal(state);
-  if (why.empty() && state.version == 0) why = "is empty, not a tallex archive";
+  if (!open_archive(db_, path, SQLITE_OPEN_READONLY, read_busy_ms, state, error)) return false;
+  std::string why;
+  if (state.version == 0) why = "is empty, not a tallex archive";
+  // Read-only, it cannot be brought up to date here; an import does that.
+  if (why.empty() && state.version < archive_schema_version)
+    why = "has archive schema version " + std::to_string(state.version) +
+          ", older than this tallex reads; import a log into it (--sqlite) to bring it up to date";
   if (!why.empty()) {
     error = path + " " + why;
     db_.close();
     return false;
   }
-  // Every version reads through the tables of the first.
   if (!transfers_.prepare(db_.get(), select_rows(archive_transfers_columns), error) ||
       !aborts_.prepare(db_.get(), select_rows(archive_aborts_columns), error) ||
       !accessories_.prepare(db_.get(), select_rows(archive_accessories_columns), error) ||
@@ -140,7 +140,8 @@ bool ArchiveReader::read_months(const ArchiveMonthRange& range, const std::funct
     RowReader(months, 1) >> a.log_id >> a.sequence >> a.year >> a.month >> a.complete >> a.calls >> a.connections >>
         a.connect_seconds >> a.transfers >> a.uploads >> a.upload_bytes >> a.upload_seconds >> a.downloads >>
         a.download_bytes >> a.download_seconds >> a.bytes >> a.seconds >> a.aborts >> a.accessories >>
-        a.report_transfers >> a.report_aborts >> a.report_accessories >> a.capped;
+        a.report_transfers >> a.report_aborts >> a.report_accessories >> a.capped >> a.services >> a.numbers >>
+        a.efficiency >> a.report;
     ok = read_rows(id, m, error);
     if (ok) take(m);
   }
@@ -157,20 +158,20 @@ bool ArchiveReader::read_rows(std::int64_t id, ArchivedMonth& m, std::string& er
   std::string direction;
   return collect(transfers_, id, m.transfers,
                  [&](RowReader& in, ArchiveTransfer& t) {
-                   in >> t.at >> direction >> t.file >> t.bytes >> t.seconds >> t.cps >> t.reff >> t.ceff >>
+                   in >> static_cast<ArchiveRowPlace&>(t) >> t.at >> direction >> t.file >> t.bytes >> t.seconds >> t.cps >> t.reff >> t.ceff >>
                        t.errors >> t.service >> t.number >> t.protocol >> t.rate;
                    t.upload = is_upload(direction);
                  },
                  error) &&
          collect(aborts_, id, m.aborts,
                  [&](RowReader& in, ArchiveAbort& a) {
-                   in >> a.at >> direction >> a.file >> a.service >> a.number >> a.protocol >> a.reason >> a.code >>
+                   in >> static_cast<ArchiveRowPlace&>(a) >> a.at >> direction >> a.file >> a.service >> a.number >> a.protocol >> a.reason >> a.code >>
                        a.kind;
                    a.upload = is_upload(direction);
                  },
                  error) &&
          collect(accessories_, id, m.accessories,
-                 [](RowReader& in, ArchiveAccessory& a) { in >> a.at >> a.service >> a.name >> a.file; }, error) &&
+                 [](RowReader& in, ArchiveAccessory& a) { in >> static_cast<ArchiveRowPlace&>(a) >> a.at >> a.service >> a.name >> a.file >> a.number; }, error) &&
          collect(services_, id, m.sums.services,
                  [](RowReader& in, ArchiveService& s) {
                    in >> s.name >> s.connections >> s.connect_seconds >> s.uploads >> s.upload_bytes >> s.downloads >>

@@ -54,10 +54,24 @@ struct ArchiveMonth {
   std::int64_t report_aborts = 0;
   std::int64_t report_accessories = 0;
   bool capped = false;           // a report count differs from its exact count
+  std::int64_t services = 0;     // services and numbers the month named
+  std::int64_t numbers = 0;
+  double efficiency = 0.0;       // the transfers' average, in percent
+  std::string report;            // the report file the import wrote the month into (absolute); empty when none
   bool operator==(const ArchiveMonth&) const = default;
 };
 
-struct ArchiveTransfer {
+// Where a transfer, abort or accessory row stands in its month, and the
+// log's own date and time text beside the ISO one (" 7/04/98" and "14:05",
+// as the log writes them).
+struct ArchiveRowPlace {
+  std::int64_t ordinal = 0;      // its place among the month's transfers, aborts and accessory runs, from 1
+  std::string log_date;
+  std::string log_time;
+  bool operator==(const ArchiveRowPlace&) const = default;
+};
+
+struct ArchiveTransfer : ArchiveRowPlace {
   std::string at;                // "1998-07-04T14:05"
   bool upload = false;
   std::string file;
@@ -74,7 +88,7 @@ struct ArchiveTransfer {
   bool operator==(const ArchiveTransfer&) const = default;
 };
 
-struct ArchiveAbort {
+struct ArchiveAbort : ArchiveRowPlace {
   std::string at;
   bool upload = false;
   std::string file;
@@ -87,11 +101,12 @@ struct ArchiveAbort {
   bool operator==(const ArchiveAbort&) const = default;
 };
 
-struct ArchiveAccessory {
+struct ArchiveAccessory : ArchiveRowPlace {
   std::string at;
   std::string service;           // empty: outside any service
   std::string name;
   std::string file;
+  std::string number;            // the dialled number of the open connection; empty when none
   bool operator==(const ArchiveAccessory&) const = default;
 };
 

@@ -148,6 +148,38 @@ CREATE VIEW years AS
          sum(transfers) AS transfers, sum(bytes) AS bytes, sum(aborts) AS aborts
   FROM months GROUP BY year;
 )sql",
+    // 3: what the exports made from the archive need besides the sums: the
+    // month's service and number list lengths and its average efficiency.
+    R"sql(
+ALTER TABLE months ADD COLUMN services INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE months ADD COLUMN numbers INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE months ADD COLUMN efficiency REAL NOT NULL DEFAULT 0;
+)sql",
+    // 4: what the exports made from the archive need to be the log's own:
+    // each row's place among its month's transfers, aborts and accessory
+    // runs (the exports give them in log order), the log's own date and
+    // time text, the number an accessory ran under, and the report file a
+    // month went into (the page links it). Rows of an older archive have no place (they keep their
+    // table's order) and take the text back from their ISO date-time.
+    R"sql(
+ALTER TABLE months ADD COLUMN report TEXT NOT NULL DEFAULT '';
+ALTER TABLE transfers ADD COLUMN ordinal INTEGER;
+ALTER TABLE transfers ADD COLUMN log_date TEXT NOT NULL DEFAULT '';
+ALTER TABLE transfers ADD COLUMN log_time TEXT NOT NULL DEFAULT '';
+ALTER TABLE aborts ADD COLUMN ordinal INTEGER;
+ALTER TABLE aborts ADD COLUMN log_date TEXT NOT NULL DEFAULT '';
+ALTER TABLE aborts ADD COLUMN log_time TEXT NOT NULL DEFAULT '';
+ALTER TABLE accessories ADD COLUMN ordinal INTEGER;
+ALTER TABLE accessories ADD COLUMN log_date TEXT NOT NULL DEFAULT '';
+ALTER TABLE accessories ADD COLUMN log_time TEXT NOT NULL DEFAULT '';
+ALTER TABLE accessories ADD COLUMN number TEXT NOT NULL DEFAULT '';
+UPDATE transfers SET log_date = substr(at, 6, 2) || '/' || substr(at, 9, 2) || '/' || substr(at, 3, 2),
+                     log_time = substr(at, 12, 5) WHERE length(at) = 16;
+UPDATE aborts SET log_date = substr(at, 6, 2) || '/' || substr(at, 9, 2) || '/' || substr(at, 3, 2),
+                  log_time = substr(at, 12, 5) WHERE length(at) = 16;
+UPDATE accessories SET log_date = substr(at, 6, 2) || '/' || substr(at, 9, 2) || '/' || substr(at, 3, 2),
+                       log_time = substr(at, 12, 5) WHERE length(at) = 16;
+)sql",
 };
 
 }  // namespace
@@ -183,6 +215,27 @@ bool read_archive_state(sqlite3* db, ArchiveState& state, std::string& error) {
   state.version = static_cast<int>(query.integer(0));
   state.application = static_cast<std::int32_t>(query.integer(1));
   state.has_tables = query.integer(2) != 0;
+  return true;
+}
+
+bool open_archive(SqliteConnection& db, const std::string& path, int flags, int busy_ms, ArchiveState& state,
+                  std::string& error) {
+  if (!db.open(path, flags, error)) {
+    error = path + ": cannot open the archive: " + error;
+    return false;
+  }
+  sqlite3_busy_timeout(db.get(), busy_ms);
+  if (!read_archive_state(db.get(), state, error)) {
+    error = sqlite3_errcode(db.get()) == SQLITE_NOTADB ? path + " is not an SQLite database, not a tallex archive"
+                                                       : path + ": cannot read the archive: " + error;
+    db.close();
+    return false;
+  }
+  if (const std::string why = archive_refusal(state); !why.empty()) {
+    error = path + " " + why;
+    db.close();
+    return false;
+  }
   return true;
 }
 

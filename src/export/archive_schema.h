@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-inline constexpr int archive_schema_version = 2;
+inline constexpr int archive_schema_version = 4;
 inline constexpr std::int32_t archive_application_id = 0x54414c58;  // "TALX"
 
 // Takes the steps from version `from` to version `to` (from < to <=
@@ -33,3 +33,12 @@ bool read_archive_state(sqlite3* db, ArchiveState& state, std::string& error);
 // one of this program of a version it knows); otherwise why not, for a
 // message that begins with the file's name.
 std::string archive_refusal(const ArchiveState& state);
+
+class SqliteConnection;
+
+// Opens `path` with `flags` (as for sqlite3_open_v2), waiting up to
+// `busy_ms` for another run's lock, and reads its state. False with `error`
+// naming the file and why (it cannot be opened or read, is no SQLite
+// database, or archive_refusal() refuses it); `db` is then closed.
+bool open_archive(SqliteConnection& db, const std::string& path, int flags, int busy_ms, ArchiveState& state,
+                  std::string& error);

@@ -14,14 +14,14 @@ inline constexpr ArchiveTableColumns archive_months_columns{
     "months",
     "year, month, complete, calls, connections, connect_seconds, transfers, uploads, upload_bytes, upload_seconds, "
     "downloads, download_bytes, download_seconds, bytes, seconds, aborts, accessories, report_transfers, "
-    "report_aborts, report_accessories, capped"};
+    "report_aborts, report_accessories, capped, services, numbers, efficiency, report"};
 
 // The tables of a month's rows, each with a month_id.
 inline constexpr ArchiveTableColumns archive_transfers_columns{
-    "transfers", "at, direction, file, bytes, seconds, cps, reff, ceff, errors, service, number, protocol, rate"};
+    "transfers", "ordinal, log_date, log_time, at, direction, file, bytes, seconds, cps, reff, ceff, errors, service, number, protocol, rate"};
 inline constexpr ArchiveTableColumns archive_aborts_columns{
-    "aborts", "at, direction, file, service, number, protocol, reason, code, kind"};
-inline constexpr ArchiveTableColumns archive_accessories_columns{"accessories", "at, service, name, file"};
+    "aborts", "ordinal, log_date, log_time, at, direction, file, service, number, protocol, reason, code, kind"};
+inline constexpr ArchiveTableColumns archive_accessories_columns{"accessories", "ordinal, log_date, log_time, at, service, name, file, number"};
 inline constexpr ArchiveTableColumns archive_services_columns{
     "services",
     "name, connections, connect_seconds, uploads, upload_bytes, downloads, download_bytes, aborts, efficiency, "

@@ -7,7 +7,8 @@
 
 namespace {
 
-// Binds the values of one row in column order.
+// Binds the values of one row in column order. The row is stepped before
+// its values change, so text is bound where it stands.
 class RowBinder {
  public:
   explicit RowBinder(SqliteStatement& statement) : statement_(statement) {}
@@ -15,6 +16,18 @@ class RowBinder {
   RowBinder& operator<<(const Value& value) {
     statement_.bind(next_++, value);
     return *this;
+  }
+  RowBinder& operator<<(const std::string& text) {
+    statement_.bind_static(next_++, text);
+    return *this;
+  }
+  RowBinder& operator<<(const char* text) {
+    statement_.bind_static(next_++, text);
+    return *this;
+  }
+  RowBinder& operator<<(const ArchiveRowPlace& place) {
+    statement_.bind(next_++, place.ordinal);
+    return *this << place.log_date << place.log_time;
   }
 
  private:
@@ -38,18 +51,22 @@ bool prepare_stage(SqliteConnection& db, SqliteStatement& statement, const Archi
                            error);
 }
 
-// The rows of one month table, staged by month sequence, into the archive
-// under the new log's months, in the order they came.
+// The new log's months take the ids after the archive's last (?2 + their
+// sequence), so that their rows are copied in one pass in the order they
+// came, each month's id reckoned rather than looked up. Rows staged after
+// the last month closed (sequence ?3) belong to none and stay behind.
 std::string copy_month_rows(const ArchiveTableColumns& t) {
-  return std::string("INSERT INTO main.") + t.table + " (month_id, " + t.columns + ") SELECT m.id, " +
-         prefixed_columns(t.columns, "s.") + " FROM " + staged(t) +
-         " s JOIN main.months m ON m.log_id = ?1 AND m.sequence = s.sequence ORDER BY s.rowid";
+  return std::string("INSERT INTO main.") + t.table + " (month_id, " + t.columns + ") SELECT ?2 + sequence, " +
+         t.columns + " FROM " + staged(t) + " WHERE sequence < ?3";
 }
 
-bool run_once(sqlite3* db, const std::string& sql, std::int64_t log_id, std::string& error) {
+bool run_once(sqlite3* db, const std::string& sql, std::int64_t log_id, std::string& error,
+              std::int64_t first_id = 0, std::int64_t months_end = 0) {
   SqliteStatement statement;
   if (!statement.prepare(db, sql, error)) return false;
   statement.bind(1, log_id);
+  if (sqlite3_bind_parameter_count(statement.get()) >= 2) statement.bind(2, first_id);
+  if (sqlite3_bind_parameter_count(statement.get()) >= 3) statement.bind(3, months_end);
   return statement.run(error);
 }
 
@@ -64,69 +81,63 @@ std::string overlap_notice(const ArchiveOverlap& overlap) {
 
 bool ArchiveWriter::open(const std::string& path, std::string& error) {
   path_ = path;
-  if (!db_.open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error)) {
-    error = path + ": cannot open the archive: " + error;
-    return false;
-  }
-  sqlite3_busy_timeout(db_.get(), busy_timeout_ms);
   ArchiveState state;
-  if (!read_archive_state(db_.get(), state, error)) {
-    error = sqlite3_errcode(db_.get()) == SQLITE_NOTADB ? path + " is not an SQLite database, not a tallex archive"
-                                                        : path + ": cannot read the archive: " + error;
-    db_.close();
+  if (!open_archive(db_, path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, busy_timeout_ms,
+                    state, error))
     return false;
-  }
-  if (const std::string why = archive_refusal(state); !why.empty()) {
-    error = path + " " + why;
-    db_.close();
-    return false;
-  }
   // The staged rows live in a temporary file of this connection alone:
-  // they vanish with it, whatever ends the run.
-  std::string create = "PRAGMA foreign_keys = ON; PRAGMA temp_store = FILE;";
+  // they vanish with it, whatever ends the run, so the staging needs no
+  // journal and no sync (the archive's own writes keep theirs).
+  std::string create =
+      "PRAGMA foreign_keys = ON; PRAGMA temp_store = FILE; PRAGMA temp.journal_mode = OFF;"
+      " PRAGMA temp.synchronous = OFF;";
   create += staging_table(archive_months_columns);
   for (const ArchiveTableColumns* t : archive_month_row_tables) create += staging_table(*t);
   sequence_ = 1;
-  if (!db_.exec(create.c_str(), error) || !prepare_stage(db_, stage_month_, archive_months_columns, error) ||
-      !prepare_stage(db_, stage_transfer_, archive_transfers_columns, error) ||
-      !prepare_stage(db_, stage_abort_, archive_aborts_columns, error) ||
-      !prepare_stage(db_, stage_accessory_, archive_accessories_columns, error) ||
-      !prepare_stage(db_, stage_service_, archive_services_columns, error) ||
-      !prepare_stage(db_, stage_number_, archive_numbers_columns, error) ||
-      !prepare_stage(db_, stage_protocol_, archive_protocols_columns, error) ||
-      !prepare_stage(db_, stage_rate_, archive_rates_columns, error) || !db_.exec("BEGIN", error))
-    return fail(error);
+  if (!db_.exec(create.c_str(), error)) return fail(error);
+  for (auto [statement, table] : staging())
+    if (!prepare_stage(db_, *statement, *table, error)) return fail(error);
+  if (!db_.exec("BEGIN", error)) return fail(error);
   return true;
+}
+
+std::array<std::pair<SqliteStatement*, const ArchiveTableColumns*>, 8> ArchiveWriter::staging() {
+  return {{{&stage_month_, &archive_months_columns},
+           {&stage_transfer_, &archive_transfers_columns},
+           {&stage_abort_, &archive_aborts_columns},
+           {&stage_accessory_, &archive_accessories_columns},
+           {&stage_service_, &archive_services_columns},
+           {&stage_number_, &archive_numbers_columns},
+           {&stage_protocol_, &archive_protocols_columns},
+           {&stage_rate_, &archive_rates_columns}}};
+}
+
+void ArchiveWriter::close() {
+  // The statements first: the connection closes once none is left.
+  for (auto [statement, table] : staging()) *statement = {};
+  db_.close();  // an open transaction is rolled back
 }
 
 bool ArchiveWriter::fail(std::string& error) {
   error = path_ + ": " + error;
-  stage_transfer_ = {};
-  stage_abort_ = {};
-  stage_accessory_ = {};
-  stage_month_ = {};
-  stage_service_ = {};
-  stage_number_ = {};
-  stage_protocol_ = {};
-  stage_rate_ = {};
-  db_.close();  // an open transaction is rolled back
+  close();
   return false;
 }
 
 bool ArchiveWriter::add_transfer(const ArchiveTransfer& t, std::string& error) {
-  RowBinder(stage_transfer_) << sequence_ << t.at << std::string(direction(t.upload)) << t.file << t.bytes << t.seconds
+  RowBinder(stage_transfer_) << sequence_ << static_cast<const ArchiveRowPlace&>(t) << t.at << direction(t.upload) << t.file << t.bytes << t.seconds
                              << t.cps << t.reff << t.ceff << t.errors << t.service << t.number << t.protocol << t.rate;
   return stage_transfer_.run(error) || fail(error);
 }
 
 bool ArchiveWriter::add_abort(const ArchiveAbort& a, std::string& error) {
-  RowBinder(stage_abort_) << sequence_ << a.at << std::string(direction(a.upload)) << a.file << a.service << a.number
+  RowBinder(stage_abort_) << sequence_ << static_cast<const ArchiveRowPlace&>(a) << a.at << direction(a.upload) << a.file << a.service << a.number
                           << a.protocol << a.reason << a.code << a.kind;
   return stage_abort_.run(error) || fail(error);
 }
 
 bool ArchiveWriter::add_accessory(const ArchiveAccessory& a, std::string& error) {
-  RowBinder(stage_accessory_) << sequence_ << a.at << a.service << a.name << a.file;
+  RowBinder(stage_accessory_) << sequence_ << static_cast<const ArchiveRowPlace&>(a) << a.at << a.service << a.name << a.file << a.number;
   return stage_accessory_.run(error) || fail(error);
 }
 
@@ -135,7 +146,7 @@ bool ArchiveWriter::end_month(const ArchiveMonth& m, const ArchiveMonthSums& sum
                           << m.connect_seconds << m.transfers << m.uploads << m.upload_bytes << m.upload_seconds
                           << m.downloads << m.download_bytes << m.download_seconds << m.bytes << m.seconds << m.aborts
                           << m.accessories << m.report_transfers << m.report_aborts << m.report_accessories
-                          << m.capped;
+                          << m.capped << m.services << m.numbers << m.efficiency << m.report;
   if (!stage_month_.run(error)) return fail(error);
   for (const ArchiveService& s : sums.services) {
     RowBinder(stage_service_) << sequence_ << s.name << s.connections << s.connect_seconds << s.uploads
@@ -175,15 +186,7 @@ bool ArchiveWriter::finish(const ArchiveLog& log, ArchiveImport& result, std::st
     return fail(error);
   }
   if (!db_.exec("COMMIT", error)) return fail(error);
-  stage_transfer_ = {};
-  stage_abort_ = {};
-  stage_accessory_ = {};
-  stage_month_ = {};
-  stage_service_ = {};
-  stage_number_ = {};
-  stage_protocol_ = {};
-  stage_rate_ = {};
-  db_.close();
+  close();
   return true;
 }
 
@@ -238,12 +241,20 @@ bool ArchiveWriter::finish_locked(const ArchiveLog& log, ArchiveImport& result, 
   if (!insert_log.run(error)) return false;
   const std::int64_t log_id = sqlite3_last_insert_rowid(db);
 
-  const std::string copy_months = std::string("INSERT INTO main.months (log_id, sequence, ") +
-                                  archive_months_columns.columns + ") SELECT ?1, sequence, " +
+  SqliteStatement last_month;
+  if (!last_month.prepare(db, "SELECT coalesce(max(id), 0) FROM main.months", error)) return false;
+  if (last_month.step() != SQLITE_ROW) {
+    error = sqlite3_errmsg(db);
+    return false;
+  }
+  const std::int64_t before_first = last_month.integer(0);
+  last_month = {};
+  const std::string copy_months = std::string("INSERT INTO main.months (id, log_id, sequence, ") +
+                                  archive_months_columns.columns + ") SELECT ?2 + sequence, ?1, sequence, " +
                                   archive_months_columns.columns + " FROM temp.staged_months ORDER BY sequence";
-  if (!run_once(db, copy_months, log_id, error)) return false;
+  if (!run_once(db, copy_months, log_id, error, before_first)) return false;
   for (const ArchiveTableColumns* t : archive_month_row_tables)
-    if (!run_once(db, copy_month_rows(*t), log_id, error)) return false;
+    if (!run_once(db, copy_month_rows(*t), log_id, error, before_first, sequence_)) return false;
 
   SqliteStatement overlaps;
   if (!overlaps.prepare(db,

@@ -16,10 +16,13 @@
 // SIGKILL) leaves the archive as it was.
 #pragma once
 
+#include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "export/archive_records.h"
+#include "export/archive_tables.h"
 #include "export/sqlite_statement.h"
 
 // A month of the new import that another log of the archive holds too.
@@ -64,6 +67,9 @@ class ArchiveWriter {
 
  private:
   bool fail(std::string& error);
+  void close();
+  // Each staging statement with the table it stages.
+  std::array<std::pair<SqliteStatement*, const ArchiveTableColumns*>, 8> staging();
   bool finish_locked(const ArchiveLog& log, ArchiveImport& result, std::string& error);
 
   SqliteConnection db_;  // the archive as `main`, the staged rows in `temp`

@@ -317,6 +317,7 @@ void MonthLedger::accessory_run(const AccessoryEvent& e) {
   tell(row);
 }
 
+
 MonthFigures MonthLedger::finish(const FinishedMonth& m) {
   const Totals& t = totals_;
   const MonthTotals& report = m.stats.store.totals;

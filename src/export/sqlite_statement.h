@@ -47,9 +47,15 @@ class SqliteStatement {
   void bind(int index, const std::string& text) {
     sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
   }
+  // Text that stays put until the statement has been stepped and reset:
+  // bound where it is, not copied.
+  void bind_static(int index, std::string_view text) {
+    sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+  }
   void bind_blob(int index, const std::string& bytes) {
     sqlite3_bind_blob(stmt_, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
   }
+  sqlite3_stmt* get() const { return stmt_; }
   // SQLITE_ROW, SQLITE_DONE or an error code.
   int step() { return sqlite3_step(stmt_); }
   // Steps to its end and resets for the next use; false on an error.

@@ -52,6 +52,9 @@ class MonthSink : public ClassifiedEvents {
   virtual bool open(SinkError&) { return true; }
   // False: the run cannot go on.
   virtual bool begin_month(const MonthStart&, SinkError&) { return true; }
+  // With -A the figures go on across the months: the log went past the
+  // month `first`, and `last` is the one that starts. False: told.
+  virtual bool month_passed(const FinishedMonth&, SinkError&) { return true; }
   // False: told, and the run goes on.
   virtual bool write_month(const FinishedMonth&, SinkError&) { return true; }
   // At the end of the run, after the last write_month. False: told.

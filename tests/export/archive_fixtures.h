@@ -52,6 +52,9 @@ inline ArchivedMonth sample_month(int year, int month, int transfers = 2) {
     ArchiveTransfer t;
     t.at = std::to_string(year) + "-" + (month < 10 ? "0" : "") + std::to_string(month) + "-04T14:" +
            std::to_string(10 + i % 50);
+    t.ordinal = 4 + i;
+    t.log_date = (month < 10 ? " " : "") + std::to_string(month) + "/04/" + std::to_string(year % 100);
+    t.log_time = "14:" + std::to_string(10 + i % 50);
     t.upload = i % 2 == 0;
     t.file = "FILE" + std::to_string(i) + ".ZIP";
     t.bytes = 5000000000LL + i;  // past 32 bits
@@ -74,9 +77,9 @@ inline ArchivedMonth sample_month(int year, int month, int transfers = 2) {
   a.report_aborts = 1;
   a.report_accessories = 1;
   a.capped = transfers > 700;
-  m.aborts.push_back({"1998-07-04T14:05", false, "BIG.ARC", "Caf\xc3\xa9 Net", "555-01", "Zmodem",
+  m.aborts.push_back({{2, " 7/04/98", "14:05"}, "1998-07-04T14:05", false, "BIG.ARC", "Caf\xc3\xa9 Net", "555-01", "Zmodem",
                       "Carrier Has Been Dropped", 27, "COM-AND"});
-  m.accessories.push_back({"1998-07-04T14:07", "", "Editor", "NOTES.TXT"});
+  m.accessories.push_back({{3, "07/04/98", "14:07"}, "1998-07-04T14:07", "", "Editor", "NOTES.TXT", "555-01"});
   m.sums.services.push_back({"Caf\xc3\xa9 Net", 3, 3600, 1, 5000000000LL, 1, 10, 1, 92.5, false});
   m.sums.services.push_back({"Time", 1, 60, 0, 0, 0, 0, 0, 0.0, true});
   m.sums.numbers.push_back({"555-01", "Caf\xc3\xa9 Net", 4, 1, 3600});

@@ -56,7 +56,7 @@ TEST(ArchiveManual, ItsQueriesAnswerAsTheyShould) {
   first[0].sums.protocols.push_back({"Kermit", 1, 0, 1000, 10, 50.0});
   ArchivedMonth later = sample_month(1999, 1);
   later.sums.services[1].connect_seconds = 9000;  // the time service is the busiest of 1999
-  later.aborts.push_back({"1999-01-02T03:04", true, "UP.TXT", "Time", "", "Zmodem", "Access Denied", 5, "DOS"});
+  later.aborts.push_back({{1, "01/02/99", "03:04"}, "1999-01-02T03:04", true, "UP.TXT", "Time", "", "Zmodem", "Access Denied", 5, "DOS"});
   import(path, log_of("old.log", "old\n"), first);
   import(path, log_of("new.log", "new\n"), {later});
 

@@ -133,7 +133,7 @@ TEST(Archive, RefusesWhatIsNotItsOwnAndLeavesItUntouched) {
     const char* words;
   } cases[] = {
       {text, " is not an SQLite database, not a tallex archive"},
-      {newer, " has archive schema version 3, newer than this tallex knows (2); use a newer tallex"},
+      {newer, " has archive schema version 5, newer than this tallex knows (4); use a newer tallex"},
       {foreign, " is an SQLite database of another program, not a tallex archive"},
   };
   for (const auto& c : cases) {
@@ -170,6 +170,36 @@ TEST(Archive, AnOlderArchiveIsBroughtUpToDateByTheNextImport) {
   import(path, log_of("two.log", "two\n"), {sample_month(1990, 1)});
   EXPECT_EQ(count(path, "SELECT calls FROM years WHERE year = 1990"), 2 * (199001 + 1));
   EXPECT_EQ(read_back(path).months.size(), 2u);
+}
+
+TEST(Archive, RowsOfAnOlderArchiveTakeTheLogsDateAndTimeFromTheirOwn) {
+  ScratchDir dir;
+  const std::string path = dir.file("a.db");
+  {
+    SqliteConnection db;
+    std::string error;
+    ASSERT_TRUE(db.open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error));
+    ASSERT_TRUE(migrate_archive(db.get(), 0, 3, error)) << error;
+    ASSERT_TRUE(db.exec("INSERT INTO logs VALUES (1, 'old.log', 4, 'old', 1, x'6f6c640a', '1999-01-01T00:00:00Z');"
+                        "INSERT INTO months (id, log_id, sequence, year, month, complete, calls, connections,"
+                        " connect_seconds, transfers, uploads, upload_bytes, upload_seconds, downloads, download_bytes,"
+                        " download_seconds, bytes, seconds, aborts, accessories, report_transfers, report_aborts,"
+                        " report_accessories, capped) VALUES (1, 1, 1, 1998, 7, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,"
+                        " 0, 0, 2, 0, 0, 2, 0);"
+                        "INSERT INTO accessories (month_id, at, service, name, file) VALUES"
+                        " (1, '1998-07-04T14:07', '', 'Editor', 'A.TXT'), (1, '', '', 'Editor', 'B.TXT');",
+                        error))
+        << error;
+  }
+  import(path, log_of("new.log", "new\n"), {});
+  const ArchiveContent back = read_back(path);
+  ASSERT_EQ(back.months.size(), 1u);
+  ASSERT_EQ(back.months[0].accessories.size(), 2u);
+  const ArchiveAccessory& dated = back.months[0].accessories[0];
+  EXPECT_EQ(dated.ordinal, 0);  // no place: the table's order stands
+  EXPECT_EQ(dated.log_date, "07/04/98");
+  EXPECT_EQ(dated.log_time, "14:07");
+  EXPECT_EQ(back.months[0].accessories[1].log_date, "");  // no date to take it from
 }
 
 // Ends the test process's child without running the parent's teardown.
