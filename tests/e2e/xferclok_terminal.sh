@@ -2,7 +2,8 @@
 # XFERCLOK started from an interactive shell in a real terminal (tmux): the
 # command has the terminal, so Ctrl-C typed there ends the command (logged
 # as an aborted transfer, exit 130) and Ctrl-Z stops the job until "fg"; a
-# SIGTERM during the wait for a key gives the terminal back in its own modes.
+# SIGTERM during the wait for a key gives the terminal back in its own modes;
+# that wait reads the terminal, never standard input on a modem line.
 #   bash xferclok_terminal.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "${1:?BUILD_DIR}" && pwd)
