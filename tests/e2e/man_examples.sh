@@ -21,7 +21,7 @@ mkdir -p "$work/home/reports" "$work/home/comand" "$work/run" "$work/bin" "$work
 cp "$src/examples/COM-AND.LOG" "$work/run/COM-AND.LOG"
 cp "$src/examples/COM-AND.LOG" "$work/var/log/comand/COM-AND.LOG"
 head -c 5000 /dev/zero >"$work/run/file.zip"
-# A transfer over within its first second is not logged: the stand-ins take one.
+# The stand-ins take a second, as a transfer over a modem would.
 printf '#!/bin/sh\nsleep 1.1\n' >"$work/bin/sz"
 printf '#!/bin/sh\nhead -c 3000 /dev/zero >newfile.zip; sleep 1.1\n' >"$work/bin/rz"
 ln -s "$tallex" "$work/bin/tallex"

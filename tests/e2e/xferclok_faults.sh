@@ -90,7 +90,6 @@ for entry in TERM:143 HUP:129 INT:130; do
   [ -s inner ] && [ -s outer ] || { fail "the command did not start"; kill -9 "$pid"; continue; }
   pids=("$(cat outer)" "$(cat inner)")
   started+=("${pids[@]}")
-  sleep 1.1  # long enough for a line, if one were written
   kill -"$signal" "$pid"
   wait "$pid"
   status=$?

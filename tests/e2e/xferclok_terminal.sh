@@ -2,19 +2,23 @@
 # XFERCLOK started from an interactive shell in a real terminal (tmux): the
 # command has the terminal, so Ctrl-C typed there ends the command (logged
 # as an aborted transfer, exit 130) and Ctrl-Z stops the job until "fg"; a
-# SIGTERM during the wait for a key gives the terminal back in its own modes.
+# SIGTERM during the wait for a key gives the terminal back in its own modes;
+# that wait reads the terminal, never standard input on a modem line.
 #   bash xferclok_terminal.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "${1:?BUILD_DIR}" && pwd)
 xferclok=$build/xferclok
 source "$(dirname "$0")/tmux_lib.bash"
 [ -x "$xferclok" ] || { echo "xferclok not built"; exit 1; }
-command -v tmux >/dev/null || { echo "tmux missing"; exit 1; }
+for tool in tmux socat; do
+  command -v $tool >/dev/null || { echo "$tool missing (tools/ensure-packages.sh installs it)"; exit 1; }
+done
 
 work=$(mktemp -d)
 session="xferclok-e2e-$$"
 export TMUX_TMPDIR="$work"  # a private tmux server
-trap 'end_tmux_work "$work"' EXIT
+socat_pid=""
+trap '[ -z "$socat_pid" ] || kill "$socat_pid" 2>/dev/null; end_tmux_work "$work"' EXIT
 cd "$work"
 
 fail() { echo "FAIL: $*" >&2; echo "--- screen:" >&2; tmux capture-pane -p -t "$session" >&2 || true; exit 1; }
@@ -70,6 +74,25 @@ wait_for "status=421"
 type_line "echo \$((6*7))after"
 wait_for 42after
 screen | grep -qF '[15~' && fail "the rest of F5 reached the shell"
+
+# Standard input on a modem line (a pty pair of socat's) on which a byte of
+# the remote's waits: the key is read from the terminal, and the byte is
+# still on the line for the next program.
+socat pty,raw,echo=0,link="$work/line" pty,raw,echo=0,link="$work/remote" 2>socat.err &
+socat_pid=$!
+for _ in $(seq 600); do [ -e line ] && [ -e remote ] && break; sleep 0.05; done
+[ -e line ] && [ -e remote ] || fail "socat made no pty pair: $(cat socat.err)"
+exec 9<>remote  # held open: a remote end that closes would end the pair
+printf m >&9
+tmux send-keys -t "$session" C-l
+type_line "env -u TIMLOG '$xferclok' Dnl x.zip 9600 ZMODEM true <line; echo status=\$((6*7))\$?; timeout 20 head -c 1 <line >after.txt; echo \$((6*7))read"
+wait_for "Set Environment Variable TIMLOG"
+wait_key_wait
+tmux send-keys -t "$session" k
+wait_for "status=421"
+wait_for 42read 30
+[ "$(cat after.txt)" = m ] || fail "the byte on standard input was taken: '$(cat after.txt)'"
+exec 9>&-
 
 # SIGTERM while XFERCLOK waits for a key after an error: the terminal's
 # modes come back, the exit status is 143.

@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <thread>
@@ -178,6 +181,84 @@ TEST(RunThroughShell, CommandHasTheTerminalAndItsModesComeBack) {
   unlink(second.c_str());
 }
 
+// The state letter of /proc/PID/stat ('T' stopped), or 0 when it is gone.
+char process_state(pid_t pid) {
+  const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t name_end = stat.rfind(')');
+  return name_end == std::string::npos || name_end + 2 >= stat.size() ? '\0' : stat[name_end + 2];
+}
+
+pid_t parent_of(pid_t pid) {
+  const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t name_end = stat.rfind(')');
+  return name_end == std::string::npos ? 0 : std::atoi(stat.c_str() + name_end + 4);
+}
+
+template <typename Condition>
+bool within_seconds(int seconds, Condition condition) {
+  for (int i = 0; i < seconds * 200; ++i) {
+    if (condition()) return true;
+    usleep(5000);
+  }
+  return false;
+}
+
+// Ctrl-Z and fg played by signals, as the terminal and the shell send them:
+// SIGTSTP to the command's group, then SIGCONT to the job once it stood
+// stopped. The time in between is no transfer time.
+TEST(RunThroughShell, TimeTheJobStoodStoppedIsLeftOut) {
+  const std::string go = scratch_file("go");
+  const std::string command_pid = scratch_file("command-pid");
+  unlink(go.c_str());
+  unlink(command_pid.c_str());
+  ASSERT_EQ(mkfifo(go.c_str(), 0600), 0);
+  int ran_pipe[2];
+  ASSERT_EQ(pipe(ran_pipe), 0);
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point started = Clock::now();
+  // A session of its own whose leader waits like a shell; the timer is a job
+  // in a group of its own there (a group with no parent outside it, in
+  // another session, would never be stopped).
+  const pid_t leader = fork();
+  if (leader == 0) {
+    setsid();
+    const pid_t job = fork();
+    if (job == 0) {
+      setpgid(0, 0);
+      const CommandOutcome outcome = run_through_shell("echo $$ > '" + command_pid + "'; read line < '" + go + "'");
+      const bool sent = write(ran_pipe[1], &outcome.ran_ns, sizeof outcome.ran_ns) == sizeof outcome.ran_ns;
+      _exit(sent ? outcome.exit_status : 99);
+    }
+    setpgid(job, job);
+    int status = 0;
+    while (waitpid(job, &status, WUNTRACED) == job && WIFSTOPPED(status)) {}
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 100);
+  }
+  close(ran_pipe[1]);
+  pid_t command = 0;
+  ASSERT_TRUE(within_seconds(30, [&] { return (command = std::atoi(read_file(command_pid).c_str())) > 0; }));
+  const pid_t job = parent_of(command);
+  ASSERT_GT(job, 1);
+  kill(-command, SIGTSTP);
+  ASSERT_TRUE(within_seconds(30, [&] { return process_state(job) == 'T'; }));
+  const Clock::time_point stop_seen = Clock::now();
+  std::this_thread::sleep_for(std::chrono::seconds(3));  // the time the job stands stopped
+  const Clock::time_point continued = Clock::now();
+  kill(-job, SIGCONT);
+  std::ofstream(go) << "x\n";
+  std::int64_t ran_ns = -1;
+  EXPECT_EQ(read(ran_pipe[0], &ran_ns, sizeof ran_ns), static_cast<ssize_t>(sizeof ran_ns));
+  close(ran_pipe[0]);
+  EXPECT_EQ(exit_code_of(leader), 0);
+  const auto whole = Clock::now() - started;
+  // The command ran no longer than the whole less the time seen stopped.
+  const std::int64_t most_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(whole - (continued - stop_seen)).count();
+  EXPECT_GT(ran_ns, 0);
+  EXPECT_LE(ran_ns, most_ns);
+  unlink(go.c_str());
+  unlink(command_pid.c_str());
+}
+
 TEST(FileSizeOf, SizeOrTheReasonItIsUnknown) {
   const std::string path = scratch_file("Sized.Zip");
   std::ofstream(path, std::ios::binary) << std::string(1234, 'x');
@@ -324,6 +405,7 @@ TEST(RealCommands, EachGivesItsLineOrNone) {
   const char* abort_tail = "COM-AND error     0         ZMODEM  \r\n";
   const Case cases[] = {
       {"sleep 0.3", &small, 0, nullptr, 2400},
+      {"sleep 1.2", &small, 0, nullptr, 2400},
       {"sleep 1.2; exit 3", &small, 3, abort_tail, 0},
       {"kill -KILL $$", &small, 128 + SIGKILL, abort_tail, 0},
       {"no-such-transfer-program-xyz 2>/dev/null", &small, 127, nullptr, -1},
@@ -335,7 +417,9 @@ TEST(RealCommands, EachGivesItsLineOrNone) {
     sys.environment = [&](const char*) { return log.c_str(); };
     sys.local_time = [](std::int64_t) { return CalendarTime{2026, 3, 5, 23, 59}; };
     sys.write_err = [](std::string_view) {};
+    const auto before = std::chrono::steady_clock::now();
     const int status = run_xferclok({"Dnl", *c.file, "9600", "ZMODEM", c.command}, sys);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
     EXPECT_EQ(status, c.status) << c.command;
     const std::string logged = read_file(log);
     if (c.bytes < 0) {
@@ -348,11 +432,12 @@ TEST(RealCommands, EachGivesItsLineOrNone) {
       EXPECT_EQ(logged.substr(34), c.aborted) << c.command;
       continue;
     }
-    // The seconds depend on the machine's load; at least 1, and read right.
+    // The run time, rounded, is at least 1 and at most the time the whole
+    // run took, rounded: under 1.5 s it is 1, however the seconds fell.
     const TallexTransfer read = tallex_read(logged);
     EXPECT_EQ(read.bytes, c.bytes) << logged;
     EXPECT_GE(read.total_seconds(), 1) << logged;
-    EXPECT_LT(read.total_seconds(), 60) << logged;
+    EXPECT_LE(read.total_seconds(), std::max<std::int64_t>(1, std::llround(wall))) << logged << " in " << wall << " s";
     EXPECT_EQ(logged.substr(62), "ZMODEM  \r\n") << logged;
     EXPECT_FALSE(read.aborted) << logged;
   }
