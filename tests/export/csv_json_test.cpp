@@ -156,7 +156,10 @@ template <typename Export>
 void feed(Export& out, LedgerRig& rig, int months) {
   MonthLedger ledger(&out);
   std::string error;
-  rig.s.store.totals.transfer_count = rig.s.store.totals.accessory_count = 1;  // the report held them
+  // The report held them all: the transfer, the accessory run, the call and its number.
+  MonthTotals& held = rig.s.store.totals;
+  held.transfer_count = held.accessory_count = held.call_count = held.number_count = 1;
+  rig.s.store.numbers[0].dial_count = 1;
   for (int m = 1; m <= months; ++m) {
     ledger.begin(LogMonth{1999, m, '9'});
     ledger.connected(ConnectEvent{stamp("11/02/99", "10:00"), "The \"Best\" BBS", "555-1212", -1});
