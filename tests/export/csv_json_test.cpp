@@ -216,6 +216,16 @@ TEST(CsvExport, AFolderThatCannotBeMadeIsTold) {
   EXPECT_FALSE(csv.is_open());
 }
 
+TEST(CsvExport, AFileWhereTheFolderGoesIsNoFolder) {
+  ScratchDir dir;
+  std::ofstream(dir.path / "file") << "x";
+  CsvExport csv;
+  std::string error;
+  EXPECT_FALSE(csv.open((dir.path / "file").string(), error));
+  EXPECT_NE(error.find("file: Not a directory"), std::string::npos) << error;
+  EXPECT_EQ(dir.read("file"), "x");
+}
+
 TEST(JsonExport, RowsAsTheyComeThenTheMonth) {
   ScratchDir dir;
   const std::string path = (dir.path / "months.json").string();
