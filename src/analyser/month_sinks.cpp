@@ -62,6 +62,7 @@ class ListFullNotice : public MonthSink {
  public:
   explicit ListFullNotice(Tallex& t) : t_(t) {}
   bool takes_events() const override { return true; }
+  void connected(const ConnectEvent&) override { ++calls_; }
   void transferred(const TransferEvent&) override { ++transfers_; }
   void aborted(const AbortEvent&) override { ++aborts_; }
   void accessory_run(const AccessoryEvent&) override { ++accessories_; }
@@ -70,7 +71,9 @@ class ListFullNotice : public MonthSink {
     tell(m.first, "transfer", transfers_, report.transfer_count, kMaxTransfers);
     tell(m.first, "abort", aborts_, report.abort_count, kMaxAborts);
     tell(m.first, "accessory", accessories_, report.accessory_count, kMaxAccessories);
-    transfers_ = aborts_ = accessories_ = 0;
+    tell(m.first, "service", calls_, report.call_count, kMaxServices);
+    tell(m.first, "number", report.call_count, numbered_calls(m.stats.store), kMaxNumbers);
+    calls_ = transfers_ = aborts_ = accessories_ = 0;
     return true;
   }
 
@@ -84,7 +87,7 @@ class ListFullNotice : public MonthSink {
     report_line(t_, line);
   }
   Tallex& t_;
-  std::int64_t transfers_ = 0, aborts_ = 0, accessories_ = 0;
+  std::int64_t calls_ = 0, transfers_ = 0, aborts_ = 0, accessories_ = 0;
 };
 
 // The archive learns the log as it was read, and lands only from a whole run.

@@ -101,7 +101,9 @@ bool CsvExport::open(const std::string& dir, std::string& error) {
   std::error_code ec;
   std::filesystem::create_directory(dir, ec);
   if (ec) {
-    error = failure(dir, ec.value());
+    // A file (or a device) by the folder's name is told as no folder, not as "File exists".
+    const bool no_folder = ec == std::errc::file_exists && !std::filesystem::is_directory(dir);
+    error = failure(dir, no_folder ? ENOTDIR : ec.value());
     return false;
   }
   discard();

@@ -343,8 +343,11 @@ MonthFigures MonthLedger::finish(const FinishedMonth& m) {
   out.report_transfers = report.transfer_count;
   out.report_aborts = report.abort_count;
   out.report_accessories = report.accessory_count;
+  // A full service list drops whole connections; a full number list, their numbers.
+  const bool services_full = out.calls != report.call_count;
+  const bool numbers_full = numbered_calls(m.stats.store) != report.call_count;
   out.capped = out.report_transfers != out.transfers || out.report_aborts != out.aborts ||
-               out.report_accessories != out.accessories;
+               out.report_accessories != out.accessories || services_full || numbers_full;
   out.complete = m.complete;
 
   int place = 0;

@@ -135,6 +135,15 @@ struct StatisticsStore {
   bool transfers_full_reported = false;
 };
 
+// The connections that the report gave a dial number: fewer than its calls
+// once the number list was full.
+inline std::int64_t numbered_calls(const StatisticsStore& st) {
+  std::int64_t calls = 0;
+  for (int i = 0; i < st.totals.number_count && i < kMaxNumbers; ++i)
+    calls += st.numbers[static_cast<std::size_t>(i)].dial_count;
+  return calls;
+}
+
 // The 16 protocol slots: names and colours (their rows: processing_screen.h).
 struct ProtocolTable {
   ProtocolTable();  // the built-in list

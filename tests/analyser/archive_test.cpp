@@ -290,7 +290,7 @@ TEST(Exports, AnExportThatCannotBeOpenedEndsTheRun) {
   run.write("csv", "a file, not a folder");
   run.t->archive.csv_dir = "csv";
   EXPECT_EQ(run.run({}), 1);
-  EXPECT_EQ(run.screens_showing(" Cannot Open Output Path [csv: File exists] "), 1);
+  EXPECT_EQ(run.screens_showing(" Cannot Open Output Path [csv: Not a directory] "), 1);
   EXPECT_FALSE(run.exists("STATS.129"));
 }
 

@@ -78,6 +78,30 @@ jq_sum=$(jq -s '[.[] | select(.record == "month") | .totals.transfers] | add' pl
 [ "$sum_sql" = "$jq_rows" ] && [ "$jq_rows" = "$jq_sum" ] || fail "transfers: sqlite $sum_sql, jq rows $jq_rows, jq sum $jq_sum"
 [ "$(jq -r 'select(.record == "abort") | .service' plain/m.json | grep -c '^null$')" = 0 ] || fail "an abort without its service"
 
+case_name="service and number lists that fill"
+# January dials 501 numbers (the report's number list takes 500), February
+# 501 services (its service list takes 500), March exactly 500 numbers and
+# services: full, but nothing dropped.
+python3 - >lists.log <<'PY'
+def connect(month, service, number):
+    print(f"{month:02d}/02/90 10:00:00CONNECT: {service:<20}  2400 baud COM1 {number}\r")
+for i in range(501):
+    connect(1, "ONE SERVICE", f"555-{i:04d}")
+for i in range(501):
+    connect(2, f"SERVICE {i:03d}", "555-0000")
+for i in range(500):
+    connect(3, f"SERVICE {i:03d}", f"555-{i:04d}")
+PY
+mkdir -p lists
+(cd lists && "$tallex" --batch -I ../lists.log --csv csv 2>err)
+expect_status 0 $?
+[ "$(cut -d, -f1-6,7 lists/csv/months.csv | tail -n +2 | tr '\n' ' ')" = \
+  "1990,1,true,true,1,501,501 1990,2,true,true,501,1,501 1990,3,false,false,500,500,500 " ] ||
+  fail "months: $(cut -d, -f1-7 lists/csv/months.csv | tr '\n' ' ')"
+[ "$(cat lists/err)" = "tallex: 1990-01: number list full at 500; the report counts no more, the exports count every line
+tallex: 1990-02: service list full at 500; the report counts no more, the exports count every line" ] ||
+  fail "stderr: $(cat lists/err)"
+
 case_name="a table that cannot be written mid-run"
 mkdir -p full
 cp -r plain/csv full/csv

@@ -156,7 +156,10 @@ template <typename Export>
 void feed(Export& out, LedgerRig& rig, int months) {
   MonthLedger ledger(&out);
   std::string error;
-  rig.s.store.totals.transfer_count = rig.s.store.totals.accessory_count = 1;  // the report held them
+  // The report held them all: the transfer, the accessory run, the call and its number.
+  MonthTotals& held = rig.s.store.totals;
+  held.transfer_count = held.accessory_count = held.call_count = held.number_count = 1;
+  rig.s.store.numbers[0].dial_count = 1;
   for (int m = 1; m <= months; ++m) {
     ledger.begin(LogMonth{1999, m, '9'});
     ledger.connected(ConnectEvent{stamp("11/02/99", "10:00"), "The \"Best\" BBS", "555-1212", -1});
@@ -211,6 +214,16 @@ TEST(CsvExport, AFolderThatCannotBeMadeIsTold) {
   EXPECT_FALSE(csv.open((dir.path / "file" / "csv").string(), error));
   EXPECT_NE(error.find("file/csv"), std::string::npos) << error;
   EXPECT_FALSE(csv.is_open());
+}
+
+TEST(CsvExport, AFileWhereTheFolderGoesIsNoFolder) {
+  ScratchDir dir;
+  std::ofstream(dir.path / "file") << "x";
+  CsvExport csv;
+  std::string error;
+  EXPECT_FALSE(csv.open((dir.path / "file").string(), error));
+  EXPECT_NE(error.find("file: Not a directory"), std::string::npos) << error;
+  EXPECT_EQ(dir.read("file"), "x");
 }
 
 TEST(JsonExport, RowsAsTheyComeThenTheMonth) {
