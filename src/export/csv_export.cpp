@@ -21,6 +21,9 @@ bool needs_quotes(std::string_view text) {
   return false;
 }
 
+// Printable ASCII that goes into a CSV field as it is, unquoted.
+bool plain_csv(char c) { return c >= 0x20 && c < 0x7F && c != ',' && c != '"'; }
+
 // Appends the fields of a row to its line, a comma before each.
 class CsvFields : public FieldWriter {
  public:
@@ -50,6 +53,13 @@ class CsvFields : public FieldWriter {
   }
   void log_text(std::string_view cp437) override {
     line_ += ',';
+    // Most names are printable ASCII that needs no quotes: appended whole.
+    std::size_t plain = 0;
+    while (plain < cp437.size() && plain_csv(cp437[plain])) ++plain;
+    if (plain == cp437.size()) {
+      line_ += cp437;
+      return;
+    }
     const bool quoted = needs_quotes(cp437);
     if (quoted) line_ += '"';
     const char* p = cp437.data();
