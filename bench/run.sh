@@ -11,10 +11,12 @@
 # needs, and the peak memory on 10,000 and 1,000,000 lines; and the peak
 # memory with every export (--csv, --json, --html) on heavy logs of 10,000
 # lines, 1,000,000 lines and forty years.
-# Targets: bench <= 8x wc -l and <= 0.6x mawk; heavy <= 12x wc -l and
-# <= 0.8x mawk; terminal <= 1.1x batch (also timed with ESCDELAY=5: with the
-# default the last pasted Esc waits its 100 ms); peak memory flat and under
-# 16 MB, with every export too.
+# Also, on both logs, a run with all four exports at once (--by-year --csv
+# --json --html) against the plain run.
+# Targets: bench <= 8x wc -l, heavy <= 12x wc -l; both <= 0.6x mawk (0.4x
+# the stretch); all four exports <= 1.5x the plain run; terminal <= 1.1x
+# batch (also timed with ESCDELAY=5: with the default the last pasted Esc
+# waits its 100 ms); peak memory flat and under 16 MB, with every export too.
 # Last, the bench log gzipped against zcat | wc -l, and (BENCH_REF_TALLEX=path)
 # the plain log against an earlier build.
 set -euo pipefail
@@ -60,19 +62,24 @@ run_tallex() {  # LOG
   rm -rf "$work/out" && mkdir "$work/out"
   (cd "$work" && "$build/tallex" --batch -I "$1" -O "$work/out")
 }
+run_exports() {  # LOG: the plain run with all four exports
+  rm -rf "$work/out" && mkdir "$work/out"
+  (cd "$work" && "$build/tallex" --batch -I "$1" -O "$work/out" --by-year --csv "$work/out/csv" \
+    --json "$work/out/all.json" --html "$work/out/page.html")
+}
 run_wc() { wc -l "$1"; }
 run_mawk() { mawk -f "$work/peer.awk" "$1"; }
 
 declare -A samples med keys
 for ((round = 1; round <= rounds; round++)); do
   for log in "${logs[@]}"; do
-    for tool in tallex wc mawk; do
+    for tool in tallex exports wc mawk; do
       samples[$log.$tool]+="$(micros_of "run_$tool" "$work/$log.log") "
     done
   done
 done
 for log in "${logs[@]}"; do
-  for tool in tallex wc mawk; do med[$log.$tool]=$(median <<<"${samples[$log.$tool]}"); done
+  for tool in tallex exports wc mawk; do med[$log.$tool]=$(median <<<"${samples[$log.$tool]}"); done
   # Every screen traced is one key read: the keys the terminal run must type.
   keys[$log]=$(cd "$work" && rm -rf out && mkdir out &&
     "$build/tallex" --batch --trace-screens /dev/stdout -I "$work/$log.log" -O "$work/out" 2>/dev/null | grep -c '^----$')
@@ -132,14 +139,18 @@ for log in "${logs[@]}"; do
     term=$(awk -v a="$(median <<<"$term_samples")" -v b="$(median <<<"$session_samples")" 'BEGIN { print a - b }')
     short=$(awk -v a="$(median <<<"$short_samples")" -v b="$(median <<<"$session_samples")" 'BEGIN { print a - b }')
   fi
-  if [ "$log" = bench ]; then wc_target=8 mawk_target=0.6; else wc_target=12 mawk_target=0.8; fi
+  if [ "$log" = bench ]; then wc_target=8; else wc_target=12; fi
   awk -v name="$log" -v n="$transfers" -v k="${keys[$log]}" -v a="${med[$log.tallex]}" -v w="${med[$log.wc]}" \
-      -v m="${med[$log.mawk]}" -v tw="$wc_target" -v tm="$mawk_target" -v t="$term" -v e="${short:-}" -v s="$small_kb" -v b="$big_kb" 'BEGIN {
+      -v m="${med[$log.mawk]}" -v x="${med[$log.exports]}" -v tw="$wc_target" -v t="$term" -v e="${short:-}" \
+      -v s="$small_kb" -v b="$big_kb" 'BEGIN {
     printf "%s log: 1,000,000 lines, %d transfer lines, %d key reads\n", name, n, k
-    printf "  tallex %.3f   wc -l %.3f   mawk %.3f\n", a / 1e6, w / 1e6, m / 1e6
-    rw = a / w; rm = a / m
+    printf "  tallex %.3f   all four exports %.3f   wc -l %.3f   mawk %.3f\n", a / 1e6, x / 1e6, w / 1e6, m / 1e6
+    rw = a / w; rm = a / m; rx = x / a
     printf "  tallex / wc -l  %6.2f  (target <= %s)   %s\n", rw, tw, rw <= tw ? "met" : "MISSED"
-    printf "  tallex / mawk   %6.2f  (target <= %s)  %s\n", rm, tm, rm <= tm ? "met" : "MISSED"
+    printf "  tallex / mawk   %6.2f  (target <= 0.6, stretch 0.4)  %s\n", rm,
+           rm <= 0.4 ? "met, stretch too" : rm <= 0.6 ? "met" : "MISSED"
+    printf "  all four exports (--by-year --csv --json --html) / plain  %5.2f  (target <= 1.5)  %s\n", rx,
+           rx <= 1.5 ? "met" : "MISSED"
     if (t != "") {
       r = t / a
       printf "  terminal (tmux) %.3f s: %.2f x batch (target <= 1.1)   %s\n", t / 1e6, r, r <= 1.1 ? "met" : "MISSED"

@@ -122,11 +122,13 @@ void build_sinks(Tallex& t) {
   for (const std::string& name : log_paths(t))
     log += (log.empty() ? "" : ", ") + (name == "-" ? std::string("standard input") : name);
   add_sink(t, make_report_sink(t.stats, a.by_year, t.driver.swept_directories), "the reports");
-  if (!a.csv_dir.empty()) add_sink(t, make_csv_sink(a.csv_dir), "--csv");
+  // The exports count the log once, in one ledger.
+  const std::shared_ptr<SharedLedger> ledger = make_shared_ledger();
+  if (!a.csv_dir.empty()) add_sink(t, make_csv_sink(a.csv_dir, ledger), "--csv");
   if (!a.json_path.empty())
-    add_sink(t, make_json_sink(a.json_path, a.stdout_closed), "--json", a.json_path == "-");
+    add_sink(t, make_json_sink(a.json_path, a.stdout_closed, ledger), "--json", a.json_path == "-");
   if (!a.html_path.empty())
-    add_sink(t, make_html_sink(a.html_path, log, t.stats.opts.accumulate != 0, a.stdout_closed), "--html",
+    add_sink(t, make_html_sink(a.html_path, log, t.stats.opts.accumulate != 0, a.stdout_closed, ledger), "--html",
              a.html_path == "-");
   if (!a.csv_dir.empty() || !a.json_path.empty() || !a.html_path.empty() || !a.sqlite_path.empty())
     add_sink(t, std::make_unique<ListFullNotice>(t));

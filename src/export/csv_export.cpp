@@ -14,7 +14,15 @@ namespace {
 
 std::string failure(const std::string& path, int error) { return path + ": " + std::strerror(error); }
 
-bool needs_quotes(std::string_view text) { return text.find_first_of(",\"\r\n") != std::string_view::npos; }
+bool needs_quotes(std::string_view text) {
+  // A loop, not find_first_of, which looks up the set once per byte.
+  for (const char c : text)
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+  return false;
+}
+
+// Printable ASCII that goes into a CSV field as it is, unquoted.
+bool plain_csv(char c) { return c >= 0x20 && c < 0x7F && c != ',' && c != '"'; }
 
 // Appends the fields of a row to its line, a comma before each.
 class CsvFields : public FieldWriter {
@@ -45,13 +53,26 @@ class CsvFields : public FieldWriter {
   }
   void log_text(std::string_view cp437) override {
     line_ += ',';
+    // Most names are printable ASCII that needs no quotes: appended whole.
+    std::size_t plain = 0;
+    while (plain < cp437.size() && plain_csv(cp437[plain])) ++plain;
+    if (plain == cp437.size()) {
+      line_ += cp437;
+      return;
+    }
     const bool quoted = needs_quotes(cp437);
     if (quoted) line_ += '"';
-    for (const char c : cp437) {
+    const char* p = cp437.data();
+    const char* const end = p + cp437.size();
+    while (p != end) {
       // Printable ASCII is itself; the other bytes are their glyphs, as on the screen.
-      if (c >= 0x20 && c < 0x7F) {
-        if (c == '"') line_ += '"';
-        line_ += c;
+      const char* run = p;
+      while (p != end && *p >= 0x20 && *p < 0x7F && *p != '"') ++p;
+      line_.append(run, static_cast<std::size_t>(p - run));
+      if (p == end) break;
+      const char c = *p++;
+      if (c == '"') {
+        line_ += "\"\"";
         continue;
       }
       char bytes[4];

@@ -20,35 +20,107 @@ namespace {
 SinkError open_error(const std::string& error) { return {" Cannot Open Output Path", error, "cannot open export " + error}; }
 SinkError write_error(const std::string& error) { return {" Cannot Write Export", error, "cannot write export " + error}; }
 
-// An export fed by the log's events through its own ledger, so that it
-// counts every line whatever the report's lists could hold.
+}  // namespace
+
+// One ledger for the run's exports. The sinks that share it are all told
+// every event and every month's start (the list tells every listener, and
+// whole-run sinks are dropped together), so the first sink attached feeds
+// the ledger and the others let their calls pass. Each row goes to every
+// sink's rows in the order they were attached; the month's figures are
+// made once, by the first sink that writes the month.
+class SharedLedger {
+ public:
+  SharedLedger() : ledger_(&rows_) {}
+  void attach(const void* sink, LedgerRows* rows) {
+    if (feeder_ == nullptr) feeder_ = sink;
+    rows_.listeners.push_back(rows);
+  }
+  // Null unless `sink` is the one that feeds the ledger.
+  MonthLedger* fed_by(const void* sink) { return sink == feeder_ ? &ledger_ : nullptr; }
+  void begin(const void* sink, const LogMonth& label) {
+    if (sink != feeder_) return;
+    ledger_.begin(label);
+    figures_made_ = false;
+  }
+  MonthFigures figures_of(const FinishedMonth& m) {
+    if (!figures_made_) {
+      figures_ = ledger_.finish(m);
+      figures_made_ = true;
+    }
+    return figures_;
+  }
+
+ private:
+  struct FanOut : LedgerRows {
+    void transfer(const TransferRow& row) override {
+      for (LedgerRows* r : listeners) r->transfer(row);
+    }
+    void abort(const AbortRow& row) override {
+      for (LedgerRows* r : listeners) r->abort(row);
+    }
+    void accessory(const AccessoryRow& row) override {
+      for (LedgerRows* r : listeners) r->accessory(row);
+    }
+    std::vector<LedgerRows*> listeners;
+  };
+  FanOut rows_;
+  MonthLedger ledger_;
+  const void* feeder_ = nullptr;
+  bool figures_made_ = false;  // for the month begun last
+  MonthFigures figures_;
+};
+
+std::shared_ptr<SharedLedger> make_shared_ledger() { return std::make_shared<SharedLedger>(); }
+
+namespace {
+
+// An export fed by the log's events through its ledger, so that it counts
+// every line whatever the report's lists could hold.
 class LedgerSink : public MonthSink {
  public:
-  explicit LedgerSink(LedgerRows* rows) : ledger_(rows) {}
+  LedgerSink(LedgerRows* rows, std::shared_ptr<SharedLedger> ledger)
+      : ledger_(ledger ? std::move(ledger) : make_shared_ledger()) {
+    ledger_->attach(this, rows);
+    fed_ = ledger_->fed_by(this);
+  }
   bool keeps_years_apart() const override { return true; }
   bool whole_run() const override { return true; }
   bool takes_events() const override { return true; }
   bool begin_month(const MonthStart& start, SinkError&) override {
-    ledger_.begin(start.month);
+    ledger_->begin(this, start.month);
     return true;
   }
-  void connected(const ConnectEvent& e) override { ledger_.connected(e); }
-  void rate_changed(std::int64_t rate) override { ledger_.rate_changed(rate); }
-  void disconnected(const DisconnectEvent& e) override { ledger_.disconnected(e); }
-  void transferred(const TransferEvent& e) override { ledger_.transferred(e); }
-  void aborted(const AbortEvent& e) override { ledger_.aborted(e); }
-  void accessory_run(const AccessoryEvent& e) override { ledger_.accessory_run(e); }
+  void connected(const ConnectEvent& e) override {
+    if (fed_) fed_->connected(e);
+  }
+  void rate_changed(std::int64_t rate) override {
+    if (fed_) fed_->rate_changed(rate);
+  }
+  void disconnected(const DisconnectEvent& e) override {
+    if (fed_) fed_->disconnected(e);
+  }
+  void transferred(const TransferEvent& e) override {
+    if (fed_) fed_->transferred(e);
+  }
+  void aborted(const AbortEvent& e) override {
+    if (fed_) fed_->aborted(e);
+  }
+  void accessory_run(const AccessoryEvent& e) override {
+    if (fed_) fed_->accessory_run(e);
+  }
 
  protected:
-  MonthFigures figures_of(const FinishedMonth& m) { return ledger_.finish(m); }
+  MonthFigures figures_of(const FinishedMonth& m) { return ledger_->figures_of(m); }
 
  private:
-  MonthLedger ledger_;
+  std::shared_ptr<SharedLedger> ledger_;
+  MonthLedger* fed_;  // the ledger, when this sink feeds it
 };
 
 class CsvSink : public LedgerSink {
  public:
-  explicit CsvSink(std::string dir) : LedgerSink(&csv_), dir_(std::move(dir)) {}
+  CsvSink(std::string dir, std::shared_ptr<SharedLedger> ledger)
+      : LedgerSink(&csv_, std::move(ledger)), dir_(std::move(dir)) {}
   std::vector<std::string> paths() const override {
     std::vector<std::string> paths;
     for (const ExportTable& table : export_tables())
@@ -74,8 +146,8 @@ class CsvSink : public LedgerSink {
 
 class JsonSink : public LedgerSink {
  public:
-  JsonSink(std::string path, bool stdout_closed)
-      : LedgerSink(&json_), path_(std::move(path)), stdout_closed_(stdout_closed) {}
+  JsonSink(std::string path, bool stdout_closed, std::shared_ptr<SharedLedger> ledger)
+      : LedgerSink(&json_, std::move(ledger)), path_(std::move(path)), stdout_closed_(stdout_closed) {}
   std::vector<std::string> paths() const override {
     if (path_ == "-") return {};
     return {path_};
@@ -141,8 +213,9 @@ class PageRows : public LedgerRows {
 
 class HtmlSink : public LedgerSink {
  public:
-  HtmlSink(std::string path, std::string log_name, bool accumulate, bool stdout_closed)
-      : LedgerSink(&rows_),
+  HtmlSink(std::string path, std::string log_name, bool accumulate, bool stdout_closed,
+           std::shared_ptr<SharedLedger> ledger)
+      : LedgerSink(&rows_, std::move(ledger)),
         path_(std::move(path)),
         log_name_(std::move(log_name)),
         accumulate_(accumulate),
@@ -193,11 +266,14 @@ class HtmlSink : public LedgerSink {
 
 }  // namespace
 
-std::unique_ptr<MonthSink> make_csv_sink(const std::string& dir) { return std::make_unique<CsvSink>(dir); }
-std::unique_ptr<MonthSink> make_json_sink(const std::string& path, bool stdout_closed) {
-  return std::make_unique<JsonSink>(path, stdout_closed);
+std::unique_ptr<MonthSink> make_csv_sink(const std::string& dir, std::shared_ptr<SharedLedger> ledger) {
+  return std::make_unique<CsvSink>(dir, std::move(ledger));
+}
+std::unique_ptr<MonthSink> make_json_sink(const std::string& path, bool stdout_closed,
+                                          std::shared_ptr<SharedLedger> ledger) {
+  return std::make_unique<JsonSink>(path, stdout_closed, std::move(ledger));
 }
 std::unique_ptr<MonthSink> make_html_sink(const std::string& path, const std::string& log_name, bool accumulate,
-                                          bool stdout_closed) {
-  return std::make_unique<HtmlSink>(path, log_name, accumulate, stdout_closed);
+                                          bool stdout_closed, std::shared_ptr<SharedLedger> ledger) {
+  return std::make_unique<HtmlSink>(path, log_name, accumulate, stdout_closed, std::move(ledger));
 }

@@ -9,10 +9,23 @@ namespace {
 
 std::string failure(const std::string& path, int error) { return path + ": " + std::strerror(error); }
 
+// Each table's column names as JSON keys, quoted once for every row.
+const std::vector<JsonWriter::Key>& quoted_columns(TableId id) {
+  static const std::vector<std::vector<JsonWriter::Key>> keys = [] {
+    std::vector<std::vector<JsonWriter::Key>> tables;
+    for (const ExportTable& table : export_tables()) {
+      std::vector<JsonWriter::Key>& columns = tables.emplace_back();
+      for (const char* column : table.columns) columns.emplace_back(column);
+    }
+    return tables;
+  }();
+  return keys[static_cast<std::size_t>(id)];
+}
+
 // Each value under the name of its column.
 class JsonFields : public FieldWriter {
  public:
-  JsonFields(JsonWriter& json, const ExportTable& table) : json_(json), table_(table) {}
+  JsonFields(JsonWriter& json, TableId table) : json_(json), columns_(quoted_columns(table)) {}
   void integer(std::int64_t value) override {
     next();
     json_.integer(value);
@@ -39,27 +52,33 @@ class JsonFields : public FieldWriter {
   }
 
  private:
-  void next() { json_.key(column_ < table_.columns.size() ? table_.columns[column_++] : "?"); }
+  void next() {
+    if (column_ < columns_.size())
+      json_.key(columns_[column_++]);
+    else
+      json_.key("?");
+  }
   JsonWriter& json_;
-  const ExportTable& table_;
+  const std::vector<JsonWriter::Key>& columns_;
   std::size_t column_ = 0;
 };
 
 void start_line(JsonWriter& json, const char* record, int year, int month) {
+  static const JsonWriter::Key record_key("record"), year_key("year"), month_key("month");
   json.clear();
   json.begin_object();
-  json.key("record");
+  json.key(record_key);
   json.text(record);
-  json.key("year");
+  json.key(year_key);
   json.integer(year);
-  json.key("month");
+  json.key(month_key);
   json.integer(month);
 }
 
 template <typename Fields, typename Row>
 void row_line(JsonWriter& json, const char* record, TableId table, Fields fields, const Row& row) {
   start_line(json, record, row.year, row.month);
-  JsonFields w(json, export_table(table));
+  JsonFields w(json, table);
   fields(w, row);
   json.end_object();
 }
@@ -70,7 +89,7 @@ void nested(JsonWriter& json, TableId table, Fields fields, const Rows& rows) {
   json.begin_array();
   for (const auto& row : rows) {
     json.begin_object();
-    JsonFields w(json, export_table(table));
+    JsonFields w(json, table);
     fields(w, row);
     json.end_object();
   }
@@ -81,7 +100,7 @@ void month_line(JsonWriter& json, const MonthFigures& f) {
   start_line(json, "month", f.year, f.month);
   json.key("totals");
   json.begin_object();
-  JsonFields totals(json, export_table(TableId::Months));
+  JsonFields totals(json, TableId::Months);
   month_fields(totals, f);
   json.end_object();
   nested(json, TableId::Services, service_fields, f.service_rows);
@@ -96,7 +115,7 @@ void month_line(JsonWriter& json, const MonthFigures& f) {
 std::string json_month_line(const MonthFigures& figures) {
   JsonWriter json;
   month_line(json, figures);
-  return json.buffer();
+  return std::string(json.buffer());
 }
 
 bool JsonExport::open(const std::string& path, std::string& error) {
@@ -116,7 +135,7 @@ bool JsonExport::open(const std::string& path, std::string& error) {
 
 void JsonExport::put_line() {
   json_.end_line();
-  const std::string& line = json_.buffer();
+  const std::string_view line = json_.buffer();
   errno = 0;
   // The first failure's reason is the one told (a later flush may give none).
   if (std::fwrite(line.data(), 1, line.size(), out_) != line.size() && write_errno_ == 0)

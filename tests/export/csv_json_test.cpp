@@ -12,6 +12,7 @@
 #include "export/csv_export.h"
 #include "export/exact_month.h"
 #include "export/json_export.h"
+#include "export/json_writer.h"
 #include "support/stats_rig.h"
 
 namespace {
@@ -149,6 +150,42 @@ TEST(CsvExport, FieldsAreQuotedOnlyWhenTheyMustBe) {
       {"two\nlines", "\"two\nlines\""}, {" blank ", " blank "},
   };
   for (const auto& c : cases) EXPECT_EQ(csv_field(c.in), c.out) << c.in;
+}
+
+TEST(JsonWriter, EscapesWhatJsonMustAndKeepsTheRestByteForByte) {
+  const std::string long_name(3000, 'x');  // past the buffer's first room
+  const struct {
+    std::string in;
+    const char* utf8;   // text(): the bytes as they are but the escaped
+    const char* cp437;  // cp437_text(): the glyphs in UTF-8
+  } cases[] = {
+      {"plain", "\"plain\"", "\"plain\""},
+      {"", "\"\"", "\"\""},
+      {"a\"b\\c", "\"a\\\"b\\\\c\"", "\"a\\\"b\\\\c\""},
+      {"t\tn\nr\r", "\"t\\tn\\nr\\r\"", "\"t\xE2\x97\x8Bn\xE2\x97\x99r\xE2\x99\xAA\""},
+      {std::string("\x01\x1f", 2), "\"\\u0001\\u001f\"", "\"\xE2\x98\xBA\xE2\x96\xBC\""},
+      {"Caf\x82\x7f", "\"Caf\x82\x7f\"", "\"Caf\xC3\xA9\xE2\x8C\x82\""},
+  };
+  for (const auto& c : cases) {
+    JsonWriter json;
+    json.text(c.in);
+    EXPECT_EQ(json.buffer(), c.utf8) << c.in;
+    json.clear();
+    json.cp437_text(c.in);
+    EXPECT_EQ(json.buffer(), c.cp437) << c.in;
+  }
+  JsonWriter json;
+  const JsonWriter::Key quoted("na\"me");
+  json.begin_object();
+  json.key(quoted);
+  json.text(long_name);
+  json.key("n");
+  json.begin_array();
+  json.integer(-5);
+  json.null();
+  json.end_array();
+  json.end_object();
+  EXPECT_EQ(json.buffer(), "{\"na\\\"me\":\"" + long_name + "\",\"n\":[-5,null]}");
 }
 
 // A month through the ledger into an export: a quoted name and one from code page 437.
