@@ -86,7 +86,8 @@ ReportCounts report_counts(const FinishedMonth& m) {
 
 class ArchiveSink : public MonthSink, private LedgerRows {
  public:
-  ArchiveSink(std::string path, ArchiveSinkHooks hooks) : path_(std::move(path)), hooks_(std::move(hooks)) {}
+  ArchiveSink(std::string path, ArchiveSinkHooks hooks, ArchiveLanding landing)
+      : path_(std::move(path)), hooks_(std::move(hooks)), landing_(landing) {}
 
   std::vector<std::string> paths() const override { return {path_}; }
   bool keeps_years_apart() const override { return true; }
@@ -126,8 +127,8 @@ class ArchiveSink : public MonthSink, private LedgerRows {
 
   bool finish(const LogMonth&, SinkError& e) override {
     if (failed_) return told(e);
-    // A cut or failed run leaves the archive as it was: the staging goes
-    // with the connection.
+    // A cut or failed run leaves the archive as it was: its transaction
+    // goes with the connection.
     if (!hooks_.run_whole()) {
       abandon();
       return true;
@@ -141,7 +142,7 @@ class ArchiveSink : public MonthSink, private LedgerRows {
     return true;
   }
 
-  void abandon() override { writer_ = std::make_unique<ArchiveWriter>(); }  // its staging goes with it
+  void abandon() override { writer_ = std::make_unique<ArchiveWriter>(landing_); }  // its rows go with it
 
  private:
   bool end_month(const FinishedMonth& m, bool complete, SinkError& e) {
@@ -219,7 +220,8 @@ class ArchiveSink : public MonthSink, private LedgerRows {
 
   std::string path_;
   ArchiveSinkHooks hooks_;
-  std::unique_ptr<ArchiveWriter> writer_ = std::make_unique<ArchiveWriter>();
+  ArchiveLanding landing_;
+  std::unique_ptr<ArchiveWriter> writer_ = std::make_unique<ArchiveWriter>(landing_);
   MonthLedger ledger_{this};
   LogMonth label_;        // the open month
   ReportCounts baseline_;
@@ -234,6 +236,6 @@ class ArchiveSink : public MonthSink, private LedgerRows {
 
 }  // namespace
 
-std::unique_ptr<MonthSink> make_archive_sink(const std::string& path, ArchiveSinkHooks hooks) {
-  return std::make_unique<ArchiveSink>(path, std::move(hooks));
+std::unique_ptr<MonthSink> make_archive_sink(const std::string& path, ArchiveSinkHooks hooks, ArchiveLanding landing) {
+  return std::make_unique<ArchiveSink>(path, std::move(hooks), landing);
 }
