@@ -16,10 +16,12 @@
 #   0.155 s of staging inserts, against 0.12 s for the whole plain run.
 #   now (a batch run takes the archive's write lock at the start and its
 #   rows go straight into the archive's tables, inserted by a writer thread
-#   fed through a bounded queue): plain 0.138 s, --sqlite 0.272 s: 1.98x.
+#   fed through a bounded queue): plain 0.138 s, --sqlite 0.272 s: 1.98x;
+#   and the rows' text turned from the code page and their dates made in
+#   the writer thread too: plain 0.136 s, --sqlite 0.254 s: 1.87x.
 # What bounds it: the writer thread keeps up (the queue is empty at the
 # end), so SQLite's inserts cost the run nothing; what is left is the
-# analysis's own (the exact ledger and its rows, about 0.09 s, what --csv
+# analysis's own (the exact ledger and its rows, about 0.08 s, what --csv
 # costs too: a --csv run is 1.7x) and the commit (0.04 s: the
 # checkpoint's copy of the 13 MB WAL into the archive 0.02 s, its fsyncs
 # 0.016 s), which WAL writes twice by design. A larger page cache made the

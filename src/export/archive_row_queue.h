@@ -20,12 +20,19 @@
 #include <vector>
 
 #include "export/archive_records.h"
+#include "stats/classified_events.h"
 
 // One row in the queue: its kind and its values. The members of the other
 // kinds keep their room for the slot's later rows.
 struct ArchiveQueuedRow {
   enum class Kind { Transfer, Abort, Accessory, Month };
   Kind kind = Kind::Transfer;
+  // A transfer, abort or accessory row as the log has it: its text in the
+  // log's code page (up to a NUL) and its date-time still to come from
+  // `when`. The writer thread turns it into the archive's text, so that
+  // the analysis does not wait for that either.
+  bool cp437 = false;
+  EventStamp when;
   ArchiveTransfer transfer;
   ArchiveAbort abort;
   ArchiveAccessory accessory;

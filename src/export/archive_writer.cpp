@@ -2,7 +2,11 @@
 
 #include <cstdio>
 
+#include <string.h>  // strnlen
+
+#include "console/cp437.h"
 #include "export/archive_schema.h"
+#include "export/exact_month.h"
 #include "export/archive_tables.h"
 
 namespace {
@@ -34,6 +38,26 @@ class RowBinder {
   SqliteStatement& statement_;
   int next_ = 1;
 };
+
+// Into `out`, whose room is used again from row to row.
+void put_utf8(std::string& out, std::string_view cp437) {
+  out.clear();
+  for (const char c : cp437) {
+    if (c == '\0') break;
+    char bytes[4];
+    out.append(bytes, static_cast<std::size_t>(console::cp437_to_utf8(static_cast<std::uint8_t>(c), bytes)));
+  }
+}
+
+// The row's stamp: ISO 8601 (empty when the date or time cannot be read,
+// as the exports leave it) and the log's own text.
+void put_stamp(std::string& at, ArchiveRowPlace& place, const EventStamp& when) {
+  char iso[17];
+  iso_stamp(when, iso);
+  at.assign(iso);
+  place.log_date.assign(when.date, ::strnlen(when.date, sizeof when.date - 1));
+  place.log_time.assign(when.time, ::strnlen(when.time, sizeof when.time - 1));
+}
 
 const char* direction(bool upload) { return upload ? "upload" : "download"; }
 
@@ -261,6 +285,7 @@ bool ArchiveWriter::add_transfer(const ArchiveTransfer& t, std::string& error) {
   ArchiveQueuedRow* row = queue_.slot(error);
   if (row == nullptr) return fail(error);
   row->kind = ArchiveQueuedRow::Kind::Transfer;
+  row->cp437 = false;
   row->transfer = t;
   return queue_.push(error) || fail(error);
 }
@@ -269,6 +294,7 @@ bool ArchiveWriter::add_abort(const ArchiveAbort& a, std::string& error) {
   ArchiveQueuedRow* row = queue_.slot(error);
   if (row == nullptr) return fail(error);
   row->kind = ArchiveQueuedRow::Kind::Abort;
+  row->cp437 = false;
   row->abort = a;
   return queue_.push(error) || fail(error);
 }
@@ -277,8 +303,57 @@ bool ArchiveWriter::add_accessory(const ArchiveAccessory& a, std::string& error)
   ArchiveQueuedRow* row = queue_.slot(error);
   if (row == nullptr) return fail(error);
   row->kind = ArchiveQueuedRow::Kind::Accessory;
+  row->cp437 = false;
   row->accessory = a;
   return queue_.push(error) || fail(error);
+}
+
+ArchiveQueuedRow* ArchiveWriter::next_row(std::string& error) {
+  ArchiveQueuedRow* row = queue_.slot(error);
+  if (row == nullptr) fail(error);
+  return row;
+}
+
+bool ArchiveWriter::add_row(std::string& error) { return queue_.push(error) || fail(error); }
+
+const ArchiveQueuedRow& ArchiveWriter::in_utf8(const ArchiveQueuedRow& row) {
+  utf8_.kind = row.kind;
+  switch (row.kind) {
+    case ArchiveQueuedRow::Kind::Transfer: {
+      ArchiveTransfer& t = utf8_.transfer;
+      t = row.transfer;
+      put_stamp(t.at, t, row.when);
+      put_utf8(t.file, row.transfer.file);
+      put_utf8(t.service, row.transfer.service);
+      put_utf8(t.number, row.transfer.number);
+      put_utf8(t.protocol, row.transfer.protocol);
+      break;
+    }
+    case ArchiveQueuedRow::Kind::Abort: {
+      ArchiveAbort& a = utf8_.abort;
+      a = row.abort;
+      put_stamp(a.at, a, row.when);
+      put_utf8(a.file, row.abort.file);
+      put_utf8(a.service, row.abort.service);
+      put_utf8(a.number, row.abort.number);
+      put_utf8(a.protocol, row.abort.protocol);
+      put_utf8(a.reason, row.abort.reason);
+      break;
+    }
+    case ArchiveQueuedRow::Kind::Accessory: {
+      ArchiveAccessory& a = utf8_.accessory;
+      a = row.accessory;
+      put_stamp(a.at, a, row.when);
+      put_utf8(a.service, row.accessory.service);
+      put_utf8(a.name, row.accessory.name);
+      put_utf8(a.file, row.accessory.file);
+      put_utf8(a.number, row.accessory.number);
+      break;
+    }
+    case ArchiveQueuedRow::Kind::Month:
+      return row;
+  }
+  return utf8_;
 }
 
 bool ArchiveWriter::end_month(const ArchiveMonth& m, const ArchiveMonthSums& sums, std::string& error) {
@@ -292,7 +367,8 @@ bool ArchiveWriter::end_month(const ArchiveMonth& m, const ArchiveMonthSums& sum
   return true;
 }
 
-bool ArchiveWriter::insert(const ArchiveQueuedRow& row, std::string& error) {
+bool ArchiveWriter::insert(const ArchiveQueuedRow& queued, std::string& error) {
+  const ArchiveQueuedRow& row = queued.cp437 ? in_utf8(queued) : queued;
   const int sequence = inserted_sequence_;
   switch (row.kind) {
     case ArchiveQueuedRow::Kind::Transfer: {

@@ -76,6 +76,11 @@ class ArchiveWriter {
   bool add_transfer(const ArchiveTransfer& transfer, std::string& error);
   bool add_abort(const ArchiveAbort& abort, std::string& error);
   bool add_accessory(const ArchiveAccessory& accessory, std::string& error);
+  // The same, filled in place: the slot of the next transfer, abort or
+  // accessory row (nullptr with `error` set when an insert failed), then
+  // add_row() queues it.
+  ArchiveQueuedRow* next_row(std::string& error);
+  bool add_row(std::string& error);
   // Closes the open month with its totals and sums (its `log_id` and
   // `sequence` are ignored: months are numbered in the order they end).
   // Rows added after the last end_month belong to no month and are dropped.
@@ -91,7 +96,8 @@ class ArchiveWriter {
   std::array<std::pair<SqliteStatement*, const ArchiveTableColumns*>, 8> inserts();
   bool prepare_inserts(std::string& error);
   // On the queue's side (the writer thread, when there is one).
-  bool insert(const ArchiveQueuedRow& row, std::string& error);
+  bool insert(const ArchiveQueuedRow& queued, std::string& error);
+  const ArchiveQueuedRow& in_utf8(const ArchiveQueuedRow& row);
   bool finish_staged(const ArchiveLog& log, ArchiveImport& result, std::string& error);
   bool finish_direct(const ArchiveLog& log, ArchiveImport& result, std::string& error);
 
@@ -107,5 +113,6 @@ class ArchiveWriter {
   std::int64_t log_id_ = 0;
   SqliteStatement insert_transfer_, insert_abort_, insert_accessory_, insert_month_;
   SqliteStatement insert_service_, insert_number_, insert_protocol_, insert_rate_;
+  ArchiveQueuedRow utf8_;  // the writer thread's: a code-page row turned into the archive's text
   ArchiveRowQueue queue_;  // last: it stops before the statements go
 };
