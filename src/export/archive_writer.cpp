@@ -94,7 +94,7 @@ bool single_integer(sqlite3* db, const char* sql, std::int64_t& value, std::stri
   return true;
 }
 
-// Readers then go on beside the one writer. Switching a new archive into
+// The archive keeps a WAL, so that readers go on beside its one writer. Switching a new archive into
 // WAL needs the file to itself for a moment, and SQLite fails at once
 // rather than waiting when another run has it open (two runs that make the
 // same archive at once): that wait is done here, as the busy timeout would.
