@@ -8,21 +8,25 @@
 # medians of 7 rounds:
 #   before (staged rows bound as copies, months joined row by row in the
 #   copy): plain 0.129 s, --sqlite 0.434 s: 3.37x (3.5x when first measured);
-#   now (four more columns a row for the exports made from the archive,
+#   then (four more columns a row for the exports made from the archive,
 #   text bound in place, the staging without journal or sync, the months'
 #   ids reckoned in the copy): plain 0.127 s, --sqlite 0.415 s: 3.26x.
-# perf (call graphs by DWARF) puts 30% of the --sqlite run in finish(): the
-# copy of 80,600 transfer, 3,174 abort and 8,280 accessory rows into the
-# archive's tables and their month index (20%) and the WAL commit and the
-# checkpoint of its 13 MB (8%); and 18% in the staging inserts. finish()
-# alone costs about what the plain run does (0.12 s), so 1.5x is out of
-# reach while the rows go through SQLite's B-trees and the WAL under the
-# archive's write lock at the end; a staging outside SQLite (a spool file
-# read back at the end) would save most of the 18% (to about 2.7x). Writing
-# straight into the archive would hold its write lock for the whole run, a
-# terminal run's hours included, and a second run would wait on it. What
-# changed nothing measurable: foreign keys off, a larger or 64 KiB-paged
-# staging cache (which took memory instead), synchronous=NORMAL.
+#   There the rows staged and copied into the archive at the end (what a
+#   terminal run still does) cost 0.135 s of copy, commit and checkpoint at the end and
+#   0.155 s of staging inserts, against 0.12 s for the whole plain run.
+#   now (a batch run takes the archive's write lock at the start and its
+#   rows go straight into the archive's tables, inserted by a writer thread
+#   fed through a bounded queue): plain 0.138 s, --sqlite 0.272 s: 1.98x;
+#   and the rows' text turned from the code page and their dates made in
+#   the writer thread too: plain 0.136 s, --sqlite 0.254 s: 1.87x.
+# What bounds it: the writer thread keeps up (the queue is empty at the
+# end), so SQLite's inserts cost the run nothing; what is left is the
+# analysis's own (the exact ledger and its rows, about 0.08 s, what --csv
+# costs too: a --csv run is 1.7x) and the commit (0.04 s: the
+# checkpoint's copy of the 13 MB WAL into the archive 0.02 s, its fsyncs
+# 0.016 s), which WAL writes twice by design. A larger page cache made the
+# commit slower (the pages are written at the commit instead of spilled by
+# the writer thread as it goes), synchronous=NORMAL changed nothing.
 set -euo pipefail
 build=$(cd "${1:?usage: bench/archive_import.sh BUILD_DIR [ROUNDS]}" && pwd)
 rounds=${2:-5}
@@ -47,4 +51,4 @@ for _ in $(seq "$rounds"); do
 done
 p=$(echo "$plain" | median)
 a=$(echo "$archive" | median)
-awk -v p="$p" -v a="$a" 'BEGIN { printf "plain %.3f s, --sqlite %.3f s: %.2fx (before: 3.37x; target 1.5x)\n", p / 1e6, a / 1e6, a / p }'
+awk -v p="$p" -v a="$a" 'BEGIN { printf "plain %.3f s, --sqlite %.3f s: %.2fx (staged: 3.26x; target 1.5x)\n", p / 1e6, a / 1e6, a / p }'

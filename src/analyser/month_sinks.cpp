@@ -132,7 +132,9 @@ void build_sinks(Tallex& t) {
              a.html_path == "-");
   if (!a.csv_dir.empty() || !a.json_path.empty() || !a.html_path.empty() || !a.sqlite_path.empty())
     add_sink(t, std::make_unique<ListFullNotice>(t));
-  if (!a.sqlite_path.empty()) add_sink(t, make_archive_sink(a.sqlite_path, archive_hooks(t)), "--sqlite");
+  if (!a.sqlite_path.empty())
+    add_sink(t, make_archive_sink(a.sqlite_path, archive_hooks(t), t.batch ? ArchiveLanding::direct : ArchiveLanding::staged),
+             "--sqlite");
 }
 
 void add_sink(Tallex& t, std::unique_ptr<MonthSink> sink, std::string option, bool on_standard_output) {

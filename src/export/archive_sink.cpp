@@ -1,11 +1,8 @@
 #include "export/archive_sink.h"
 
-#include <string.h>  // strnlen
-
 #include <algorithm>
 #include <filesystem>
 
-#include "console/cp437.h"
 #include "export/archive_writer.h"
 #include "export/exact_month.h"
 #include "export/month_figures.h"
@@ -13,27 +10,6 @@
 #include "stats/stats.h"
 
 namespace {
-
-// Into `out`, whose room is used again from row to row.
-void put_utf8(std::string& out, std::string_view cp437) {
-  out.clear();
-  for (const char c : cp437) {
-    if (c == '\0') break;
-    char bytes[4];
-    out.append(bytes, static_cast<std::size_t>(console::cp437_to_utf8(static_cast<std::uint8_t>(c), bytes)));
-  }
-}
-
-// The row's place and its stamp: ISO 8601 (empty when the date or time
-// cannot be read, as the exports leave it) and the log's own text.
-void put_stamp(std::string& at, ArchiveRowPlace& place, std::int64_t ordinal, const EventStamp& when) {
-  char iso[17];
-  iso_stamp(when, iso);
-  at.assign(iso);
-  place.ordinal = ordinal;
-  place.log_date.assign(when.date, ::strnlen(when.date, sizeof when.date - 1));
-  place.log_time.assign(when.time, ::strnlen(when.time, sizeof when.time - 1));
-}
 
 const char* abort_kind(std::int32_t reason_kind) { return reason_kind == 1 ? "DOS" : "COM-AND"; }
 
@@ -86,7 +62,8 @@ ReportCounts report_counts(const FinishedMonth& m) {
 
 class ArchiveSink : public MonthSink, private LedgerRows {
  public:
-  ArchiveSink(std::string path, ArchiveSinkHooks hooks) : path_(std::move(path)), hooks_(std::move(hooks)) {}
+  ArchiveSink(std::string path, ArchiveSinkHooks hooks, ArchiveLanding landing)
+      : path_(std::move(path)), hooks_(std::move(hooks)), landing_(landing) {}
 
   std::vector<std::string> paths() const override { return {path_}; }
   bool keeps_years_apart() const override { return true; }
@@ -126,8 +103,8 @@ class ArchiveSink : public MonthSink, private LedgerRows {
 
   bool finish(const LogMonth&, SinkError& e) override {
     if (failed_) return told(e);
-    // A cut or failed run leaves the archive as it was: the staging goes
-    // with the connection.
+    // A cut or failed run leaves the archive as it was: its transaction
+    // goes with the connection.
     if (!hooks_.run_whole()) {
       abandon();
       return true;
@@ -141,7 +118,7 @@ class ArchiveSink : public MonthSink, private LedgerRows {
     return true;
   }
 
-  void abandon() override { writer_ = std::make_unique<ArchiveWriter>(); }  // its staging goes with it
+  void abandon() override { writer_ = std::make_unique<ArchiveWriter>(landing_); }  // its rows go with it
 
  private:
   bool end_month(const FinishedMonth& m, bool complete, SinkError& e) {
@@ -169,47 +146,65 @@ class ArchiveSink : public MonthSink, private LedgerRows {
     return told(e);
   }
 
+  // The rows go into the writer's queue as the log has them: the writer
+  // thread turns their text into the archive's.
+  ArchiveQueuedRow* next_row(ArchiveQueuedRow::Kind kind, const EventStamp& when) {
+    ArchiveQueuedRow* row = writer_->next_row(error_);
+    failed_ = row == nullptr;
+    if (failed_) return nullptr;
+    row->kind = kind;
+    row->cp437 = true;
+    row->when = when;
+    ++ordinal_;
+    return row;
+  }
   void transfer(const TransferRow& t) override {
     if (failed_) return;
-    ArchiveTransfer& row = transfer_;
-    put_stamp(row.at, row, ++ordinal_, t.when);
+    ArchiveQueuedRow* slot = next_row(ArchiveQueuedRow::Kind::Transfer, t.when);
+    if (slot == nullptr) return;
+    ArchiveTransfer& row = slot->transfer;
+    row.ordinal = ordinal_;
     row.upload = t.upload;
-    put_utf8(row.file, t.file);
+    row.file.assign(t.file);
     row.bytes = t.bytes;
     row.seconds = t.seconds;
     row.cps = t.cps;
     row.reff = t.efficiency;
     row.ceff = t.efficiency;
     row.errors = t.errors;
-    put_utf8(row.service, t.service);
-    put_utf8(row.number, t.number);
-    put_utf8(row.protocol, t.protocol);
+    row.service.assign(t.service);
+    row.number.assign(t.number);
+    row.protocol.assign(t.protocol);
     row.rate = t.rate;
-    failed_ = !writer_->add_transfer(row, error_);
+    failed_ = !writer_->add_row(error_);
   }
   void abort(const AbortRow& a) override {
     if (failed_) return;
-    ArchiveAbort& row = abort_;
-    put_stamp(row.at, row, ++ordinal_, a.when);
+    ArchiveQueuedRow* slot = next_row(ArchiveQueuedRow::Kind::Abort, a.when);
+    if (slot == nullptr) return;
+    ArchiveAbort& row = slot->abort;
+    row.ordinal = ordinal_;
     row.upload = a.upload;
-    put_utf8(row.file, a.file);
-    put_utf8(row.service, a.service);
-    put_utf8(row.number, a.number);
-    put_utf8(row.protocol, a.protocol);
-    put_utf8(row.reason, a.reason_text ? a.reason_text : "");
+    row.file.assign(a.file);
+    row.service.assign(a.service);
+    row.number.assign(a.number);
+    row.protocol.assign(a.protocol);
+    row.reason.assign(a.reason_text ? a.reason_text : "");
     row.code = a.reason;
     row.kind = abort_kind(a.reason_kind);
-    failed_ = !writer_->add_abort(row, error_);
+    failed_ = !writer_->add_row(error_);
   }
   void accessory(const AccessoryRow& a) override {
     if (failed_) return;
-    ArchiveAccessory& row = accessory_;
-    put_stamp(row.at, row, ++ordinal_, a.when);
-    put_utf8(row.service, a.service);
-    put_utf8(row.name, a.name);
-    put_utf8(row.file, a.file);
-    put_utf8(row.number, a.number);
-    failed_ = !writer_->add_accessory(row, error_);
+    ArchiveQueuedRow* slot = next_row(ArchiveQueuedRow::Kind::Accessory, a.when);
+    if (slot == nullptr) return;
+    ArchiveAccessory& row = slot->accessory;
+    row.ordinal = ordinal_;
+    row.service.assign(a.service);
+    row.name.assign(a.name);
+    row.file.assign(a.file);
+    row.number.assign(a.number);
+    failed_ = !writer_->add_row(error_);
   }
 
   bool told(SinkError& e) {
@@ -219,21 +214,18 @@ class ArchiveSink : public MonthSink, private LedgerRows {
 
   std::string path_;
   ArchiveSinkHooks hooks_;
-  std::unique_ptr<ArchiveWriter> writer_ = std::make_unique<ArchiveWriter>();
+  ArchiveLanding landing_;
+  std::unique_ptr<ArchiveWriter> writer_ = std::make_unique<ArchiveWriter>(landing_);
   MonthLedger ledger_{this};
   LogMonth label_;        // the open month
   ReportCounts baseline_;
   std::string error_;
   bool failed_ = false;
-  // Kept from row to row: their strings' room is used again.
-  ArchiveTransfer transfer_;
-  ArchiveAbort abort_;
-  ArchiveAccessory accessory_;
   std::int64_t ordinal_ = 0;  // of the open month's last row
 };
 
 }  // namespace
 
-std::unique_ptr<MonthSink> make_archive_sink(const std::string& path, ArchiveSinkHooks hooks) {
-  return std::make_unique<ArchiveSink>(path, std::move(hooks));
+std::unique_ptr<MonthSink> make_archive_sink(const std::string& path, ArchiveSinkHooks hooks, ArchiveLanding landing) {
+  return std::make_unique<ArchiveSink>(path, std::move(hooks), landing);
 }

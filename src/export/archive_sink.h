@@ -10,6 +10,7 @@
 #include <string>
 
 #include "export/archive_records.h"
+#include "export/archive_writer.h"
 #include "stats/month_sink.h"
 
 struct ArchiveSinkHooks {
@@ -21,4 +22,7 @@ struct ArchiveSinkHooks {
   std::function<void(const std::string&)> notice;
 };
 
-std::unique_ptr<MonthSink> make_archive_sink(const std::string& path, ArchiveSinkHooks hooks);
+// `landing`: direct for a batch run (it ends in seconds: the archive is
+// locked for the run and written as it goes), staged for a run that may
+// last (see ArchiveLanding).
+std::unique_ptr<MonthSink> make_archive_sink(const std::string& path, ArchiveSinkHooks hooks, ArchiveLanding landing);

@@ -2,7 +2,11 @@
 
 #include <cstdio>
 
+#include <string.h>  // strnlen
+
+#include "console/cp437.h"
 #include "export/archive_schema.h"
+#include "export/exact_month.h"
 #include "export/archive_tables.h"
 
 namespace {
@@ -35,6 +39,26 @@ class RowBinder {
   int next_ = 1;
 };
 
+// Into `out`, whose room is used again from row to row.
+void put_utf8(std::string& out, std::string_view cp437) {
+  out.clear();
+  for (const char c : cp437) {
+    if (c == '\0') break;
+    char bytes[4];
+    out.append(bytes, static_cast<std::size_t>(console::cp437_to_utf8(static_cast<std::uint8_t>(c), bytes)));
+  }
+}
+
+// The row's stamp: ISO 8601 (empty when the date or time cannot be read,
+// as the exports leave it) and the log's own text.
+void put_stamp(std::string& at, ArchiveRowPlace& place, const EventStamp& when) {
+  char iso[17];
+  iso_stamp(when, iso);
+  at.assign(iso);
+  place.log_date.assign(when.date, ::strnlen(when.date, sizeof when.date - 1));
+  place.log_time.assign(when.time, ::strnlen(when.time, sizeof when.time - 1));
+}
+
 const char* direction(bool upload) { return upload ? "upload" : "download"; }
 
 std::string staged(const ArchiveTableColumns& t) { return std::string("temp.staged_") + t.table; }
@@ -43,12 +67,65 @@ std::string staging_table(const ArchiveTableColumns& t) {
   return "CREATE TEMP TABLE staged_" + std::string(t.table) + " (sequence, " + t.columns + ");";
 }
 
-bool prepare_stage(SqliteConnection& db, SqliteStatement& statement, const ArchiveTableColumns& t,
-                   std::string& error) {
-  return statement.prepare(db.get(),
-                           "INSERT INTO " + staged(t) + " (sequence, " + t.columns + ") VALUES (" +
-                               parameter_list(1, column_count(t.columns) + 1) + ")",
-                           error);
+// Every insert binds its month's sequence first, then the table's columns:
+// staged, the sequence is kept; direct, it gives the month's id (and for
+// a month its log's), reckoned from the ids the import starts after.
+std::string insert_sql(ArchiveLanding landing, const ArchiveTableColumns& t, std::int64_t first_month,
+                       std::int64_t log_id) {
+  const std::string values = parameter_list(2, column_count(t.columns));
+  if (landing == ArchiveLanding::staged)
+    return "INSERT INTO " + staged(t) + " (sequence, " + t.columns + ") VALUES (?1, " + values + ")";
+  const std::string month_id = std::to_string(first_month) + " + ?1";
+  if (&t == &archive_months_columns)
+    return std::string("INSERT INTO main.months (id, log_id, sequence, ") + t.columns + ") VALUES (" + month_id +
+           ", " + std::to_string(log_id) + ", ?1, " + values + ")";
+  return std::string("INSERT INTO main.") + t.table + " (month_id, " + t.columns + ") VALUES (" + month_id + ", " +
+         values + ")";
+}
+
+bool single_integer(sqlite3* db, const char* sql, std::int64_t& value, std::string& error) {
+  SqliteStatement query;
+  if (!query.prepare(db, sql, error)) return false;
+  if (query.step() != SQLITE_ROW) {
+    error = sqlite3_errmsg(db);
+    return false;
+  }
+  value = query.integer(0);
+  return true;
+}
+
+// The archive keeps a WAL, so that readers go on beside its one writer. Switching a new archive into
+// WAL needs the file to itself for a moment, and SQLite fails at once
+// rather than waiting when another run has it open (two runs that make the
+// same archive at once): that wait is done here, as the busy timeout would.
+bool into_wal(sqlite3* db, std::string& error) {
+  for (int waited = 0;; waited += 10) {
+    SqliteStatement pragma;
+    if (!pragma.prepare(db, "PRAGMA main.journal_mode = WAL", error)) return false;
+    const int rc = pragma.step();
+    if (rc == SQLITE_ROW) return true;  // a file system without WAL keeps its mode, as before
+    if (rc != SQLITE_BUSY || waited >= ArchiveWriter::busy_timeout_ms) {
+      error = sqlite3_errmsg(db);
+      return false;
+    }
+    pragma = {};
+    sqlite3_sleep(10);
+  }
+}
+
+// Takes the archive's write lock (waiting for another run's) and brings
+// its schema up to date: another run may have made or changed it since it
+// was opened.
+bool lock_archive(SqliteConnection& db, std::string& error) {
+  if (!into_wal(db.get(), error) || !db.exec("BEGIN IMMEDIATE", error)) return false;
+  ArchiveState state;
+  if (!read_archive_state(db.get(), state, error)) return false;
+  if (std::string why = archive_refusal(state); !why.empty()) {
+    error = "the archive now " + why;
+    return false;
+  }
+  return state.version >= archive_schema_version ||
+         migrate_archive(db.get(), state.version, archive_schema_version, error);
 }
 
 // The new log's months take the ids after the archive's last (?2 + their
@@ -70,140 +147,12 @@ bool run_once(sqlite3* db, const std::string& sql, std::int64_t log_id, std::str
   return statement.run(error);
 }
 
-}  // namespace
-
-std::string overlap_notice(const ArchiveOverlap& overlap) {
-  char month[16];
-  std::snprintf(month, sizeof month, "%04d-%02d", overlap.year, overlap.month);
-  return std::string("tallex: ") + month + ": also in the archive from " + overlap.other_log +
-         "; the archive's totals sum both";
-}
-
-bool ArchiveWriter::open(const std::string& path, std::string& error) {
-  path_ = path;
-  ArchiveState state;
-  if (!open_archive(db_, path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, busy_timeout_ms,
-                    state, error))
-    return false;
-  // The staged rows live in a temporary file of this connection alone:
-  // they vanish with it, whatever ends the run, so the staging needs no
-  // journal and no sync (the archive's own writes keep theirs).
-  std::string create =
-      "PRAGMA foreign_keys = ON; PRAGMA temp_store = FILE; PRAGMA temp.journal_mode = OFF;"
-      " PRAGMA temp.synchronous = OFF;";
-  create += staging_table(archive_months_columns);
-  for (const ArchiveTableColumns* t : archive_month_row_tables) create += staging_table(*t);
-  sequence_ = 1;
-  if (!db_.exec(create.c_str(), error)) return fail(error);
-  for (auto [statement, table] : staging())
-    if (!prepare_stage(db_, *statement, *table, error)) return fail(error);
-  if (!db_.exec("BEGIN", error)) return fail(error);
-  return true;
-}
-
-std::array<std::pair<SqliteStatement*, const ArchiveTableColumns*>, 8> ArchiveWriter::staging() {
-  return {{{&stage_month_, &archive_months_columns},
-           {&stage_transfer_, &archive_transfers_columns},
-           {&stage_abort_, &archive_aborts_columns},
-           {&stage_accessory_, &archive_accessories_columns},
-           {&stage_service_, &archive_services_columns},
-           {&stage_number_, &archive_numbers_columns},
-           {&stage_protocol_, &archive_protocols_columns},
-           {&stage_rate_, &archive_rates_columns}}};
-}
-
-void ArchiveWriter::close() {
-  // The statements first: the connection closes once none is left.
-  for (auto [statement, table] : staging()) *statement = {};
-  db_.close();  // an open transaction is rolled back
-}
-
-bool ArchiveWriter::fail(std::string& error) {
-  error = path_ + ": " + error;
-  close();
-  return false;
-}
-
-bool ArchiveWriter::add_transfer(const ArchiveTransfer& t, std::string& error) {
-  RowBinder(stage_transfer_) << sequence_ << static_cast<const ArchiveRowPlace&>(t) << t.at << direction(t.upload) << t.file << t.bytes << t.seconds
-                             << t.cps << t.reff << t.ceff << t.errors << t.service << t.number << t.protocol << t.rate;
-  return stage_transfer_.run(error) || fail(error);
-}
-
-bool ArchiveWriter::add_abort(const ArchiveAbort& a, std::string& error) {
-  RowBinder(stage_abort_) << sequence_ << static_cast<const ArchiveRowPlace&>(a) << a.at << direction(a.upload) << a.file << a.service << a.number
-                          << a.protocol << a.reason << a.code << a.kind;
-  return stage_abort_.run(error) || fail(error);
-}
-
-bool ArchiveWriter::add_accessory(const ArchiveAccessory& a, std::string& error) {
-  RowBinder(stage_accessory_) << sequence_ << static_cast<const ArchiveRowPlace&>(a) << a.at << a.service << a.name << a.file << a.number;
-  return stage_accessory_.run(error) || fail(error);
-}
-
-bool ArchiveWriter::end_month(const ArchiveMonth& m, const ArchiveMonthSums& sums, std::string& error) {
-  RowBinder(stage_month_) << sequence_ << m.year << m.month << m.complete << m.calls << m.connections
-                          << m.connect_seconds << m.transfers << m.uploads << m.upload_bytes << m.upload_seconds
-                          << m.downloads << m.download_bytes << m.download_seconds << m.bytes << m.seconds << m.aborts
-                          << m.accessories << m.report_transfers << m.report_aborts << m.report_accessories
-                          << m.capped << m.services << m.numbers << m.efficiency << m.report;
-  if (!stage_month_.run(error)) return fail(error);
-  for (const ArchiveService& s : sums.services) {
-    RowBinder(stage_service_) << sequence_ << s.name << s.connections << s.connect_seconds << s.uploads
-                              << s.upload_bytes << s.downloads << s.download_bytes << s.aborts << s.efficiency
-                              << s.time_service;
-    if (!stage_service_.run(error)) return fail(error);
-  }
-  for (const ArchiveNumber& n : sums.numbers) {
-    RowBinder(stage_number_) << sequence_ << n.number << n.service << n.dials << n.carrier_drops << n.connect_seconds;
-    if (!stage_number_.run(error)) return fail(error);
-  }
-  for (const ArchiveProtocol& p : sums.protocols) {
-    RowBinder(stage_protocol_) << sequence_ << p.name << p.transfers << p.aborts << p.bytes << p.seconds
-                               << p.efficiency;
-    if (!stage_protocol_.run(error)) return fail(error);
-  }
-  for (const ArchiveRate& r : sums.rates) {
-    RowBinder(stage_rate_) << sequence_ << r.rate << r.calls << r.connections;
-    if (!stage_rate_.run(error)) return fail(error);
-  }
-  ++sequence_;
-  return true;
-}
-
-bool ArchiveWriter::finish(const ArchiveLog& log, ArchiveImport& result, std::string& error) {
-  result = {};
-  // The staging transaction ends first: the archive's own write starts
-  // fresh, so that it waits for another run's write instead of failing on
-  // a snapshot that run has moved past.
-  if (!db_.exec("COMMIT", error) || !db_.exec("PRAGMA main.journal_mode = WAL", error) ||
-      !db_.exec("BEGIN IMMEDIATE", error))
-    return fail(error);
-  if (!finish_locked(log, result, error)) {
-    const std::string why = error;
-    db_.exec("ROLLBACK", error);
-    error = why;
-    return fail(error);
-  }
-  if (!db_.exec("COMMIT", error)) return fail(error);
-  close();
-  return true;
-}
-
-bool ArchiveWriter::finish_locked(const ArchiveLog& log, ArchiveImport& result, std::string& error) {
-  sqlite3* db = db_.get();
-  // Another run may have made or changed the archive since it was opened.
-  ArchiveState state;
-  if (!read_archive_state(db, state, error)) return false;
-  if (std::string why = archive_refusal(state); !why.empty()) {
-    error = "the archive now " + why;
-    return false;
-  }
-  if (state.version < archive_schema_version && !migrate_archive(db, state.version, archive_schema_version, error))
-    return false;
-
-  // An earlier import whose head begins this log's head, and that is no
-  // longer than this log, is this log again (or its shorter self).
+// Replaces the earlier imports of this log (an earlier import whose head
+// begins this log's head, and that is no longer than this log, is this log
+// again or its shorter self) and inserts the log's row, with the id
+// `log_id` (0: the next one).
+bool replace_same_log(sqlite3* db, const ArchiveLog& log, std::int64_t log_id, ArchiveImport& result,
+                      std::string& error) {
   const std::string head = log.head.substr(0, archive_head_bytes);
   SqliteStatement same;
   if (!same.prepare(db,
@@ -229,8 +178,8 @@ bool ArchiveWriter::finish_locked(const ArchiveLog& log, ArchiveImport& result, 
 
   SqliteStatement insert_log;
   if (!insert_log.prepare(db,
-                          "INSERT INTO main.logs (name, size, first_line, lines_read, head, imported_at)"
-                          " VALUES (?1, ?2, ?3, ?4, ?5, strftime('%Y-%m-%dT%H:%M:%SZ', 'now'))",
+                          "INSERT INTO main.logs (id, name, size, first_line, lines_read, head, imported_at)"
+                          " VALUES (nullif(?6, 0), ?1, ?2, ?3, ?4, ?5, strftime('%Y-%m-%dT%H:%M:%SZ', 'now'))",
                           error))
     return false;
   insert_log.bind(1, log.name);
@@ -238,24 +187,12 @@ bool ArchiveWriter::finish_locked(const ArchiveLog& log, ArchiveImport& result, 
   insert_log.bind(3, log.first_line);
   insert_log.bind(4, log.lines_read);
   insert_log.bind_blob(5, head);
-  if (!insert_log.run(error)) return false;
-  const std::int64_t log_id = sqlite3_last_insert_rowid(db);
+  insert_log.bind(6, log_id);
+  return insert_log.run(error);
+}
 
-  SqliteStatement last_month;
-  if (!last_month.prepare(db, "SELECT coalesce(max(id), 0) FROM main.months", error)) return false;
-  if (last_month.step() != SQLITE_ROW) {
-    error = sqlite3_errmsg(db);
-    return false;
-  }
-  const std::int64_t before_first = last_month.integer(0);
-  last_month = {};
-  const std::string copy_months = std::string("INSERT INTO main.months (id, log_id, sequence, ") +
-                                  archive_months_columns.columns + ") SELECT ?2 + sequence, ?1, sequence, " +
-                                  archive_months_columns.columns + " FROM temp.staged_months ORDER BY sequence";
-  if (!run_once(db, copy_months, log_id, error, before_first)) return false;
-  for (const ArchiveTableColumns* t : archive_month_row_tables)
-    if (!run_once(db, copy_month_rows(*t), log_id, error, before_first, sequence_)) return false;
-
+// The months of the log `log_id` that other logs hold too.
+bool find_overlaps(sqlite3* db, std::int64_t log_id, ArchiveImport& result, std::string& error) {
   SqliteStatement overlaps;
   if (!overlaps.prepare(db,
                         "SELECT o.year, o.month, l.name FROM main.months o JOIN main.logs l ON l.id = o.log_id"
@@ -265,12 +202,268 @@ bool ArchiveWriter::finish_locked(const ArchiveLog& log, ArchiveImport& result, 
                         error))
     return false;
   overlaps.bind(1, log_id);
+  int rc;
   while ((rc = overlaps.step()) == SQLITE_ROW)
     result.overlaps.push_back({static_cast<int>(overlaps.integer(0)), static_cast<int>(overlaps.integer(1)),
                                overlaps.text(2)});
-  if (rc != SQLITE_DONE) {
-    error = sqlite3_errmsg(db);
+  if (rc == SQLITE_DONE) return true;
+  error = sqlite3_errmsg(db);
+  return false;
+}
+
+}  // namespace
+
+std::string overlap_notice(const ArchiveOverlap& overlap) {
+  char month[16];
+  std::snprintf(month, sizeof month, "%04d-%02d", overlap.year, overlap.month);
+  return std::string("tallex: ") + month + ": also in the archive from " + overlap.other_log +
+         "; the archive's totals sum both";
+}
+
+bool ArchiveWriter::open(const std::string& path, std::string& error) {
+  close();
+  path_ = path;
+  ArchiveState state;
+  if (!open_archive(db_, path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, busy_timeout_ms,
+                    state, error))
     return false;
+  sequence_ = inserted_sequence_ = 1;
+  if (!db_.exec("PRAGMA foreign_keys = ON", error)) return fail(error);
+  if (landing_ == ArchiveLanding::staged) {
+    // The staged rows live in a temporary file of this connection alone:
+    // they vanish with it, whatever ends the run, so the staging needs no
+    // journal and no sync (the archive's own writes keep theirs).
+    std::string create = "PRAGMA temp_store = FILE; PRAGMA temp.journal_mode = OFF; PRAGMA temp.synchronous = OFF;";
+    create += staging_table(archive_months_columns);
+    for (const ArchiveTableColumns* t : archive_month_row_tables) create += staging_table(*t);
+    if (!db_.exec(create.c_str(), error) || !db_.exec("BEGIN", error)) return fail(error);
+  } else {
+    // The months and the log are written after their rows: the keys are
+    // checked at the commit, which fails if any row is left without them.
+    if (!lock_archive(db_, error) || !db_.exec("PRAGMA defer_foreign_keys = ON", error) ||
+        !single_integer(db_.get(), "SELECT coalesce(max(id), 0) FROM main.months", first_month_, error) ||
+        !single_integer(db_.get(), "SELECT coalesce(max(id), 0) + 1 FROM main.logs", log_id_, error))
+      return fail(error);
   }
+  if (!prepare_inserts(error)) return fail(error);
+  queue_.start([this](const ArchiveQueuedRow& row, std::string& why) { return insert(row, why); }, threaded_);
   return true;
 }
+
+std::array<std::pair<SqliteStatement*, const ArchiveTableColumns*>, 8> ArchiveWriter::inserts() {
+  return {{{&insert_month_, &archive_months_columns},
+           {&insert_transfer_, &archive_transfers_columns},
+           {&insert_abort_, &archive_aborts_columns},
+           {&insert_accessory_, &archive_accessories_columns},
+           {&insert_service_, &archive_services_columns},
+           {&insert_number_, &archive_numbers_columns},
+           {&insert_protocol_, &archive_protocols_columns},
+           {&insert_rate_, &archive_rates_columns}}};
+}
+
+bool ArchiveWriter::prepare_inserts(std::string& error) {
+  for (auto [statement, table] : inserts())
+    if (!statement->prepare(db_.get(), insert_sql(landing_, *table, first_month_, log_id_), error)) return false;
+  return true;
+}
+
+void ArchiveWriter::close() {
+  // The writer thread first, then the statements: the connection closes
+  // once none is left.
+  queue_.stop();
+  for (auto [statement, table] : inserts()) *statement = {};
+  db_.close();  // an open transaction is rolled back
+}
+
+bool ArchiveWriter::fail(std::string& error) {
+  error = path_ + ": " + error;
+  close();
+  return false;
+}
+
+bool ArchiveWriter::add_transfer(const ArchiveTransfer& t, std::string& error) {
+  ArchiveQueuedRow* row = queue_.slot(error);
+  if (row == nullptr) return fail(error);
+  row->kind = ArchiveQueuedRow::Kind::Transfer;
+  row->cp437 = false;
+  row->transfer = t;
+  return queue_.push(error) || fail(error);
+}
+
+bool ArchiveWriter::add_abort(const ArchiveAbort& a, std::string& error) {
+  ArchiveQueuedRow* row = queue_.slot(error);
+  if (row == nullptr) return fail(error);
+  row->kind = ArchiveQueuedRow::Kind::Abort;
+  row->cp437 = false;
+  row->abort = a;
+  return queue_.push(error) || fail(error);
+}
+
+bool ArchiveWriter::add_accessory(const ArchiveAccessory& a, std::string& error) {
+  ArchiveQueuedRow* row = queue_.slot(error);
+  if (row == nullptr) return fail(error);
+  row->kind = ArchiveQueuedRow::Kind::Accessory;
+  row->cp437 = false;
+  row->accessory = a;
+  return queue_.push(error) || fail(error);
+}
+
+ArchiveQueuedRow* ArchiveWriter::next_row(std::string& error) {
+  ArchiveQueuedRow* row = queue_.slot(error);
+  if (row == nullptr) fail(error);
+  return row;
+}
+
+bool ArchiveWriter::add_row(std::string& error) { return queue_.push(error) || fail(error); }
+
+const ArchiveQueuedRow& ArchiveWriter::in_utf8(const ArchiveQueuedRow& row) {
+  utf8_.kind = row.kind;
+  switch (row.kind) {
+    case ArchiveQueuedRow::Kind::Transfer: {
+      ArchiveTransfer& t = utf8_.transfer;
+      t = row.transfer;
+      put_stamp(t.at, t, row.when);
+      put_utf8(t.file, row.transfer.file);
+      put_utf8(t.service, row.transfer.service);
+      put_utf8(t.number, row.transfer.number);
+      put_utf8(t.protocol, row.transfer.protocol);
+      break;
+    }
+    case ArchiveQueuedRow::Kind::Abort: {
+      ArchiveAbort& a = utf8_.abort;
+      a = row.abort;
+      put_stamp(a.at, a, row.when);
+      put_utf8(a.file, row.abort.file);
+      put_utf8(a.service, row.abort.service);
+      put_utf8(a.number, row.abort.number);
+      put_utf8(a.protocol, row.abort.protocol);
+      put_utf8(a.reason, row.abort.reason);
+      break;
+    }
+    case ArchiveQueuedRow::Kind::Accessory: {
+      ArchiveAccessory& a = utf8_.accessory;
+      a = row.accessory;
+      put_stamp(a.at, a, row.when);
+      put_utf8(a.service, row.accessory.service);
+      put_utf8(a.name, row.accessory.name);
+      put_utf8(a.file, row.accessory.file);
+      put_utf8(a.number, row.accessory.number);
+      break;
+    }
+    case ArchiveQueuedRow::Kind::Month:
+      return row;
+  }
+  return utf8_;
+}
+
+bool ArchiveWriter::end_month(const ArchiveMonth& m, const ArchiveMonthSums& sums, std::string& error) {
+  ArchiveQueuedRow* row = queue_.slot(error);
+  if (row == nullptr) return fail(error);
+  row->kind = ArchiveQueuedRow::Kind::Month;
+  row->month = m;
+  row->sums = sums;
+  if (!queue_.push(error)) return fail(error);
+  ++sequence_;
+  return true;
+}
+
+bool ArchiveWriter::insert(const ArchiveQueuedRow& queued, std::string& error) {
+  const ArchiveQueuedRow& row = queued.cp437 ? in_utf8(queued) : queued;
+  const int sequence = inserted_sequence_;
+  switch (row.kind) {
+    case ArchiveQueuedRow::Kind::Transfer: {
+      const ArchiveTransfer& t = row.transfer;
+      RowBinder(insert_transfer_) << sequence << static_cast<const ArchiveRowPlace&>(t) << t.at << direction(t.upload)
+                                  << t.file << t.bytes << t.seconds << t.cps << t.reff << t.ceff << t.errors
+                                  << t.service << t.number << t.protocol << t.rate;
+      return insert_transfer_.run(error);
+    }
+    case ArchiveQueuedRow::Kind::Abort: {
+      const ArchiveAbort& a = row.abort;
+      RowBinder(insert_abort_) << sequence << static_cast<const ArchiveRowPlace&>(a) << a.at << direction(a.upload)
+                               << a.file << a.service << a.number << a.protocol << a.reason << a.code << a.kind;
+      return insert_abort_.run(error);
+    }
+    case ArchiveQueuedRow::Kind::Accessory: {
+      const ArchiveAccessory& a = row.accessory;
+      RowBinder(insert_accessory_) << sequence << static_cast<const ArchiveRowPlace&>(a) << a.at << a.service
+                                   << a.name << a.file << a.number;
+      return insert_accessory_.run(error);
+    }
+    case ArchiveQueuedRow::Kind::Month:
+      break;
+  }
+  const ArchiveMonth& m = row.month;
+  RowBinder(insert_month_) << sequence << m.year << m.month << m.complete << m.calls << m.connections
+                           << m.connect_seconds << m.transfers << m.uploads << m.upload_bytes << m.upload_seconds
+                           << m.downloads << m.download_bytes << m.download_seconds << m.bytes << m.seconds << m.aborts
+                           << m.accessories << m.report_transfers << m.report_aborts << m.report_accessories
+                           << m.capped << m.services << m.numbers << m.efficiency << m.report;
+  if (!insert_month_.run(error)) return false;
+  for (const ArchiveService& s : row.sums.services) {
+    RowBinder(insert_service_) << sequence << s.name << s.connections << s.connect_seconds << s.uploads
+                               << s.upload_bytes << s.downloads << s.download_bytes << s.aborts << s.efficiency
+                               << s.time_service;
+    if (!insert_service_.run(error)) return false;
+  }
+  for (const ArchiveNumber& n : row.sums.numbers) {
+    RowBinder(insert_number_) << sequence << n.number << n.service << n.dials << n.carrier_drops << n.connect_seconds;
+    if (!insert_number_.run(error)) return false;
+  }
+  for (const ArchiveProtocol& p : row.sums.protocols) {
+    RowBinder(insert_protocol_) << sequence << p.name << p.transfers << p.aborts << p.bytes << p.seconds
+                                << p.efficiency;
+    if (!insert_protocol_.run(error)) return false;
+  }
+  for (const ArchiveRate& r : row.sums.rates) {
+    RowBinder(insert_rate_) << sequence << r.rate << r.calls << r.connections;
+    if (!insert_rate_.run(error)) return false;
+  }
+  ++inserted_sequence_;
+  return true;
+}
+
+bool ArchiveWriter::finish(const ArchiveLog& log, ArchiveImport& result, std::string& error) {
+  result = {};
+  if (!queue_.drain(error)) return fail(error);
+  const bool done = landing_ == ArchiveLanding::staged ? finish_staged(log, result, error)
+                                                       : finish_direct(log, result, error);
+  if (!done) {
+    const std::string why = error;
+    db_.exec("ROLLBACK", error);
+    error = why;
+    return fail(error);
+  }
+  if (!db_.exec("COMMIT", error)) return fail(error);
+  close();
+  return true;
+}
+
+bool ArchiveWriter::finish_staged(const ArchiveLog& log, ArchiveImport& result, std::string& error) {
+  // The staging transaction ends first: the archive's own write starts
+  // fresh, so that it waits for another run's write instead of failing on
+  // a snapshot that run has moved past.
+  if (!db_.exec("COMMIT", error) || !lock_archive(db_, error)) return false;
+  if (!replace_same_log(db_.get(), log, 0, result, error)) return false;
+  const std::int64_t log_id = sqlite3_last_insert_rowid(db_.get());
+  std::int64_t before_first = 0;
+  if (!single_integer(db_.get(), "SELECT coalesce(max(id), 0) FROM main.months", before_first, error)) return false;
+  const std::string copy_months = std::string("INSERT INTO main.months (id, log_id, sequence, ") +
+                                  archive_months_columns.columns + ") SELECT ?2 + sequence, ?1, sequence, " +
+                                  archive_months_columns.columns + " FROM temp.staged_months ORDER BY sequence";
+  if (!run_once(db_.get(), copy_months, log_id, error, before_first)) return false;
+  for (const ArchiveTableColumns* t : archive_month_row_tables)
+    if (!run_once(db_.get(), copy_month_rows(*t), log_id, error, before_first, sequence_)) return false;
+  return find_overlaps(db_.get(), log_id, result, error);
+}
+
+bool ArchiveWriter::finish_direct(const ArchiveLog& log, ArchiveImport& result, std::string& error) {
+  // Rows inserted after the last month closed belong to none.
+  for (const ArchiveTableColumns* t : {&archive_transfers_columns, &archive_aborts_columns,
+                                       &archive_accessories_columns})
+    if (!run_once(db_.get(), std::string("DELETE FROM main.") + t->table + " WHERE month_id >= ?1",
+                  first_month_ + sequence_, error))
+      return false;
+  return replace_same_log(db_.get(), log, log_id_, result, error) && find_overlaps(db_.get(), log_id_, result, error);
+}
+

@@ -7,13 +7,11 @@
 //   archive.end_month(month, sums);                // the month closes; the next one opens
 //   if (!archive.finish(log, result, error)) ...   // everything lands at once, or nothing
 //
-// Rows are staged in the run's own temporary database as they come (one
-// transaction, prepared statements), so nothing is held in memory and the
-// archive is not locked while the log is read. finish() then takes the
-// archive's write lock once (waiting for another run that holds it), brings
-// an older schema up to date, replaces an earlier import of the same log,
-// and commits. A run that never reaches finish() (a failure, a signal,
-// SIGKILL) leaves the archive as it was.
+// Two ways to land, chosen by the run (see ArchiveLanding). Either way
+// there is one transaction in the archive, and a run that never reaches
+// finish() (a failure, a signal, SIGKILL) leaves the archive as it was.
+// The rows are inserted by a writer thread fed through a bounded queue
+// (see ArchiveRowQueue) when more than one CPU is there.
 #pragma once
 
 #include <array>
@@ -22,6 +20,7 @@
 #include <vector>
 
 #include "export/archive_records.h"
+#include "export/archive_row_queue.h"
 #include "export/archive_tables.h"
 #include "export/sqlite_statement.h"
 
@@ -41,10 +40,29 @@ struct ArchiveImport {
 // archive from old.log; its views sum both".
 std::string overlap_notice(const ArchiveOverlap& overlap);
 
+enum class ArchiveLanding {
+  // The rows are staged in the run's own temporary database, and the
+  // archive's write lock is taken only at finish(): for a run that may
+  // last (a terminal run can sit in the viewer for hours).
+  staged,
+  // The archive's write lock is taken at open() (waiting for another
+  // run's), and the rows go straight into its tables: for a batch run,
+  // which ends in seconds. The lock is held until finish() commits or
+  // the run ends.
+  direct,
+};
+
 class ArchiveWriter {
  public:
-  // How long finish() waits for another run's write to the same archive.
+  // How long the write lock is waited for while another run holds it.
   static constexpr int busy_timeout_ms = 120000;
+
+  explicit ArchiveWriter(ArchiveLanding landing = ArchiveLanding::staged,
+                         bool threaded = ArchiveRowQueue::threads_help())
+      : landing_(landing), threaded_(threaded) {}
+  ArchiveWriter(const ArchiveWriter&) = delete;
+  ArchiveWriter& operator=(const ArchiveWriter&) = delete;
+  ~ArchiveWriter() { close(); }
 
   // Refuses (false, `error` naming the file and why) a file that is not an
   // SQLite database, one of another program, or a newer archive; nothing
@@ -52,11 +70,17 @@ class ArchiveWriter {
   bool open(const std::string& path, std::string& error);
   bool is_open() const { return db_.get() != nullptr; }
 
-  // The open month's rows. False with `error` set when staging fails (a
-  // full disk): the run then fails and finish() is not called.
+  // The open month's rows. False with `error` set when an insert failed
+  // (a full disk; told here or at a later call, since the rows are
+  // inserted behind): the run then fails and finish() is not called.
   bool add_transfer(const ArchiveTransfer& transfer, std::string& error);
   bool add_abort(const ArchiveAbort& abort, std::string& error);
   bool add_accessory(const ArchiveAccessory& accessory, std::string& error);
+  // The same, filled in place: the slot of the next transfer, abort or
+  // accessory row (nullptr with `error` set when an insert failed), then
+  // add_row() queues it.
+  ArchiveQueuedRow* next_row(std::string& error);
+  bool add_row(std::string& error);
   // Closes the open month with its totals and sums (its `log_id` and
   // `sequence` are ignored: months are numbered in the order they end).
   // Rows added after the last end_month belong to no month and are dropped.
@@ -68,13 +92,27 @@ class ArchiveWriter {
  private:
   bool fail(std::string& error);
   void close();
-  // Each staging statement with the table it stages.
-  std::array<std::pair<SqliteStatement*, const ArchiveTableColumns*>, 8> staging();
-  bool finish_locked(const ArchiveLog& log, ArchiveImport& result, std::string& error);
+  // Each insert statement with the table it fills.
+  std::array<std::pair<SqliteStatement*, const ArchiveTableColumns*>, 8> inserts();
+  bool prepare_inserts(std::string& error);
+  // On the queue's side (the writer thread, when there is one).
+  bool insert(const ArchiveQueuedRow& queued, std::string& error);
+  const ArchiveQueuedRow& in_utf8(const ArchiveQueuedRow& row);
+  bool finish_staged(const ArchiveLog& log, ArchiveImport& result, std::string& error);
+  bool finish_direct(const ArchiveLog& log, ArchiveImport& result, std::string& error);
 
-  SqliteConnection db_;  // the archive as `main`, the staged rows in `temp`
+  ArchiveLanding landing_;
+  bool threaded_;
+  SqliteConnection db_;  // the archive as `main`, staged rows in `temp`
   std::string path_;
-  int sequence_ = 1;     // of the open month
-  SqliteStatement stage_transfer_, stage_abort_, stage_accessory_, stage_month_;
-  SqliteStatement stage_service_, stage_number_, stage_protocol_, stage_rate_;
+  int sequence_ = 1;     // of the open month, on the pushing side
+  int inserted_sequence_ = 1;  // of the month whose rows are being inserted
+  // Direct: the months of this import take the ids after first_month_
+  // (first_month_ + their sequence), its log the id log_id_.
+  std::int64_t first_month_ = 0;
+  std::int64_t log_id_ = 0;
+  SqliteStatement insert_transfer_, insert_abort_, insert_accessory_, insert_month_;
+  SqliteStatement insert_service_, insert_number_, insert_protocol_, insert_rate_;
+  ArchiveQueuedRow utf8_;  // the writer thread's: a code-page row turned into the archive's text
+  ArchiveRowQueue queue_;  // last: it stops before the statements go
 };

@@ -89,10 +89,14 @@ case_name="the exact counts with -a"
 import all.db one.log -a
 expect_status 0 $? err
 # The report's lists fill once for the whole run with -A: only its own counts differ.
+# The rows by their month's place in the log, not by the ids an import happened to take.
 exact="SELECT sequence, year, month, complete, calls, connections, connect_seconds, transfers, uploads, bytes,
-        seconds, aborts, accessories, services, numbers, efficiency FROM months ORDER BY sequence;
-        SELECT * FROM services; SELECT * FROM numbers; SELECT * FROM protocols; SELECT * FROM rates;
-        SELECT * FROM transfers; SELECT * FROM aborts; SELECT * FROM accessories;"
+        seconds, aborts, accessories, services, numbers, efficiency FROM months ORDER BY sequence;"
+for table in services numbers protocols rates transfers aborts accessories; do
+  columns=$(q a.db "SELECT group_concat('r.' || name) FROM pragma_table_info('$table')
+                    WHERE name NOT IN ('id', 'month_id')")
+  exact+="SELECT m.sequence, $columns FROM $table r JOIN months m ON m.id = r.month_id ORDER BY r.id;"
+done
 [ "$(q all.db "$exact")" = "$(q a.db "$exact")" ] || fail "-a changed the archive's exact counts"
 [ "$(q all.db 'SELECT sum(report_transfers) FROM months')" = 700 ] || fail "the report's transfers with -a"
 [ "$(q all.db 'SELECT count(*) FROM months WHERE capped = 1')" -gt 0 ] || fail "no month capped with -a"
@@ -120,27 +124,34 @@ expect_status 1 $? err
 cmp -s newer.db newer.before || fail "the newer archive was changed"
 grep -q 'newer than this tallex knows' err || fail "stderr: $(cat err)"
 
+# Batch runs hold the archive's write lock from start to end: each waits
+# for the one before. The same log twice at once lands once.
 case_name="two imports at once"
 "$tallex" --batch -I one.log -O out --sqlite both.db </dev/null >/dev/null 2>err.1 &
 first=$!
 "$tallex" --batch -I two.log -O out --sqlite both.db </dev/null >/dev/null 2>err.2 &
 second=$!
-pids+=("$first" "$second")
+"$tallex" --batch -I two.log -O out --sqlite both.db </dev/null >/dev/null 2>err.3 &
+third=$!
+pids+=("$first" "$second" "$third")
 wait "$first"
 expect_status 0 $? err.1
 wait "$second"
 expect_status 0 $? err.2
+wait "$third"
+expect_status 0 $? err.3
 [ "$(q both.db 'SELECT group_concat(name) FROM (SELECT name FROM logs ORDER BY name)')" = "one.log,two.log" ] ||
   fail "logs: $(q both.db 'SELECT name FROM logs')"
 [ "$(q both.db 'SELECT count(*) FROM months')" = 60 ] || fail "months: $(q both.db 'SELECT count(*) FROM months')"
 [ "$(q both.db 'PRAGMA integrity_check')" = ok ] || fail "integrity"
 
 # SIGKILL inside the run: the log stalls in a pipe halfway, after three
-# months' reports, so the run is surely staging rows when it is killed.
+# months' reports, so the run is surely writing rows when it is killed,
+# and holds the archive's write lock. Another import that waits for the
+# lock meanwhile goes on once the killed run is gone.
 case_name=sigkill
 cp two.db killed.db
-q killed.db .dump >killed.before
-mkdir killed-out
+mkdir killed-out waiting-out
 mkfifo kill.fifo
 { head -n 15000 one.log; exec sleep 600; } >kill.fifo &
 feeder=$!
@@ -152,11 +163,24 @@ for _ in $(seq 1 12000); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.005
 done
+"$tallex" --batch -I two.log -O waiting-out --sqlite killed.db </dev/null >/dev/null 2>err.waiting &
+waiting=$!
+pids+=("$waiting")
+# Once it has the archive open, it waits for the lock: no report yet.
+for _ in $(seq 1 12000); do
+  ls -l "/proc/$waiting/fd" 2>/dev/null | grep -q 'killed\.db$' && break
+  kill -0 "$waiting" 2>/dev/null || break
+  sleep 0.005
+done
+[ -z "$(ls waiting-out)" ] || fail "the second import did not wait for the lock"
 if kill -9 "$pid" 2>/dev/null; then
   wait "$pid" 2>/dev/null
   kill "$feeder" 2>/dev/null
   wait "$feeder" 2>/dev/null
-  q killed.db .dump | cmp -s - killed.before || fail "the archive changed"
+  wait "$waiting"
+  expect_status 0 $? err.waiting
+  # two.log again: it replaced itself, and the archive is what it was.
+  content killed.db | cmp -s - <(content two.db) || fail "the archive changed"
   [ "$(q killed.db 'PRAGMA integrity_check')" = ok ] || fail "integrity"
 else
   fail "the run ended before it was killed"

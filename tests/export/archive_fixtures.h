@@ -110,8 +110,21 @@ inline void stage(ArchiveWriter& writer, const std::vector<ArchivedMonth>& month
   }
 }
 
-inline ArchiveImport import(const std::string& path, const ArchiveLog& log, const std::vector<ArchivedMonth>& months) {
-  ArchiveWriter writer;
+// The ways a writer lands its rows: either landing, the rows inserted by
+// a writer thread or inline.
+struct WriterMode {
+  ArchiveLanding landing;
+  bool threaded;
+  const char* name;
+};
+inline constexpr WriterMode writer_modes[] = {{ArchiveLanding::staged, true, "staged, threaded"},
+                                              {ArchiveLanding::staged, false, "staged, inline"},
+                                              {ArchiveLanding::direct, true, "direct, threaded"},
+                                              {ArchiveLanding::direct, false, "direct, inline"}};
+
+inline ArchiveImport import(const std::string& path, const ArchiveLog& log, const std::vector<ArchivedMonth>& months,
+                            WriterMode mode = writer_modes[0]) {
+  ArchiveWriter writer(mode.landing, mode.threaded);
   std::string error;
   ArchiveImport result;
   EXPECT_TRUE(writer.open(path, error)) << error;

@@ -1,0 +1,125 @@
+#include "export/archive_row_queue.h"
+
+#include <pthread.h>
+#include <sched.h>
+#include <signal.h>
+
+bool ArchiveRowQueue::threads_help() {
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  return ::sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) > 1;
+}
+
+void ArchiveRowQueue::start(Insert insert, bool threaded) {
+  stop();
+  insert_ = std::move(insert);
+  closing_ = dropping_ = failed_ = false;
+  error_.clear();
+  stopped_why_.clear();
+  full_.clear();
+  free_.clear();
+  chunks_.assign(threaded ? chunk_count : 1, Chunk{});
+  for (Chunk& c : chunks_) {
+    c.rows.resize(threaded ? chunk_rows : 1);
+    free_.push_back(&c);
+  }
+  filling_ = free_.back();
+  free_.pop_back();
+  if (!threaded) return;
+  // The thread inherits the mask: a signal meant for the run interrupts
+  // the analysis's reads, never lands here.
+  sigset_t all, before;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &before);
+  writer_ = std::thread([this] { write_rows(); });
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+ArchiveQueuedRow* ArchiveRowQueue::slot(std::string& error) {
+  if (filling_ != nullptr) return &filling_->rows[filling_->used];
+  error = stopped_why_;
+  return nullptr;
+}
+
+bool ArchiveRowQueue::stopped(std::string why, std::string& error) {
+  filling_ = nullptr;
+  stopped_why_ = why.empty() ? "the archive's rows were stopped" : std::move(why);
+  error = stopped_why_;
+  return false;
+}
+
+bool ArchiveRowQueue::push(std::string& error) {
+  if (filling_ == nullptr) return stopped(stopped_why_, error);
+  if (!writer_.joinable()) {
+    // Inline: the one slot is inserted at once.
+    std::string why;
+    return insert_(filling_->rows[0], why) || stopped(why, error);
+  }
+  if (++filling_->used < filling_->rows.size()) return true;
+  return hand_over(error);
+}
+
+bool ArchiveRowQueue::hand_over(std::string& error) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  full_.push_back(filling_);
+  filling_ = nullptr;
+  to_writer_.notify_one();
+  to_pusher_.wait(lock, [this] { return !free_.empty() || failed_; });
+  if (failed_) return stopped(error_, error);
+  filling_ = free_.back();
+  free_.pop_back();
+  return true;
+}
+
+void ArchiveRowQueue::write_rows() {
+  for (;;) {
+    Chunk* chunk;
+    bool skip;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      to_writer_.wait(lock, [this] { return !full_.empty() || closing_; });
+      if (full_.empty()) return;
+      chunk = full_.front();
+      full_.pop_front();
+      skip = failed_ || dropping_;
+    }
+    std::string why;
+    bool ok = true;
+    for (std::size_t i = 0; !skip && ok && i < chunk->used; ++i) ok = insert_(chunk->rows[i], why);
+    chunk->used = 0;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      free_.push_back(chunk);
+      if (!ok && !failed_) {
+        failed_ = true;
+        error_ = why;
+      }
+    }
+    to_pusher_.notify_one();
+  }
+}
+
+bool ArchiveRowQueue::drain(std::string& error) {
+  if (!writer_.joinable()) return filling_ != nullptr ? (filling_ = nullptr, true) : stopped(stopped_why_, error);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (filling_ != nullptr && filling_->used > 0) full_.push_back(filling_);
+    filling_ = nullptr;
+    closing_ = true;
+  }
+  to_writer_.notify_one();
+  writer_.join();
+  return !failed_ || stopped(error_, error);
+}
+
+void ArchiveRowQueue::stop() {
+  if (writer_.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      closing_ = dropping_ = true;
+    }
+    to_writer_.notify_one();
+    writer_.join();
+  }
+  filling_ = nullptr;
+}
