@@ -94,6 +94,7 @@ class ArchiveSink : public MonthSink, private LedgerRows {
     label_ = m.last;
     ledger_.begin(label_);
     baseline_ = report_counts(m);
+    accumulating_ = true;
     return true;
   }
   // With -A the store's label is the run's first month; the archive's is the month in hand.
@@ -124,12 +125,15 @@ class ArchiveSink : public MonthSink, private LedgerRows {
   bool end_month(const FinishedMonth& m, bool complete, SinkError& e) {
     if (failed_) return told(e);
     MonthFigures figures = ledger_.finish(m);
+    // The month's own store (no -A) also tells a service or number list
+    // that filled; an -A store fills across months and cannot.
+    const bool lists_full = !accumulating_ && figures.capped;
     const ReportCounts now = report_counts(m);
     figures.report_transfers = now.transfers - baseline_.transfers;
     figures.report_aborts = now.aborts - baseline_.aborts;
     figures.report_accessories = now.accessories - baseline_.accessories;
     figures.capped = figures.report_transfers != figures.transfers || figures.report_aborts != figures.aborts ||
-                     figures.report_accessories != figures.accessories;
+                     figures.report_accessories != figures.accessories || lists_full;
     figures.complete = complete;
     ArchiveMonth month;
     ArchiveMonthSums sums;
@@ -219,6 +223,7 @@ class ArchiveSink : public MonthSink, private LedgerRows {
   MonthLedger ledger_{this};
   LogMonth label_;        // the open month
   ReportCounts baseline_;
+  bool accumulating_ = false;  // -A: the store spans the months the archive keeps apart
   std::string error_;
   bool failed_ = false;
   std::int64_t ordinal_ = 0;  // of the open month's last row

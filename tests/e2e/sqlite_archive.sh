@@ -282,4 +282,20 @@ expect_status 1 $? err
 "$tallex" --batch --from-sqlite a.db </dev/null >/dev/null 2>err
 expect_status 2 $? err
 
+# A month whose number list fills (501 numbers) but no other list is
+# capped in the archive, as in the log's own exports.
+case_name="a full number list"
+{
+  printf '03/01/95 08:00:00COM-AND loaded\r\n'
+  for i in $(seq 1 501); do
+    printf '03/01/95 09:%02d:00CONNECT: %-20s  2400 COM1 555-%04d\r\n' $((i % 60)) "NUMBERS BBS" "$i"
+    printf '03/01/95 09:%02d:30DISCONNECT (00:00:30)\r\n' $((i % 60))
+  done
+  printf '04/01/95 08:00:00COM-AND loaded\r\n'
+} >numbers.log
+"$tallex" --batch -I numbers.log -O out --sqlite numbers.db --json numbers-own.json </dev/null >/dev/null 2>err
+expect_status 0 $? err
+[ "$(month_of 1995 3 numbers-own.json | jq .capped)" = true ] || fail "the log's own export is not capped"
+[ "$(q numbers.db "SELECT capped FROM months WHERE year = 1995 AND month = 3")" = 1 ] || fail "the archive's month is not capped"
+
 finish sqlite_archive
