@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <type_traits>
 
 #include "stats/service_time.h"
 #include "stats/stats.h"
@@ -74,24 +75,47 @@ struct MonthLedger::HeldRow {
   AccessoryRow accessory;
   std::string service, number, file, protocol, name;
 
-  void own(RowContext& c) {
-    service = c.service;
-    number = c.number;
+  template <typename Row>
+  Row& as() {
+    if constexpr (std::is_same_v<Row, TransferRow>) return transfer;
+    else if constexpr (std::is_same_v<Row, AbortRow>) return abort;
+    else return accessory;
+  }
+  RowContext& context() {
+    return kind == Kind::Transfer ? static_cast<RowContext&>(transfer)
+           : kind == Kind::Abort  ? static_cast<RowContext&>(abort)
+                                  : static_cast<RowContext&>(accessory);
+  }
+  // Call once the row sits where it stays: the row's views point into the copies.
+  template <typename Row>
+  void hold(const Row& row) {
+    kind = std::is_same_v<Row, TransferRow> ? Kind::Transfer
+           : std::is_same_v<Row, AbortRow>  ? Kind::Abort
+                                            : Kind::Accessory;
+    as<Row>() = row;
+    service = row.service;
+    number = row.number;
+    file = row.file;
+    if constexpr (requires { row.protocol; }) protocol = row.protocol;
+    else name = row.name;
+    point();
+  }
+  // Views into the copies.
+  void point() {
+    RowContext& c = context();
     c.service = service;
     c.number = number;
-  }
-  // Views into the copies; call once the row sits where it stays.
-  void point() {
-    RowContext* c = kind == Kind::Transfer ? static_cast<RowContext*>(&transfer)
-                    : kind == Kind::Abort  ? static_cast<RowContext*>(&abort)
-                                           : static_cast<RowContext*>(&accessory);
-    c->service = service;
-    c->number = number;
     transfer.file = abort.file = accessory.file = file;
     transfer.protocol = abort.protocol = protocol;
     accessory.name = name;
   }
 };
+
+namespace {
+void hand_on(LedgerRows& to, const TransferRow& row) { to.transfer(row); }
+void hand_on(LedgerRows& to, const AbortRow& row) { to.abort(row); }
+void hand_on(LedgerRows& to, const AccessoryRow& row) { to.accessory(row); }
+}  // namespace
 
 MonthLedger::MonthLedger(LedgerRows* rows) : rows_(rows) {}
 MonthLedger::~MonthLedger() = default;
@@ -144,11 +168,9 @@ void MonthLedger::begin(const LogMonth& label) {
   begun_ = true;
   if (!first) return;
   for (HeldRow& h : held_) {
-    RowContext* c = h.kind == HeldRow::Kind::Transfer ? static_cast<RowContext*>(&h.transfer)
-                    : h.kind == HeldRow::Kind::Abort  ? static_cast<RowContext*>(&h.abort)
-                                                      : static_cast<RowContext*>(&h.accessory);
-    c->year = std::max(label.year, 0);
-    c->month = label.month;
+    RowContext& c = h.context();
+    c.year = std::max(label.year, 0);
+    c.month = label.month;
     if (!rows_) continue;
     if (h.kind == HeldRow::Kind::Transfer) rows_->transfer(h.transfer);
     if (h.kind == HeldRow::Kind::Abort) rows_->abort(h.abort);
@@ -157,46 +179,13 @@ void MonthLedger::begin(const LogMonth& label) {
   std::vector<HeldRow>().swap(held_);
 }
 
-void MonthLedger::tell(const TransferRow& row) {
+template <typename Row>
+void MonthLedger::tell(const Row& row) {
   if (begun_) {
-    if (rows_) rows_->transfer(row);
+    if (rows_) hand_on(*rows_, row);
     return;
   }
-  HeldRow& h = held_.emplace_back();
-  h.kind = HeldRow::Kind::Transfer;
-  h.transfer = row;
-  h.file = row.file;
-  h.protocol = row.protocol;
-  h.own(h.transfer);
-  h.point();
-}
-
-void MonthLedger::tell(const AbortRow& row) {
-  if (begun_) {
-    if (rows_) rows_->abort(row);
-    return;
-  }
-  HeldRow& h = held_.emplace_back();
-  h.kind = HeldRow::Kind::Abort;
-  h.abort = row;
-  h.file = row.file;
-  h.protocol = row.protocol;
-  h.own(h.abort);
-  h.point();
-}
-
-void MonthLedger::tell(const AccessoryRow& row) {
-  if (begun_) {
-    if (rows_) rows_->accessory(row);
-    return;
-  }
-  HeldRow& h = held_.emplace_back();
-  h.kind = HeldRow::Kind::Accessory;
-  h.accessory = row;
-  h.file = row.file;
-  h.name = row.name;
-  h.own(h.accessory);
-  h.point();
+  held_.emplace_back().hold(row);
 }
 
 void MonthLedger::connected(const ConnectEvent& e) {

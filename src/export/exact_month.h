@@ -136,9 +136,9 @@ class MonthLedger : public ClassifiedEvents {
   ServiceSums* open_service();
   NumberSums* open_number();
   std::size_t protocol_index(std::string_view name);
-  void tell(const TransferRow& row);
-  void tell(const AbortRow& row);
-  void tell(const AccessoryRow& row);
+  // Hands `row` on, or holds it until the first month begins.
+  template <typename Row>
+  void tell(const Row& row);
 
   LedgerRows* rows_;
   bool begun_ = false;
