@@ -342,7 +342,8 @@ void finish_row(ServiceFigures& row, float eff_sum) {
 void finish_row(ProtocolFigures& row, float eff_sum) {
   row.cps = row.seconds > 0 ? row.bytes / row.seconds : 0;
   row.eff_sum = eff_sum;
-  row.efficiency = row.transfers > 1 ? shown_average(eff_sum, clamp_to_int32(row.transfers)) : static_cast<double>(eff_sum);
+  row.efficiency =
+      row.transfers > 1 ? shown_average(eff_sum, clamp_to_int32(row.transfers)) : static_cast<double>(eff_sum);
 }
 
 MonthFigures MonthLedger::finish(const FinishedMonth& m) {
