@@ -81,14 +81,12 @@ class MonthGroup {
   int year_, month_;
   bool accumulate_;
   int months_ = 0;
-  ArchiveMonth sums_;                 // the counts, added
-  float eff_sum_ = 0.0f;              // the transfers' efficiencies added in log order, as the ledger adds them
+  ArchiveMonth sums_;                 // the counts the month's figures do not derive, added
+  MonthSums totals_;                  // the counts, added; efficiencies in log order, as the ledger adds them
   std::unordered_map<std::string, float> service_eff_, protocol_eff_;
   Merged<ArchiveService> services_;
   Merged<ArchiveNumber> numbers_;
   Merged<ArchiveProtocol> protocols_;
-  std::int64_t calls_by_rate_[kRateSlots] = {};
-  std::int64_t conns_by_rate_[kRateSlots] = {};
   html::MonthListSums lists_;
   std::string report_;
   // The row in hand's names as the log has them.
@@ -120,7 +118,7 @@ void MonthGroup::hand_on(const ArchiveTransfer& t, LedgerRows& rows) {
   row.rate = t.rate;
   row.errors = clamp_to_int32(t.errors);
   row.efficiency = static_cast<float>(t.reff);
-  eff_sum_ = add_efficiency(eff_sum_, row.efficiency);
+  totals_.eff_sum = add_efficiency(totals_.eff_sum, row.efficiency);
   float& service = service_eff_[t.service];
   service = add_efficiency(service, row.efficiency);
   float& protocol = protocol_eff_[t.protocol];
@@ -175,13 +173,14 @@ void MonthGroup::add(const ArchivedMonth& m, LedgerRows& rows) {
 
   const ArchiveMonth& f = m.month;
   ArchiveMonth& s = sums_;
+  MonthSums& sum = totals_;
   s.complete = months_ == 1 ? f.complete : s.complete && f.complete;
-  for (auto [into, more] : {std::pair{&s.calls, f.calls}, {&s.connections, f.connections},
-                            {&s.connect_seconds, f.connect_seconds}, {&s.transfers, f.transfers},
-                            {&s.uploads, f.uploads}, {&s.upload_bytes, f.upload_bytes},
-                            {&s.upload_seconds, f.upload_seconds}, {&s.downloads, f.downloads},
-                            {&s.download_bytes, f.download_bytes}, {&s.download_seconds, f.download_seconds},
-                            {&s.aborts, f.aborts}, {&s.accessories, f.accessories},
+  for (auto [into, more] : {std::pair{&sum.calls, f.calls}, {&s.connections, f.connections},
+                            {&s.connect_seconds, f.connect_seconds}, {&sum.transfers, f.transfers},
+                            {&sum.uploads, f.uploads}, {&sum.upload_bytes, f.upload_bytes},
+                            {&sum.upload_seconds, f.upload_seconds}, {&sum.downloads, f.downloads},
+                            {&sum.download_bytes, f.download_bytes}, {&sum.download_seconds, f.download_seconds},
+                            {&sum.aborts, f.aborts}, {&sum.accessories, f.accessories},
                             {&s.report_transfers, std::min<std::int64_t>(f.transfers, kMaxTransfers)},
                             {&s.report_aborts, std::min<std::int64_t>(f.aborts, kMaxAborts)},
                             {&s.report_accessories, std::min<std::int64_t>(f.accessories, kMaxAccessories)},
@@ -227,8 +226,8 @@ void MonthGroup::add(const ArchivedMonth& m, LedgerRows& rows) {
   for (const ArchiveRate& r : m.sums.rates)
     for (int i = 0; i < kRateSlots; ++i)
       if (connect_rates[i] == r.rate) {
-        calls_by_rate_[i] = add_sat(calls_by_rate_[i], r.calls);
-        conns_by_rate_[i] = add_sat(conns_by_rate_[i], r.connections);
+        sum.calls_by_rate[i] = add_sat(sum.calls_by_rate[i], r.calls);
+        sum.conns_by_rate[i] = add_sat(sum.conns_by_rate[i], r.connections);
       }
 }
 
@@ -239,6 +238,7 @@ float eff_of(const std::unordered_map<std::string, float>& sums, const std::stri
 
 MonthFigures MonthGroup::figures() const {
   const ArchiveMonth& s = sums_;
+  const MonthSums& t = totals_;
   MonthFigures out;
   out.year = year_;
   out.month = month_;
@@ -246,30 +246,17 @@ MonthFigures MonthGroup::figures() const {
   // with no connection that month); several months count each name once.
   out.services = months_ == 1 ? s.services : static_cast<std::int64_t>(services_.list.size());
   out.numbers = months_ == 1 ? s.numbers : static_cast<std::int64_t>(numbers_.list.size());
-  out.calls = s.calls;
   out.connections = s.connections;
   out.connect_seconds = s.connect_seconds;
-  out.transfers = s.transfers;
-  out.uploads = s.uploads;
-  out.upload_bytes = s.upload_bytes;
-  out.upload_seconds = s.upload_seconds;
-  out.downloads = s.downloads;
-  out.download_bytes = s.download_bytes;
-  out.download_seconds = s.download_seconds;
-  out.bytes = add_sat(s.upload_bytes, s.download_bytes);
-  out.seconds = add_sat(s.upload_seconds, s.download_seconds);
-  out.aborts = s.aborts;
-  out.accessories = s.accessories;
-  out.cps = out.seconds > 0 ? out.bytes / out.seconds : 0;
-  out.efficiency = shown_average(eff_sum_, clamp_to_int32(s.transfers));
+  put_month_sums(out, t);
   // What a report of the month could hold: its lists stop at their
   // capacities and count every line until then. The archive's own report
   // counts are those of the import's reports, which with -A span months.
   if (accumulate_) {
     // One report over the whole run: its lists fill once.
-    out.report_transfers = std::min<std::int64_t>(s.transfers, kMaxTransfers);
-    out.report_aborts = std::min<std::int64_t>(s.aborts, kMaxAborts);
-    out.report_accessories = std::min<std::int64_t>(s.accessories, kMaxAccessories);
+    out.report_transfers = std::min<std::int64_t>(t.transfers, kMaxTransfers);
+    out.report_aborts = std::min<std::int64_t>(t.aborts, kMaxAborts);
+    out.report_accessories = std::min<std::int64_t>(t.accessories, kMaxAccessories);
   } else {
     out.report_transfers = s.report_transfers;
     out.report_aborts = s.report_aborts;
@@ -281,57 +268,14 @@ MonthFigures MonthGroup::figures() const {
   out.complete = !accumulate_ && s.complete;
 
   int place = 0;
-  for (const ArchiveService& r : services_.list) {
-    ServiceFigures row;
-    row.number = ++place;
-    row.name = r.name;
-    row.connections = r.connections;
-    row.transfers = add_sat(r.uploads, r.downloads);
-    row.uploads = r.uploads;
-    row.upload_bytes = r.upload_bytes;
-    row.downloads = r.downloads;
-    row.download_bytes = r.download_bytes;
-    row.aborts = r.aborts;
-    row.efficiency = service_average(eff_of(service_eff_, r.name), clamp_to_int32(row.transfers));
-    row.connect_seconds = r.connect_seconds;
-    row.time_service = r.time_service;
-    out.service_rows.push_back(std::move(row));
-  }
+  for (const ArchiveService& r : services_.list)
+    out.service_rows.push_back(service_figures(++place, r.name, r, eff_of(service_eff_, r.name), r.time_service));
   place = 0;
-  for (const ArchiveNumber& r : numbers_.list) {
-    NumberFigures row;
-    row.number = ++place;
-    row.service = r.service;
-    row.dials = r.dials;
-    row.carrier_drops = r.carrier_drops;
-    row.connect_seconds = r.connect_seconds;
-    row.dial_number = r.number;
-    out.number_rows.push_back(std::move(row));
-  }
+  for (const ArchiveNumber& r : numbers_.list)
+    out.number_rows.push_back(number_figures(++place, r.service, r.number, r));
   place = 0;
-  for (const ArchiveProtocol& r : protocols_.list) {
-    ProtocolFigures row;
-    row.slot = place++;
-    row.name = r.name;
-    row.transfers = r.transfers;
-    row.aborts = r.aborts;
-    row.bytes = r.bytes;
-    row.seconds = r.seconds;
-    row.cps = r.seconds > 0 ? r.bytes / r.seconds : 0;
-    row.eff_sum = eff_of(protocol_eff_, r.name);
-    row.efficiency = r.transfers > 1 ? shown_average(row.eff_sum, clamp_to_int32(r.transfers))
-                                     : static_cast<double>(row.eff_sum);
-    out.protocol_rows.push_back(std::move(row));
-  }
-  for (int i = 1; i <= 12; ++i) {
-    RateFigures row;
-    row.rate = connect_rates[i];
-    row.calls = calls_by_rate_[i];
-    row.calls_percent = rate_percentage(clamp_to_int32(row.calls), clamp_to_int32(s.calls));
-    row.connections = conns_by_rate_[i];
-    row.connections_percent = rate_percentage(clamp_to_int32(row.connections), clamp_to_int32(s.calls));
-    out.rate_rows.push_back(row);
-  }
+  for (const ArchiveProtocol& r : protocols_.list)
+    out.protocol_rows.push_back(protocol_figures(place++, r.name, r, eff_of(protocol_eff_, r.name)));
   return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <type_traits>
 
 #include "stats/service_time.h"
 #include "stats/stats.h"
@@ -9,7 +10,8 @@
 namespace {
 
 std::int32_t clamp_to_int32(std::int64_t value) {
-  return static_cast<std::int32_t>(std::min<std::int64_t>(value, std::numeric_limits<std::int32_t>::max()));
+  return static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 std::int64_t plus_one(std::int64_t v) { return add_sat(v, 1); }
@@ -74,24 +76,47 @@ struct MonthLedger::HeldRow {
   AccessoryRow accessory;
   std::string service, number, file, protocol, name;
 
-  void own(RowContext& c) {
-    service = c.service;
-    number = c.number;
+  template <typename Row>
+  Row& as() {
+    if constexpr (std::is_same_v<Row, TransferRow>) return transfer;
+    else if constexpr (std::is_same_v<Row, AbortRow>) return abort;
+    else return accessory;
+  }
+  RowContext& context() {
+    return kind == Kind::Transfer ? static_cast<RowContext&>(transfer)
+           : kind == Kind::Abort  ? static_cast<RowContext&>(abort)
+                                  : static_cast<RowContext&>(accessory);
+  }
+  // Call once the row sits where it stays: the row's views point into the copies.
+  template <typename Row>
+  void hold(const Row& row) {
+    kind = std::is_same_v<Row, TransferRow> ? Kind::Transfer
+           : std::is_same_v<Row, AbortRow>  ? Kind::Abort
+                                            : Kind::Accessory;
+    as<Row>() = row;
+    service = row.service;
+    number = row.number;
+    file = row.file;
+    if constexpr (requires { row.protocol; }) protocol = row.protocol;
+    else name = row.name;
+    point();
+  }
+  // Views into the copies.
+  void point() {
+    RowContext& c = context();
     c.service = service;
     c.number = number;
-  }
-  // Views into the copies; call once the row sits where it stays.
-  void point() {
-    RowContext* c = kind == Kind::Transfer ? static_cast<RowContext*>(&transfer)
-                    : kind == Kind::Abort  ? static_cast<RowContext*>(&abort)
-                                           : static_cast<RowContext*>(&accessory);
-    c->service = service;
-    c->number = number;
     transfer.file = abort.file = accessory.file = file;
     transfer.protocol = abort.protocol = protocol;
     accessory.name = name;
   }
 };
+
+namespace {
+void hand_on(LedgerRows& to, const TransferRow& row) { to.transfer(row); }
+void hand_on(LedgerRows& to, const AbortRow& row) { to.abort(row); }
+void hand_on(LedgerRows& to, const AccessoryRow& row) { to.accessory(row); }
+}  // namespace
 
 MonthLedger::MonthLedger(LedgerRows* rows) : rows_(rows) {}
 MonthLedger::~MonthLedger() = default;
@@ -144,11 +169,9 @@ void MonthLedger::begin(const LogMonth& label) {
   begun_ = true;
   if (!first) return;
   for (HeldRow& h : held_) {
-    RowContext* c = h.kind == HeldRow::Kind::Transfer ? static_cast<RowContext*>(&h.transfer)
-                    : h.kind == HeldRow::Kind::Abort  ? static_cast<RowContext*>(&h.abort)
-                                                      : static_cast<RowContext*>(&h.accessory);
-    c->year = std::max(label.year, 0);
-    c->month = label.month;
+    RowContext& c = h.context();
+    c.year = std::max(label.year, 0);
+    c.month = label.month;
     if (!rows_) continue;
     if (h.kind == HeldRow::Kind::Transfer) rows_->transfer(h.transfer);
     if (h.kind == HeldRow::Kind::Abort) rows_->abort(h.abort);
@@ -157,46 +180,13 @@ void MonthLedger::begin(const LogMonth& label) {
   std::vector<HeldRow>().swap(held_);
 }
 
-void MonthLedger::tell(const TransferRow& row) {
+template <typename Row>
+void MonthLedger::tell(const Row& row) {
   if (begun_) {
-    if (rows_) rows_->transfer(row);
+    if (rows_) hand_on(*rows_, row);
     return;
   }
-  HeldRow& h = held_.emplace_back();
-  h.kind = HeldRow::Kind::Transfer;
-  h.transfer = row;
-  h.file = row.file;
-  h.protocol = row.protocol;
-  h.own(h.transfer);
-  h.point();
-}
-
-void MonthLedger::tell(const AbortRow& row) {
-  if (begun_) {
-    if (rows_) rows_->abort(row);
-    return;
-  }
-  HeldRow& h = held_.emplace_back();
-  h.kind = HeldRow::Kind::Abort;
-  h.abort = row;
-  h.file = row.file;
-  h.protocol = row.protocol;
-  h.own(h.abort);
-  h.point();
-}
-
-void MonthLedger::tell(const AccessoryRow& row) {
-  if (begun_) {
-    if (rows_) rows_->accessory(row);
-    return;
-  }
-  HeldRow& h = held_.emplace_back();
-  h.kind = HeldRow::Kind::Accessory;
-  h.accessory = row;
-  h.file = row.file;
-  h.name = row.name;
-  h.own(h.accessory);
-  h.point();
+  held_.emplace_back().hold(row);
 }
 
 void MonthLedger::connected(const ConnectEvent& e) {
@@ -208,7 +198,7 @@ void MonthLedger::connected(const ConnectEvent& e) {
   totals_.calls = plus_one(totals_.calls);
   NumberSums& number = *open_number();
   number.dials = plus_one(number.dials);
-  if (number.first_service.empty()) number.first_service = service_;
+  if (number.service.empty()) number.service = service_;
   ServiceSums& service = *open_service();
   service.connections = plus_one(service.connections);
   // The rate table counts as the report's: a line without a rate keeps the last one.
@@ -250,7 +240,7 @@ void MonthLedger::disconnected(const DisconnectEvent& e) {
 
 void MonthLedger::transferred(const TransferEvent& e) {
   const bool upload = e.direction == Direction::Upload;
-  Totals& t = totals_;
+  MonthSums& t = totals_;
   t.transfers = plus_one(t.transfers);
   if (upload) {
     t.uploads = plus_one(t.uploads);
@@ -318,28 +308,52 @@ void MonthLedger::accessory_run(const AccessoryEvent& e) {
 }
 
 
+void put_month_sums(MonthFigures& out, const MonthSums& s) {
+  out.calls = s.calls;
+  out.transfers = s.transfers;
+  out.uploads = s.uploads;
+  out.upload_bytes = s.upload_bytes;
+  out.upload_seconds = s.upload_seconds;
+  out.downloads = s.downloads;
+  out.download_bytes = s.download_bytes;
+  out.download_seconds = s.download_seconds;
+  out.bytes = add_sat(s.upload_bytes, s.download_bytes);
+  out.seconds = add_sat(s.upload_seconds, s.download_seconds);
+  out.aborts = s.aborts;
+  out.accessories = s.accessories;
+  out.cps = out.seconds > 0 ? out.bytes / out.seconds : 0;
+  out.efficiency = shown_average(s.eff_sum, clamp_to_int32(s.transfers));
+  for (int i = 1; i <= 12; ++i) {
+    RateFigures row;
+    row.rate = connect_rates[i];
+    row.calls = s.calls_by_rate[i];
+    row.calls_percent = rate_percentage(clamp_to_int32(row.calls), clamp_to_int32(s.calls));
+    row.connections = s.conns_by_rate[i];
+    row.connections_percent = rate_percentage(clamp_to_int32(row.connections), clamp_to_int32(s.calls));
+    out.rate_rows.push_back(row);
+  }
+}
+
+void finish_row(ServiceFigures& row, float eff_sum) {
+  row.transfers = add_sat(row.uploads, row.downloads);
+  row.efficiency = service_average(eff_sum, clamp_to_int32(row.transfers));
+}
+
+void finish_row(ProtocolFigures& row, float eff_sum) {
+  row.cps = row.seconds > 0 ? row.bytes / row.seconds : 0;
+  row.eff_sum = eff_sum;
+  row.efficiency =
+      row.transfers > 1 ? shown_average(eff_sum, clamp_to_int32(row.transfers)) : static_cast<double>(eff_sum);
+}
+
 MonthFigures MonthLedger::finish(const FinishedMonth& m) {
-  const Totals& t = totals_;
   const MonthTotals& report = m.stats.store.totals;
   MonthFigures out;
   out.year = std::max(m.first.year, 0);
   out.month = m.first.month;
   out.services = static_cast<std::int64_t>(services_.list.size());
   out.numbers = static_cast<std::int64_t>(numbers_.list.size());
-  out.calls = t.calls;
-  out.transfers = t.transfers;
-  out.uploads = t.uploads;
-  out.upload_bytes = t.upload_bytes;
-  out.upload_seconds = t.upload_seconds;
-  out.downloads = t.downloads;
-  out.download_bytes = t.download_bytes;
-  out.download_seconds = t.download_seconds;
-  out.bytes = add_sat(t.upload_bytes, t.download_bytes);
-  out.seconds = add_sat(t.upload_seconds, t.download_seconds);
-  out.aborts = t.aborts;
-  out.accessories = t.accessories;
-  out.cps = out.seconds > 0 ? out.bytes / out.seconds : 0;
-  out.efficiency = shown_average(t.eff_sum, clamp_to_int32(t.transfers));
+  put_month_sums(out, totals_);
   out.report_transfers = report.transfer_count;
   out.report_aborts = report.abort_count;
   out.report_accessories = report.accessory_count;
@@ -356,59 +370,17 @@ MonthFigures MonthLedger::finish(const FinishedMonth& m) {
     out.connections = add_sat(out.connections, s.connections);
     out.connect_seconds = add_sat(out.connect_seconds, s.connect_seconds);
     if (s.connections <= 0) continue;  // as in the report: no connection, no row
-    ServiceFigures row;
-    row.number = place;
-    row.name = utf8(s.name);
-    row.connections = s.connections;
-    row.transfers = add_sat(s.uploads, s.downloads);
-    row.uploads = s.uploads;
-    row.upload_bytes = s.upload_bytes;
-    row.downloads = s.downloads;
-    row.download_bytes = s.download_bytes;
-    row.aborts = s.aborts;
-    row.efficiency = service_average(s.eff_sum, clamp_to_int32(row.transfers));
-    row.connect_seconds = s.connect_seconds;
-    row.time_service = is_time_service(s.name.c_str());
-    out.service_rows.push_back(std::move(row));
+    out.service_rows.push_back(service_figures(place, utf8(s.name), s, s.eff_sum, is_time_service(s.name.c_str())));
   }
   place = 0;
-  for (const NumberSums& n : numbers_.list) {
-    NumberFigures row;
-    row.number = ++place;
-    row.service = utf8(n.first_service);
-    row.dials = n.dials;
-    row.carrier_drops = n.carrier_drops;
-    row.connect_seconds = n.connect_seconds;
-    row.dial_number = utf8(n.number);
-    out.number_rows.push_back(std::move(row));
-  }
+  for (const NumberSums& n : numbers_.list)
+    out.number_rows.push_back(number_figures(++place, utf8(n.service), utf8(n.number), n));
   place = 0;
-  for (const ProtocolSums& p : protocols_.list) {
-    ProtocolFigures row;
-    row.slot = place++;
-    row.name = utf8(p.name);
-    row.transfers = p.transfers;
-    row.aborts = p.aborts;
-    row.bytes = p.bytes;
-    row.seconds = p.seconds;
-    row.cps = p.seconds > 0 ? p.bytes / p.seconds : 0;
-    row.eff_sum = p.eff_sum;
-    row.efficiency =
-        p.transfers > 1 ? shown_average(p.eff_sum, clamp_to_int32(p.transfers)) : static_cast<double>(p.eff_sum);
-    out.protocol_rows.push_back(std::move(row));
-  }
-  for (int i = 1; i <= 12; ++i) {
-    RateFigures row;
-    row.rate = connect_rates[i];
-    row.calls = t.calls_by_rate[i];
-    row.calls_percent = rate_percentage(clamp_to_int32(t.calls_by_rate[i]), clamp_to_int32(t.calls));
-    row.connections = t.conns_by_rate[i];
-    row.connections_percent = rate_percentage(clamp_to_int32(t.conns_by_rate[i]), clamp_to_int32(t.calls));
-    out.rate_rows.push_back(row);
-  }
+  for (const ProtocolSums& p : protocols_.list)
+    out.protocol_rows.push_back(protocol_figures(place++, utf8(p.name), p, p.eff_sum));
 
   // The next month starts empty; the open connection stays, its rate as the report's is 0 again.
-  totals_ = Totals{};
+  totals_ = MonthSums{};
   services_ = {};
   numbers_ = {};
   protocols_ = {};

@@ -59,6 +59,68 @@ struct AccessoryRow : RowContext {
   std::string_view file;
 };
 
+// A month's sums, whoever keeps them: the ledger as it reads the log, or the
+// archive's months added up.
+struct MonthSums {
+  std::int64_t calls = 0, transfers = 0, uploads = 0, upload_bytes = 0, upload_seconds = 0, downloads = 0,
+               download_bytes = 0, download_seconds = 0, aborts = 0, accessories = 0;
+  float eff_sum = 0.0f;  // the transfers' efficiencies added in log order
+  std::int64_t calls_by_rate[kRateSlots] = {};
+  std::int64_t conns_by_rate[kRateSlots] = {};
+};
+
+// The month's figures that its sums decide, computed one way for the log and
+// the archive: the totals from `calls` to `efficiency` and the rate table.
+void put_month_sums(MonthFigures& out, const MonthSums& s);
+// The figures a service's or a protocol's row derives from its counts
+// (a service's transfers and efficiency; a protocol's cps and efficiency).
+void finish_row(ServiceFigures& row, float eff_sum);
+void finish_row(ProtocolFigures& row, float eff_sum);
+
+// The rows of a service, a number and a protocol from sums of any kind that
+// names its counts as the figures do; names are given in UTF-8.
+template <typename Sums>
+ServiceFigures service_figures(int number, std::string name, const Sums& s, float eff_sum, bool time_service) {
+  ServiceFigures row;
+  row.number = number;
+  row.name = std::move(name);
+  row.connections = s.connections;
+  row.uploads = s.uploads;
+  row.upload_bytes = s.upload_bytes;
+  row.downloads = s.downloads;
+  row.download_bytes = s.download_bytes;
+  row.aborts = s.aborts;
+  row.connect_seconds = s.connect_seconds;
+  row.time_service = time_service;
+  finish_row(row, eff_sum);
+  return row;
+}
+
+template <typename Sums>
+NumberFigures number_figures(int number, std::string service, std::string dial_number, const Sums& n) {
+  NumberFigures row;
+  row.number = number;
+  row.service = std::move(service);
+  row.dials = n.dials;
+  row.carrier_drops = n.carrier_drops;
+  row.connect_seconds = n.connect_seconds;
+  row.dial_number = std::move(dial_number);
+  return row;
+}
+
+template <typename Sums>
+ProtocolFigures protocol_figures(int slot, std::string name, const Sums& p, float eff_sum) {
+  ProtocolFigures row;
+  row.slot = slot;
+  row.name = std::move(name);
+  row.transfers = p.transfers;
+  row.aborts = p.aborts;
+  row.bytes = p.bytes;
+  row.seconds = p.seconds;
+  finish_row(row, eff_sum);
+  return row;
+}
+
 // Told each row as the ledger takes it; every call does nothing unless overridden.
 class LedgerRows {
  public:
@@ -101,7 +163,7 @@ class MonthLedger : public ClassifiedEvents {
   };
   struct NumberSums {
     std::string number;
-    std::string first_service;
+    std::string service;  // of its first connection
     std::int64_t dials = 0, carrier_drops = 0, connect_seconds = 0;
   };
   struct ProtocolSums {
@@ -121,13 +183,6 @@ class MonthLedger : public ClassifiedEvents {
     std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> index;
     std::size_t find_or_add(std::string_view name);
   };
-  struct Totals {
-    std::int64_t calls = 0, transfers = 0, uploads = 0, upload_bytes = 0, upload_seconds = 0, downloads = 0,
-                 download_bytes = 0, download_seconds = 0, aborts = 0, accessories = 0;
-    float eff_sum = 0.0f;
-    std::int64_t calls_by_rate[kRateSlots] = {};
-    std::int64_t conns_by_rate[kRateSlots] = {};
-  };
   // A row waiting for the first month to begin (lines before the log's
   // first dated line count in its first month).
   struct HeldRow;
@@ -136,14 +191,14 @@ class MonthLedger : public ClassifiedEvents {
   ServiceSums* open_service();
   NumberSums* open_number();
   std::size_t protocol_index(std::string_view name);
-  void tell(const TransferRow& row);
-  void tell(const AbortRow& row);
-  void tell(const AccessoryRow& row);
+  // Hands `row` on, or holds it until the first month begins.
+  template <typename Row>
+  void tell(const Row& row);
 
   LedgerRows* rows_;
   bool begun_ = false;
   LogMonth label_;
-  Totals totals_;
+  MonthSums totals_;
   Named<ServiceSums> services_;
   Named<NumberSums> numbers_;
   Named<ProtocolSums> protocols_;

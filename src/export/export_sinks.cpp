@@ -20,6 +20,24 @@ namespace {
 SinkError open_error(const std::string& error) { return {" Cannot Open Output Path", error, "cannot open export " + error}; }
 SinkError write_error(const std::string& error) { return {" Cannot Write Export", error, "cannot write export " + error}; }
 
+// The path of an export that "-" sends to standard output.
+struct OutputPath {
+  std::string path;
+  bool stdout_closed;
+  // The files it writes: none on standard output.
+  std::vector<std::string> paths() const {
+    if (path == "-") return {};
+    return {path};
+  }
+  // False, with `e` told, when it is a closed standard output: written
+  // there, the export would go nowhere without a word.
+  bool can_open(SinkError& e) const {
+    if (path != "-" || !stdout_closed) return true;
+    e = open_error(std::string("standard output: ") + std::strerror(EBADF));
+    return false;
+  }
+};
+
 }  // namespace
 
 // One ledger for the run's exports. The sinks that share it are all told
@@ -147,19 +165,12 @@ class CsvSink : public LedgerSink {
 class JsonSink : public LedgerSink {
  public:
   JsonSink(std::string path, bool stdout_closed, std::shared_ptr<SharedLedger> ledger)
-      : LedgerSink(&json_, std::move(ledger)), path_(std::move(path)), stdout_closed_(stdout_closed) {}
-  std::vector<std::string> paths() const override {
-    if (path_ == "-") return {};
-    return {path_};
-  }
+      : LedgerSink(&json_, std::move(ledger)), out_{std::move(path), stdout_closed} {}
+  std::vector<std::string> paths() const override { return out_.paths(); }
   bool open(SinkError& e) override {
     std::string error;
-    if (path_ == "-" && stdout_closed_) {
-      // Written there, the months would go nowhere without a word.
-      e = open_error(std::string("standard output: ") + std::strerror(EBADF));
-      return false;
-    }
-    if (json_.open(path_, error)) return true;
+    if (!out_.can_open(e)) return false;
+    if (json_.open(out_.path, error)) return true;
     e = open_error(error);
     return false;
   }
@@ -180,8 +191,7 @@ class JsonSink : public LedgerSink {
 
  private:
   JsonExport json_;
-  std::string path_;
-  bool stdout_closed_;
+  OutputPath out_;
 };
 
 // What the page keeps of a month's rows: counts by reason and by name.
@@ -216,22 +226,14 @@ class HtmlSink : public LedgerSink {
   HtmlSink(std::string path, std::string log_name, bool accumulate, bool stdout_closed,
            std::shared_ptr<SharedLedger> ledger)
       : LedgerSink(&rows_, std::move(ledger)),
-        path_(std::move(path)),
+        out_{std::move(path), stdout_closed},
         log_name_(std::move(log_name)),
-        accumulate_(accumulate),
-        stdout_closed_(stdout_closed) {}
-  std::vector<std::string> paths() const override {
-    if (path_ == "-") return {};
-    return {path_};
-  }
+        accumulate_(accumulate) {}
+  std::vector<std::string> paths() const override { return out_.paths(); }
   bool open(SinkError& e) override {
     std::string error;
-    if (path_ == "-" && stdout_closed_) {
-      // Written there, the page would go nowhere without a word.
-      e = open_error(std::string("standard output: ") + std::strerror(EBADF));
-      return false;
-    }
-    html_.emplace(path_, log_name_);
+    if (!out_.can_open(e)) return false;
+    html_.emplace(out_.path, log_name_);
     if (html_->open(error)) return true;
     html_.reset();  // told once: the end does not try it again
     e = open_error(error);
@@ -257,11 +259,10 @@ class HtmlSink : public LedgerSink {
 
  private:
   PageRows rows_;
-  std::string path_;
+  OutputPath out_;
   std::string log_name_;
   std::optional<html::HtmlExport> html_;
   bool accumulate_;
-  bool stdout_closed_;
 };
 
 }  // namespace

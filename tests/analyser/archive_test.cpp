@@ -23,11 +23,6 @@ using test_support::TallexRun;
 namespace L = tallex_test;
 using tallex_test::gzip;
 
-// One call of a day to `service`, with a download.
-std::string call(const std::string& date, const std::string& service) {
-  return L::loaded(date) + L::connect(date, service) + L::transfer(date, "Dnl") + L::disconnect(date);
-}
-
 int count(const std::string& text, const std::string& what) {
   int n = 0;
   for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
@@ -44,9 +39,9 @@ std::string report_text(const TallexRun& run, const std::string& name) {
 
 // November 1989, November 1999 (the same month ten years on: another month
 // when years are kept apart), January 2000 and March 2000.
-const std::string kDecadeLog = call("11/05/89", "OLDBBS") + call("11/06/89", "OLDBBS") +
-                               call("11/05/99", "NEWBBS") + call("01/02/00", "Y2KBBS") +
-                               call("03/04/00", "MARBBS");
+const std::string kDecadeLog = L::download_call("11/05/89", "OLDBBS") + L::download_call("11/06/89", "OLDBBS") +
+                               L::download_call("11/05/99", "NEWBBS") + L::download_call("01/02/00", "Y2KBBS") +
+                               L::download_call("03/04/00", "MARBBS");
 
 TEST(YearFolders, TheSameMonthOfTwoDecadesGetsTwoReports) {
   TallexRun run;
@@ -82,7 +77,7 @@ TEST(YearFolders, AccumulatedRunAndAMonthComingBack) {
 
   // A log that goes back in time within a year adds to the report it wrote.
   TallexRun back;
-  back.write("COM-AND.LOG", call("03/01/90", "FIRST") + call("04/01/90", "APRIL") + call("03/09/90", "AGAIN"));
+  back.write("COM-AND.LOG", L::download_call("03/01/90", "FIRST") + L::download_call("04/01/90", "APRIL") + L::download_call("03/09/90", "AGAIN"));
   back.t->archive.by_year = true;
   ASSERT_EQ(back.run({}), 0);
   const std::string march = back.read("1990/STATS.030");
@@ -92,7 +87,7 @@ TEST(YearFolders, AccumulatedRunAndAMonthComingBack) {
 
 TEST(YearFolders, AMonthWithoutAReadableYearGoesIntoYearNought) {
   TallexRun run;
-  run.write("COM-AND.LOG", call("11/05/8x", "NOYEAR") + call(" 1/05/ 9", "PADDED"));
+  run.write("COM-AND.LOG", L::download_call("11/05/8x", "NOYEAR") + L::download_call(" 1/05/ 9", "PADDED"));
   run.t->archive.by_year = true;
   run.t->archive.csv_dir = "csv";
   ASSERT_EQ(run.run({}), 0);
@@ -116,8 +111,8 @@ int month_number(int year, int month) { return year * 12 + month - 1; }
 
 // Months Dec 1989, Jan 1990, Feb 1990, May 1990, Jan 1991; each call's
 // service is named after its month.
-const std::string kRangeLog = call("12/10/89", "DEC89") + call("01/10/90", "JAN90") + call("02/10/90", "FEB90") +
-                              call("05/10/90", "MAY90") + call("01/10/91", "JAN91");
+const std::string kRangeLog = L::download_call("12/10/89", "DEC89") + L::download_call("01/10/90", "JAN90") + L::download_call("02/10/90", "FEB90") +
+                              L::download_call("05/10/90", "MAY90") + L::download_call("01/10/91", "JAN91");
 
 TEST(MonthRange, OnlyTheMonthsInRangeAreReported) {
   const struct {
@@ -230,7 +225,7 @@ TEST(LogInput, StandardInputTakesPlainTextAndGzip) {
   // Big enough that the pipe is read in many pieces.
   std::string log;
   for (int day = 10; day < 28; ++day)
-    for (int i = 0; i < 40; ++i) log += call("02/" + std::to_string(day) + "/90", "SERVICE" + std::to_string(i % 7));
+    for (int i = 0; i < 40; ++i) log += L::download_call("02/" + std::to_string(day) + "/90", "SERVICE" + std::to_string(i % 7));
   TallexRun file;
   file.write("COM-AND.LOG", log);
   ASSERT_EQ(file.run({}), 0);

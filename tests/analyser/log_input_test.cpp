@@ -23,12 +23,8 @@ using test_support::TallexRun;
 namespace L = tallex_test;
 using tallex_test::gzip;
 
-std::string call(const std::string& date, const std::string& service) {
-  return L::loaded(date) + L::connect(date, service) + L::transfer(date, "Dnl") + L::disconnect(date);
-}
-
-const std::string kLog = call("12/10/89", "DEC89") + call("01/10/90", "JAN90") + call("02/10/90", "FEB90") +
-                         call("05/10/90", "MAY90");
+const std::string kLog = L::download_call("12/10/89", "DEC89") + L::download_call("01/10/90", "JAN90") + L::download_call("02/10/90", "FEB90") +
+                         L::download_call("05/10/90", "MAY90");
 const std::vector<std::string> kReports = {"STATS.129", "STATS.010", "STATS.020", "STATS.050"};
 
 // A report with its time stamp line taken out.

@@ -50,5 +50,9 @@ inline std::string accessory(const std::string& date, const std::string& name = 
                              const std::string& file = "NOTES.TXT") {
   return event(date, "ACCESSORY  " + pad(name, 24) + " " + file);
 }
+// One call of a day to `service`, with a download.
+inline std::string download_call(const std::string& date, const std::string& service) {
+  return loaded(date) + connect(date, service) + transfer(date, "Dnl") + disconnect(date);
+}
 
 }  // namespace tallex_test
