@@ -18,22 +18,21 @@ source "$src/tests/e2e/tmux_lib.bash"
 trap 'end_tmux_work "$work"' EXIT
 
 start() {  # the arguments of tallex, run in the pane with stdin the terminal
-  rm -rf "$work/exit" "$work/err" "$work/out"
+  rm -rf "$work/exit" "$work/err" "$work/out" "$work/pid"
   mkdir "$work/out"
   tmux kill-session -t "$session" 2>/dev/null
+  # The inner shell tells its pid, then becomes tallex.
   tmux new-session -d -s "$session" -x 80 -y 25 -c "$work" \
-    "env TERM=xterm-256color '$tallex' $* 2>err; echo EXIT=\$? >exit; sleep 60"
+    "sh -c 'echo \$\$ >pid; exec env TERM=xterm-256color \"\$0\" \"\$@\" 2>err' '$tallex' $*; echo EXIT=\$? >exit; sleep 60"
 }
 
 # Waits until the pane's shell has started tallex (a key typed sooner would
 # reach the shell, not the program).
 wait_running() {
-  local _ shell child
-  shell=$(tmux display -p -t "$session" '#{pane_pid}')
-  for _ in $(seq 1 200); do
-    for child in $(cat "/proc/$shell/task/$shell/children" 2>/dev/null); do
-      [ "$(cat "/proc/$child/comm" 2>/dev/null)" = tallex ] && return 0
-    done
+  local _ pid
+  pid=$(wait_file "$work/pid" 30)
+  for _ in $(seq 1 600); do
+    [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = tallex ] && return 0
     sleep 0.05
   done
   return 1
