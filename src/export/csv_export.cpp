@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 
@@ -24,6 +25,24 @@ bool needs_quotes(std::string_view text) {
 // Printable ASCII that goes into a CSV field as it is, unquoted.
 bool plain_csv(char c) { return c >= 0x20 && c < 0x7F && c != ',' && c != '"'; }
 
+// What to_chars writes with one decimal, for the usual figures (positive,
+// under a million), at a tenth of its cost; null where it is left to
+// to_chars. Below a million the product's error is under 1e-9, so unless
+// the tenths lie within 1e-6 of a half (a tie, or near one) the nearest
+// whole number of tenths is the one to_chars rounds to.
+char* quick_tenths(double value, char* out) {
+  if (!(value >= 0.0 && value < 1e6) || std::signbit(value)) return nullptr;
+  const double scaled = value * 10.0;
+  const double whole = std::floor(scaled);
+  const double fraction = scaled - whole;
+  if (std::fabs(fraction - 0.5) < 1e-6) return nullptr;
+  const std::int64_t tenths = static_cast<std::int64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+  out = std::to_chars(out, out + 24, tenths / 10).ptr;
+  *out++ = '.';
+  *out++ = static_cast<char>('0' + tenths % 10);
+  return out;
+}
+
 // Appends the fields of a row to its line, a comma before each.
 class CsvFields : public FieldWriter {
  public:
@@ -36,7 +55,9 @@ class CsvFields : public FieldWriter {
   void tenths(double value) override {
     line_ += ',';
     char digits[400];
-    line_.append(digits, std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 1).ptr);
+    char* end = quick_tenths(value, digits);
+    if (!end) end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 1).ptr;
+    line_.append(digits, end);
   }
   void text(std::string_view utf8) override {
     line_ += ',';

@@ -28,6 +28,13 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
+// FNV-1a: names are a dozen bytes or so, and a month holds few of them.
+std::size_t name_hash(std::string_view name) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return static_cast<std::size_t>(h ^ (h >> 29));
+}
+
 std::string utf8(std::string_view text) { return utf8_from_cp437(text.data(), text.size()); }
 
 // Two digits at `text`, a blank first one reading as 0 (as "%2d" writes it).
@@ -123,13 +130,31 @@ MonthLedger::~MonthLedger() = default;
 
 template <typename Sums>
 std::size_t MonthLedger::Named<Sums>::find_or_add(std::string_view name) {
-  const auto found = index.find(name);
-  if (found != index.end()) return found->second;
+  auto key = [](const Sums& sums) -> const std::string& {
+    if constexpr (requires { sums.name; }) return sums.name;
+    else return sums.number;
+  };
+  // At most half full, so that a probe soon meets a free slot.
+  if ((list.size() + 1) * 2 > slots.size()) {
+    slots.assign(std::max<std::size_t>(16, slots.size() * 2), 0);
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t at = 0; at < list.size(); ++at) {
+      std::size_t slot = name_hash(key(list[at])) & mask;
+      while (slots[slot] != 0) slot = (slot + 1) & mask;
+      slots[slot] = static_cast<std::uint32_t>(at + 1);
+    }
+  }
+  const std::size_t mask = slots.size() - 1;
+  std::size_t slot = name_hash(name) & mask;
+  for (; slots[slot] != 0; slot = (slot + 1) & mask) {
+    const std::size_t at = slots[slot] - 1;
+    if (key(list[at]) == name) return at;
+  }
   const std::size_t at = list.size();
   list.emplace_back();
   if constexpr (requires { list.back().name; }) list.back().name = name;
   else list.back().number = name;
-  index.emplace(std::string(name), at);
+  slots[slot] = static_cast<std::uint32_t>(at + 1);
   return at;
 }
 
@@ -190,9 +215,16 @@ void MonthLedger::tell(const Row& row) {
 }
 
 void MonthLedger::connected(const ConnectEvent& e) {
-  service_ = e.service;
-  number_ = e.number;
-  open_service_ = open_number_ = kNone;
+  // A connection to the service or number of the one before finds its
+  // entry where that one left it.
+  if (!any_connection_ || service_ != e.service) {
+    service_ = e.service;
+    open_service_ = kNone;
+  }
+  if (!any_connection_ || number_ != e.number) {
+    number_ = e.number;
+    open_number_ = kNone;
+  }
   connected_ = true;
   any_connection_ = true;
   totals_.calls = plus_one(totals_.calls);

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "export/month_figures.h"
@@ -171,16 +170,13 @@ class MonthLedger : public ClassifiedEvents {
     std::int64_t transfers = 0, aborts = 0, bytes = 0, seconds = 0;
     float eff_sum = 0.0f;
   };
-  // Names in the order they first came this month, found by name.
-  // Looked up by a view, so that a lookup makes no string.
-  struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-  };
+  // Names in the order they first came this month, found by name through
+  // a small open-addressing table of their places in `list`: a lookup
+  // hashes the view once and compares the names it meets, making no string.
   template <typename Sums>
   struct Named {
     std::vector<Sums> list;
-    std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> index;
+    std::vector<std::uint32_t> slots;  // a place in `list` plus one; 0 free
     std::size_t find_or_add(std::string_view name);
   };
   // A row waiting for the first month to begin (lines before the log's

@@ -3,10 +3,29 @@
 #include "stats/log_columns.h"
 #include "stats/stats.h"
 
+namespace {
+
+// As copy_date and copy_time (the text up to the line's end, the separators
+// put back), byte by byte: every event takes a stamp, and the fields are
+// too short for memchr and memcpy to pay.
+template <std::size_t N>
+void copy_stamp_field(const char* from, char (&out)[N]) {
+  std::size_t i = 0;
+  for (; i + 1 < N && from[i] != '\0'; ++i) out[i] = from[i];
+  for (; i < N; ++i) out[i] = '\0';
+}
+
+}  // namespace
+
 EventStamp stamp_of(const LogLine& line) {
+  static_assert(log_columns::kDateChars == 8 && log_columns::kTimeChars == 5);
+  static_assert(log_columns::kTime + log_columns::kTimeChars <= kLineColumns);
   EventStamp stamp;
-  copy_date(line, stamp.date);
-  copy_time(line, stamp.time);
+  copy_stamp_field(line.text + log_columns::kDate, stamp.date);
+  copy_stamp_field(line.text + log_columns::kTime, stamp.time);
+  stamp.date[2] = '/';
+  stamp.date[5] = '/';
+  stamp.time[2] = ':';
   return stamp;
 }
 

@@ -16,15 +16,16 @@ std::int64_t transfer_seconds(const LogLine& line) {
   return t < 1 ? 1 : t;
 }
 
-void tell_transfer(Stats& s, const LogLine& line, int slot, Direction dir) {
+void tell_transfer(Stats& s, const LogLine& line, int slot, Direction dir, std::int64_t bytes, std::int64_t seconds,
+                   std::int32_t errors) {
   TransferEvent e;
   char file[kFileEventChars + 1] = {};
   describe_file_event(e, s, line, slot, dir, file);
-  e.bytes = read_number(line, kBytesFieldCol);
-  e.seconds = transfer_seconds(line);
+  e.bytes = bytes;
+  e.seconds = seconds;
   e.cps = e.bytes / e.seconds;
   e.rate = s.store.conn.current_rate;
-  e.errors = read_number(line, kErrorsCol);
+  e.errors = errors;
   e.efficiency = transfer_efficiency(e.cps, e.rate);
   s.events->transferred(e);
 }
@@ -34,8 +35,12 @@ void tell_transfer(Stats& s, const LogLine& line, int slot, Direction dir) {
 Recorded on_transfer(Stats& s, const LogLine& line, int slot, Direction dir) {
   StatisticsStore& st = s.store;
   MonthTotals& t = st.totals;
+  // Read once for the event and the record.
+  const std::int64_t bytes = read_number(line, kBytesFieldCol);
+  const std::int64_t seconds = transfer_seconds(line);
+  const std::int32_t errors = read_number(line, kErrorsCol);
   if (s.events) [[unlikely]]
-    tell_transfer(s, line, slot, dir);
+    tell_transfer(s, line, slot, dir, bytes, seconds, errors);
   // The month's list is full: this transfer is not recorded, reading goes on.
   if (t.transfer_count >= kMaxTransfers) return Recorded::ListFull;
   if (slot < 0 || slot >= kProtocolSlots) slot = 0;
@@ -47,8 +52,6 @@ Recorded on_transfer(Stats& s, const LogLine& line, int slot, Direction dir) {
   count_up(proto.transfers);
   if (shown) show_count(s, proto.transfers, colour, row, kCountCol);
 
-  const std::int64_t bytes = read_number(line, kBytesFieldCol);
-  const std::int64_t seconds = transfer_seconds(line);
   proto.bytes = add_sat(proto.bytes, bytes);
   proto.seconds = add_sat(proto.seconds, seconds);
   const std::int64_t proto_cps = proto.bytes / proto.seconds;
@@ -84,7 +87,7 @@ Recorded on_transfer(Stats& s, const LogLine& line, int slot, Direction dir) {
   r.seconds = seconds;
   r.reff = efficiency;
   r.ceff = efficiency;
-  r.errors = read_number(line, kErrorsCol);
+  r.errors = errors;
 
   ServiceRecord& service = st.services[static_cast<std::size_t>(st.conn.current_service)];
   if (dir == Direction::Upload) {
