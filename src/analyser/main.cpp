@@ -48,8 +48,9 @@ int main(int argc, char** argv) {
   if (!parse_command_line(args, line, error)) return usage_error(error);
   PortOptions& port = line.port;
   const RunOptions& opts = line.switches.opts;
-  // The help screen needs a terminal to be seen; a pipe or a file gets the text.
-  if (port.help || (opts.help_requested != 0 && !::isatty(STDOUT_FILENO))) {
+  // The help screen needs a terminal or a screen trace to be seen; a pipe or
+  // a file gets the text otherwise.
+  if (port.help || (opts.help_requested != 0 && !::isatty(STDOUT_FILENO) && port.trace_path.empty())) {
     std::fputs(help_text().c_str(), stdout);
     return 0;
   }

@@ -108,6 +108,12 @@ TEST_F(Program, HelpOnStandardOutput) {
   EXPECT_EQ(h.status, 0);
   EXPECT_EQ(h.out, help.out);
   EXPECT_FALSE(scratch.exists("STATS.031"));
+  // A screen trace shows the help screen: it is traced, and nothing is printed.
+  const Outcome traced = run_program(scratch.dir, "--trace-screens help.txt -h", "/dev/null");
+  EXPECT_EQ(traced.status, 0);
+  EXPECT_EQ(traced.out, "");
+  EXPECT_NE(scratch.read("help.txt").find("Any Key To Continue"), std::string::npos);
+  EXPECT_FALSE(scratch.exists("STATS.031"));
 }
 
 TEST_F(Program, WithoutATerminalTheWholeLogIsRead) {

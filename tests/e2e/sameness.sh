@@ -45,7 +45,7 @@ digest_of() {
   local dir=$1
   echo "log $(sha256sum <"$dir/log" | cut -c1-16)"
   python3 - "$dir/trace" "$dir/cells" "$block" <<'PY'
-import hashlib, sys
+import hashlib, os, sys
 trace, cells, size = sys.argv[1], sys.argv[2], int(sys.argv[3])
 def blocks(kind, screens):
     count, h, n = 0, hashlib.sha256(), 0
@@ -60,6 +60,8 @@ def blocks(kind, screens):
         print('%s %d %s' % (kind, count, h.hexdigest()[:16]))
     return count
 def traced(path):
+    if not os.path.exists(path):  # a run that wrote no trace has no screens
+        return
     with open(path, 'rb') as f:
         screen = b''
         for line in f:
@@ -68,6 +70,8 @@ def traced(path):
                 yield screen
                 screen = b''
 def frames(path):
+    if not os.path.exists(path):
+        return
     with open(path, 'rb') as f:
         while frame := f.read(4000):
             yield frame
@@ -244,6 +248,8 @@ check_case heavy_accumulate heavy.log -a
 check_case heavy_service heavy.log -e Comp -a
 check_case normal normal.log
 check_case normal_uploads_window normal.log -b -u
+# -h: the help screen and the idle display are traced, not the --help text printed.
+check_case help normal.log -h
 # The first month's boxes answered, then the viewer: a list printed with F8.
 viewer_keys="$(printf 'y %.0s' $(seq 437)) F1 F8 Esc F3 PgDn Esc"
 check_case heavy_viewer heavy.log --keys "$viewer_keys"
