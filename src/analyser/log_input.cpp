@@ -13,6 +13,7 @@
 #include "analyser/inflating_source.h"
 #include "analyser/log_format.h"
 #include "analyser/threaded_source.h"
+#include "console/worker_thread.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ LogOpening open_descriptor(int fd, const std::string& path, bool check_only) {
     // A file's data never keeps the run waiting: inflating it ahead in a
     // thread of its own changes nothing but the time, where there is a
     // processor to spare for it.
-    if (ThreadedSource::worthwhile())
+    if (console::several_processors())
       o.source = std::make_unique<ThreadedSource>(std::move(inflating), DescriptorSource::kPatienceMs);
     else
       o.source = std::move(inflating);

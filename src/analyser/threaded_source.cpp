@@ -6,19 +6,14 @@
 #include <cstring>
 #include <utility>
 
-#include <pthread.h>
-#include <sched.h>
+#include "console/worker_thread.h"
 
 ThreadedSource::ThreadedSource(std::unique_ptr<LogSource> inner, int patience_ms)
     : inner_(std::move(inner)), patience_ms_(patience_ms) {
   for (Block& b : blocks_) b.bytes.resize(kBlockBytes);
   // Signals are the main thread's to take: its waits are the ones they cut
   // short, and the worker's reads must not see them.
-  sigset_t all, old;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &old);
-  worker_ = std::thread([this] { run(); });
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  worker_ = console::start_worker([this] { run(); });
 }
 
 ThreadedSource::~ThreadedSource() {
@@ -28,12 +23,6 @@ ThreadedSource::~ThreadedSource() {
   }
   emptied_.notify_one();
   worker_.join();
-}
-
-bool ThreadedSource::worthwhile() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  return sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 1;
 }
 
 void ThreadedSource::run() {

@@ -23,10 +23,6 @@ class ThreadedSource final : public LogSource {
   ~ThreadedSource() override;
   SourceRead read(char* into, std::size_t room) override;
 
-  // Whether the process may run on more than one processor: on one, a
-  // thread would only take turns with the analysis.
-  static bool worthwhile();
-
  private:
   static constexpr std::size_t kBlocks = 4;
   static constexpr std::size_t kBlockBytes = 256 * 1024;

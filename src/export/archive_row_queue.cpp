@@ -1,14 +1,6 @@
 #include "export/archive_row_queue.h"
 
-#include <pthread.h>
-#include <sched.h>
-#include <signal.h>
-
-bool ArchiveRowQueue::threads_help() {
-  cpu_set_t cpus;
-  CPU_ZERO(&cpus);
-  return ::sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) > 1;
-}
+#include "console/worker_thread.h"
 
 void ArchiveRowQueue::start(Insert insert, bool threaded) {
   stop();
@@ -28,11 +20,7 @@ void ArchiveRowQueue::start(Insert insert, bool threaded) {
   if (!threaded) return;
   // The thread inherits the mask: a signal meant for the run interrupts
   // the analysis's reads, never lands here.
-  sigset_t all, before;
-  sigfillset(&all);
-  ::pthread_sigmask(SIG_SETMASK, &all, &before);
-  writer_ = std::thread([this] { write_rows(); });
-  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  writer_ = console::start_worker([this] { write_rows(); });
 }
 
 ArchiveQueuedRow* ArchiveRowQueue::slot(std::string& error) {

@@ -5,7 +5,7 @@
 // memory stays flat however long the log is. With one CPU there is nothing
 // to overlap: each row is inserted as it is pushed.
 //
-//   queue.start(insert, ArchiveRowQueue::threads_help());
+//   queue.start(insert, console::several_processors());
 //   ArchiveQueuedRow* row = queue.slot(error); ... fill it ...; queue.push(error);
 //   queue.drain(error);   // every row inserted, the thread ended: the connection is the caller's again
 #pragma once
@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "console/worker_thread.h"
 #include "export/archive_records.h"
 #include "stats/classified_events.h"
 
@@ -50,9 +51,6 @@ class ArchiveRowQueue {
   ArchiveRowQueue(const ArchiveRowQueue&) = delete;
   ArchiveRowQueue& operator=(const ArchiveRowQueue&) = delete;
   ~ArchiveRowQueue() { stop(); }
-
-  // Whether this process may run on more than one CPU.
-  static bool threads_help();
 
   // `threaded`: a writer thread calls `insert`; it takes no signal (they
   // stay the analysis's, whose reads they must interrupt).

@@ -58,7 +58,7 @@ class ArchiveWriter {
   static constexpr int busy_timeout_ms = 120000;
 
   explicit ArchiveWriter(ArchiveLanding landing = ArchiveLanding::staged,
-                         bool threaded = ArchiveRowQueue::threads_help())
+                         bool threaded = console::several_processors())
       : landing_(landing), threaded_(threaded) {}
   ArchiveWriter(const ArchiveWriter&) = delete;
   ArchiveWriter& operator=(const ArchiveWriter&) = delete;

@@ -1,0 +1,24 @@
+#include "console/worker_thread.h"
+
+#include <pthread.h>
+#include <sched.h>
+#include <signal.h>
+
+namespace console {
+
+bool several_processors() {
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  return ::sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) > 1;
+}
+
+std::thread start_worker(std::function<void()> work) {
+  sigset_t all, before;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &before);
+  std::thread worker(std::move(work));
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return worker;
+}
+
+}  // namespace console

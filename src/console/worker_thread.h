@@ -1,0 +1,18 @@
+// What every helper thread of the run shares: it is worth starting only
+// where another processor can run it, and it never takes a signal (the
+// main thread's handlers decide how a run ends).
+#pragma once
+
+#include <functional>
+#include <thread>
+
+namespace console {
+
+// Whether the process may run on more than one processor: on one, a thread
+// would only take turns with the analysis.
+bool several_processors();
+
+// Starts `work` in a thread with every signal blocked.
+std::thread start_worker(std::function<void()> work);
+
+}  // namespace console
