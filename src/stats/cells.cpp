@@ -1,6 +1,5 @@
 #include "stats/cells.h"
 
-#include <limits>
 
 namespace {
 
@@ -13,10 +12,6 @@ void hold_cell(Stats& s, std::int64_t value, double efficiency, std::int16_t row
 }
 
 }  // namespace
-
-void show_count(Stats& s, std::int32_t value, std::int16_t colour, std::int16_t row, std::int16_t col) {
-  hold_cell(s, value, 0.0, row, col, s.attr(colour), CellFormat::Count);
-}
 
 namespace {
 
@@ -50,12 +45,7 @@ void show_status(Stats& s, std::string_view word) {
   s.win.con.hold_rows(rows);
 }
 
-void clear_status(Stats& s) {
-  // Most lines show no word: the blanks held for the line before stand
-  // (anything that wrote them out, or closed the window, let go of them).
-  const HeldStatus& held = s.held_status;
-  if (held.cleared && held.word.empty() && held.clear_attr == static_cast<std::uint8_t>(s.attr(s.colours.processing)))
-    return;
+void hold_status_clear(Stats& s) {
   std::uint32_t rows = 0;
   if (!status_row_of(s, rows)) return;
   // The blanks cover every held word.
@@ -80,8 +70,4 @@ void show_figures(Stats& s, std::int64_t bytes, std::int64_t seconds, std::int64
   hold_cell(s, seconds, 0.0, row, kSecondsCol, a, CellFormat::Seconds);
   hold_cell(s, cps, 0.0, row, kCpsCol, a, CellFormat::Cps);
   hold_cell(s, 0, efficiency, row, kEfficiencyCol, a, CellFormat::Efficiency);
-}
-
-void count_up(std::int32_t& count) {
-  if (count < std::numeric_limits<std::int32_t>::max()) ++count;
 }

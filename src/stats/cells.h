@@ -7,16 +7,32 @@
 #include "stats/processing_screen.h"
 #include "stats/stats.h"
 
-// "%3d" of a count, in `colour` (7 on monochrome); held until the screen is looked at.
-void show_count(Stats& s, std::int32_t value, std::int16_t colour, std::int16_t row, std::int16_t col);
-inline void show_count(Stats& s, std::int32_t value, std::int16_t colour, ScreenCell at) {
+// "%3d" of a count, in `colour` (7 on monochrome); held until the screen is
+// looked at. Inline: most calls name a fixed cell, so the table slot and the
+// checks on it come out at compile time.
+[[gnu::always_inline]] inline void show_count(Stats& s, std::int32_t value, std::int16_t colour, std::int16_t row,
+                                              std::int16_t col) {
+  const HeldCell cell{value, 0.0, row, col, s.attr(colour), CellFormat::Count};
+  if (!s.counter_cells.hold(cell)) [[unlikely]]
+    write_unheld_cell(s, cell);
+}
+[[gnu::always_inline]] inline void show_count(Stats& s, std::int32_t value, std::int16_t colour, ScreenCell at) {
   show_count(s, value, colour, at.row, at.col);
 }
 // A status word in its cell, in the processing attribute; `word` is a
 // literal: it is held until the screen is looked at.
 void show_status(Stats& s, std::string_view word);
-// Blanks the status cell (before every line); held like the word.
-void clear_status(Stats& s);
+// Holds the status cell's blanks (clear_status when they are not held yet).
+void hold_status_clear(Stats& s);
+// Blanks the status cell (before every line); held like the word. Most lines
+// show no word: the blanks held for the line before stand (anything that
+// wrote them out, or closed the window, let go of them).
+inline void clear_status(Stats& s) {
+  const HeldStatus& held = s.held_status;
+  if (held.cleared && held.word.empty() && held.clear_attr == static_cast<std::uint8_t>(s.attr(s.colours.processing)))
+    return;
+  hold_status_clear(s);
+}
 // The four figures of a protocol row or of the totals row: bytes and seconds
 // thousands-separated ("%12s", "%9s"), CPS "%6ld" and the efficiency "%5.1f";
 // held until the screen is looked at.
@@ -24,4 +40,6 @@ void show_figures(Stats& s, std::int64_t bytes, std::int64_t seconds, std::int64
                   std::int16_t colour, std::int16_t row);
 
 // Increments a count that the log drives, stopping at its limit.
-void count_up(std::int32_t& count);
+inline void count_up(std::int32_t& count) {
+  if (count < INT32_MAX) ++count;
+}

@@ -19,6 +19,33 @@ CellText text_of(const HeldCell& c) {
   return int_cell(c.value, 3);
 }
 
+int decimal_digits(std::uint64_t magnitude) {
+  int n = 1;
+  for (; magnitude >= 10; magnitude /= 10) ++n;
+  return n;
+}
+
+// The length of text_of(c), found without making the text: a count past its
+// cell's width is mostly held, not written, and needs only its length.
+std::size_t text_length(const HeldCell& c) {
+  const std::uint64_t magnitude =
+      c.value < 0 ? 0 - static_cast<std::uint64_t>(c.value) : static_cast<std::uint64_t>(c.value);
+  int n = decimal_digits(magnitude);
+  switch (c.format) {
+    case CellFormat::Bytes:
+    case CellFormat::Seconds:
+      if (c.value >= 1000) n += (n - 1) / 3;  // the commas
+      break;
+    case CellFormat::Count:
+    case CellFormat::Cps:
+      break;
+    case CellFormat::Efficiency:
+      return text_of(c).length;
+  }
+  if (c.value < 0) ++n;
+  return static_cast<std::size_t>(n > width_of(c.format) ? n : width_of(c.format));
+}
+
 // The last window column that a counter cell's own columns reach.
 constexpr int kLastCounterColumn = kEfficiencyCol + 5 - 1;
 
@@ -46,9 +73,9 @@ void release(CounterCells& cells, std::int16_t& at) {
 // its row: a held cell there that it covers whole would be covered anyway
 // and is dropped; one it covers in part is written first, as it came first.
 // Held cells elsewhere stay held: it does not meet them.
-void write_wide_cell(Stats& s, const HeldCell& cell, const CellText& text) {
+void write_wide_cell(Stats& s, const HeldCell& cell, std::size_t length) {
   CounterCells& cells = s.counter_cells;
-  const int first = cell.col, end = cell.col + static_cast<int>(text.length);
+  const int first = cell.col, end = cell.col + static_cast<int>(length);
   for (int column = 0; column < CounterCells::kColumns; ++column) {
     std::int16_t& at = held_at(cells, cell.row, column);
     if (at == 0) continue;
@@ -58,7 +85,7 @@ void write_wide_cell(Stats& s, const HeldCell& cell, const CellText& text) {
     if (held.col < first || held_end > end) write_cell(s, held);
     release(cells, at);
   }
-  s.show(std::string_view(text.text, text.length), cell.attr, cell.row, cell.col);
+  write_cell(s, cell);
 }
 
 // The own columns of the counter cells of a row: a text in none of them but
@@ -98,20 +125,20 @@ void write_unheld_cell(Stats& s, const HeldCell& cell) {
       cells.store(at, cell, width_of(cell.format));
       return;
     }
-    const CellText text = text_of(cell);
-    const int end = cell.col + static_cast<int>(text.length);
+    const std::size_t length = text_length(cell);
+    const int end = cell.col + static_cast<int>(length);
     if (end - 1 <= kLastCounterColumn) {
       if (meets_another_cell(cell.row, cell.col, end)) {
-        write_wide_cell(s, cell, text);
+        write_wide_cell(s, cell, length);
         return;
       }
       if (at == 0)
         at = static_cast<std::int16_t>(++cells.count);
-      else if (cells.held[static_cast<std::size_t>(at - 1)].width > text.length)
+      else if (cells.held[static_cast<std::size_t>(at - 1)].width > length)
         write_cell(s, cells.held[static_cast<std::size_t>(at - 1)]);
       // Its text reaches columns between the cells, which only the month's
       // blanks write over, and they put the held cells in place first.
-      cells.store(at, cell, static_cast<int>(text.length));
+      cells.store(at, cell, static_cast<int>(length));
       return;
     }
   }

@@ -84,7 +84,7 @@ struct CounterCells {
   // Holds the cell's new value when it is a counter cell whose text fits;
   // false when it must be written now (write_unheld_cell). Inline and taken
   // in parts, so that a value goes into the table straight from registers.
-  bool hold(const HeldCell& cell) {
+  [[gnu::always_inline]] bool hold(const HeldCell& cell) {
     if (cell.row == kTitleCell.row) ++title_row_writes;
     const int column = column_of(cell.col);
     if (column < 0 || cell.row < 0 || cell.row >= kRows || !fits(cell)) return false;
