@@ -62,10 +62,8 @@ void apply_held_status(Stats& s) {
   if (!now.word.empty()) s.show(now.word, now.word_attr, kStatusCell.row, kStatusCell.col);
 }
 
-void show_figures(Stats& s, std::int64_t bytes, std::int64_t seconds, std::int64_t cps, double efficiency,
-                  std::int16_t colour, std::int16_t row) {
-  const std::int16_t a = s.attr(colour);
-  if (s.counter_cells.hold_figures(row, a, bytes, seconds, cps, efficiency)) return;
+void show_unheld_figures(Stats& s, std::int64_t bytes, std::int64_t seconds, std::int64_t cps, double efficiency,
+                         std::int16_t a, std::int16_t row) {
   hold_cell(s, bytes, 0.0, row, kBytesCol, a, CellFormat::Bytes);
   hold_cell(s, seconds, 0.0, row, kSecondsCol, a, CellFormat::Seconds);
   hold_cell(s, cps, 0.0, row, kCpsCol, a, CellFormat::Cps);

@@ -36,8 +36,14 @@ inline void clear_status(Stats& s) {
 // The four figures of a protocol row or of the totals row: bytes and seconds
 // thousands-separated ("%12s", "%9s"), CPS "%6ld" and the efficiency "%5.1f";
 // held until the screen is looked at.
-void show_figures(Stats& s, std::int64_t bytes, std::int64_t seconds, std::int64_t cps, double efficiency,
-                  std::int16_t colour, std::int16_t row);
+void show_unheld_figures(Stats& s, std::int64_t bytes, std::int64_t seconds, std::int64_t cps, double efficiency,
+                         std::int16_t attr, std::int16_t row);
+[[gnu::always_inline]] inline void show_figures(Stats& s, std::int64_t bytes, std::int64_t seconds, std::int64_t cps,
+                                                double efficiency, std::int16_t colour, std::int16_t row) {
+  const std::int16_t a = s.attr(colour);
+  if (!s.counter_cells.hold_figures(row, a, bytes, seconds, cps, efficiency)) [[unlikely]]
+    show_unheld_figures(s, bytes, seconds, cps, efficiency, a, row);
+}
 
 // Increments a count that the log drives, stopping at its limit.
 inline void count_up(std::int32_t& count) {

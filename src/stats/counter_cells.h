@@ -99,23 +99,33 @@ struct CounterCells {
   }
   // The four figures of a row at once, when every one of them fits and no
   // wider text is held in their cells; false, holding nothing, otherwise.
-  bool hold_figures(std::int16_t row, std::int16_t attr, std::int64_t bytes, std::int64_t seconds, std::int64_t cps,
-                    double efficiency) {
+  [[gnu::always_inline]] bool hold_figures(std::int16_t row, std::int16_t attr, std::int64_t bytes, std::int64_t seconds,
+                                          std::int64_t cps, double efficiency) {
     if (row < 0 || row >= kRows) return false;
-    const HeldCell cells[4] = {{bytes, 0.0, row, kBytesCol, attr, CellFormat::Bytes, 12},
-                               {seconds, 0.0, row, kSecondsCol, attr, CellFormat::Seconds, 9},
-                               {cps, 0.0, row, kCpsCol, attr, CellFormat::Cps, 6},
-                               {0, efficiency, row, kEfficiencyCol, attr, CellFormat::Efficiency, 5}};
+    // fits() of each of the four.
+    if (bytes < 0 || bytes > 999999999 || seconds < 0 || seconds > 9999999 || cps <= -100000 || cps >= 1000000 ||
+        !(efficiency > -99.0 && efficiency < 999.0))
+      return false;
+    constexpr std::uint8_t kWidths[4] = {12, 9, 6, 5};
     std::int16_t* at = &held_at[static_cast<std::size_t>(row * kColumns + 2)];  // the bytes' column, then the others
-    for (int i = 0; i < 4; ++i) {
-      if (!fits(cells[i])) return false;
-      if (at[i] != 0 && held[static_cast<std::size_t>(at[i] - 1)].width > cells[i].width) return false;
-    }
+    for (int i = 0; i < 4; ++i)
+      if (at[i] != 0 && held[static_cast<std::size_t>(at[i] - 1)].width > kWidths[i]) return false;
     if (row == kTitleCell.row) title_row_writes += 4;
-    for (int i = 0; i < 4; ++i) {
+    const auto put = [&](int i, std::int64_t value, double eff, std::int16_t col, CellFormat format) {
       if (at[i] == 0) at[i] = static_cast<std::int16_t>(++count);
-      held[static_cast<std::size_t>(at[i] - 1)] = cells[i];
-    }
+      HeldCell& slot = held[static_cast<std::size_t>(at[i] - 1)];
+      slot.value = value;
+      slot.efficiency = eff;
+      slot.row = row;
+      slot.col = col;
+      slot.attr = attr;
+      slot.format = format;
+      slot.width = kWidths[i];
+    };
+    put(0, bytes, 0.0, kBytesCol, CellFormat::Bytes);
+    put(1, seconds, 0.0, kSecondsCol, CellFormat::Seconds);
+    put(2, cps, 0.0, kCpsCol, CellFormat::Cps);
+    put(3, 0, efficiency, kEfficiencyCol, CellFormat::Efficiency);
     return true;
   }
   void store(std::int16_t at, const HeldCell& cell, int width) {
