@@ -23,12 +23,6 @@ bool parse_number(const LogLine& line, int col, std::int32_t& out) {
   return parse_decimal(line.text + col, static_cast<std::size_t>(kBufferBytes - col), out);
 }
 
-std::int32_t read_number(const LogLine& line, int col) {
-  std::int32_t value = 0;
-  parse_number(line, col, value);
-  return value;
-}
-
 void copy_field(const LogLine& line, int col, int len, char* out) {
   std::size_t n = 0;
   if (col >= 0 && col < kBufferBytes && len > 0) {

@@ -28,12 +28,23 @@ enum class EventKind : std::int16_t {
 
 enum class Direction : std::int16_t { Download = 0, Upload = 1 };
 
+// The same reading as read_number; false, with `out` unchanged, when no
+// number stands there.
+bool parse_number(const LogLine& line, int col, std::int32_t& out);
 // The decimal number at `col`, leading white space skipped, an optional sign,
 // as "%ld" reads it; 0 when there is none. A value beyond the 32-bit range
-// saturates at its limit. Columns past the buffer read as 0.
-std::int32_t read_number(const LogLine& line, int col);
-// The same reading; false, with `out` unchanged, when no number stands there.
-bool parse_number(const LogLine& line, int col, std::int32_t& out);
+// saturates at its limit. Columns past the buffer read as 0. Inline for the
+// fields most read, two digits and a separator (a duration's parts).
+inline std::int32_t read_number(const LogLine& line, int col) {
+  if (col >= 0 && col + 3 <= static_cast<int>(sizeof line.text)) {
+    const auto tens = static_cast<unsigned char>(line.text[col] - '0');
+    const auto ones = static_cast<unsigned char>(line.text[col + 1] - '0');
+    if (tens <= 9 && ones <= 9 && static_cast<unsigned char>(line.text[col + 2] - '0') > 9) return tens * 10 + ones;
+  }
+  std::int32_t value = 0;
+  parse_number(line, col, value);
+  return value;
+}
 // Characters before the first NUL (at most the whole buffer).
 int line_length(const LogLine& line);
 // Copies up to `len` characters from `col`, stopping at a NUL; `out` holds len + 1.

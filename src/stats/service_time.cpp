@@ -6,11 +6,6 @@ bool is_time_service(const char* name, std::size_t compared) {
   return std::strncmp(name, kTimeServiceName, compared) == 0;
 }
 
-std::int64_t read_duration(const LogLine& line, int hours_col) {
-  return std::int64_t{read_number(line, hours_col)} * 3600 + std::int64_t{read_number(line, hours_col + 3)} * 60 +
-         read_number(line, hours_col + 6);
-}
-
 Duration split_duration(std::int64_t total_seconds) {
   // |hours * 3600| never exceeds |total_seconds|, so nothing overflows.
   const std::int64_t hours = total_seconds / 3600;

@@ -17,7 +17,10 @@ bool is_time_service(const char* name, std::size_t compared = kTimeServiceNameLe
 
 // The seconds of an "hh:mm:ss" duration whose hours stand at `hours_col`
 // (its colons blanked): each part read as "%ld" reads it.
-std::int64_t read_duration(const LogLine& line, int hours_col);
+inline std::int64_t read_duration(const LogLine& line, int hours_col) {
+  return std::int64_t{read_number(line, hours_col)} * 3600 + std::int64_t{read_number(line, hours_col + 3)} * 60 +
+         read_number(line, hours_col + 6);
+}
 
 // A duration in seconds as hours, minutes and seconds, truncated toward zero.
 struct Duration {
