@@ -55,35 +55,47 @@ void on_transfer_line(Tallex& t, EventKind kind) {
 
 int connect_result_row(const LogLine& line) { return connect_result_row(line.text); }
 
+namespace {
+
+// Whether the text begins at `at`; the length is known here, so the
+// comparison is a few loads rather than a library call.
+template <std::size_t N>
+bool starts_with(const char* at, const char (&text)[N]) {
+  return std::memcmp(at, text, N - 1) == 0;
+}
+
+}  // namespace
+
 int connect_result_row(const char* text) {
   // The message has 115 columns after it, more than any text here.
   const char* message = text + kMessageColumn;
-  if (message[0] == 'U') return std::memcmp(message, "UNKNOWN", 7) == 0 ? 0 : -1;
-  if (message[0] != 'C' || std::memcmp(message, "CONNECT ", kConnectLength) != 0) return -1;
-  int best = -1;
-  std::size_t best_length = 0;
-  for (int i = 1; i < 13; ++i) {
-    // One walk along the rate digits: the text matches when its end is reached.
-    const char* text = kConnectTexts[i] + kConnectLength;
-    const char* at = message + kConnectLength;
-    while (*text != '\0' && *text == *at) ++text, ++at;
-    const auto n = static_cast<std::size_t>(at - message);
-    if (*text == '\0' && n > best_length) {
-      best = i;
-      best_length = n;
-    }
+  if (message[0] == 'U') return starts_with(message, "UNKNOWN") ? 0 : -1;
+  if (message[0] != 'C' || !starts_with(message, "CONNECT ")) return -1;
+  // The longest of kConnectTexts that the rate begins with, found by its
+  // first digit: only "1200" begins another text ("12000"), so that one is
+  // tried first.
+  const char* rate = message + kConnectLength;
+  switch (rate[0]) {
+    case '1':
+      if (starts_with(rate, "12000")) return 7;
+      if (starts_with(rate, "1200")) return 2;
+      if (starts_with(rate, "14400")) return 8;
+      if (starts_with(rate, "19200")) return 9;
+      if (starts_with(rate, "115200")) return 12;
+      return -1;
+    case '2': return starts_with(rate, "2400") ? 3 : -1;
+    case '3':
+      if (starts_with(rate, "300")) return 1;
+      return starts_with(rate, "38400") ? 10 : -1;
+    case '4': return starts_with(rate, "4800") ? 4 : -1;
+    case '5': return starts_with(rate, "57600") ? 11 : -1;
+    case '7': return starts_with(rate, "7200") ? 5 : -1;
+    case '9': return starts_with(rate, "9600") ? 6 : -1;
+    default: return -1;
   }
-  return best;
 }
 
 namespace {
-
-// Whether the keyword begins the message; the length is known here, so the
-// comparison is a few loads rather than a library call.
-template <std::size_t N>
-bool starts_with(const char* message, const char (&keyword)[N]) {
-  return std::memcmp(message, keyword, N - 1) == 0;
-}
 
 // Kinds whose handlers read the line's text: the rest need no sanitising.
 bool reads_text(EventKind kind) {
@@ -191,6 +203,7 @@ void classify_line(Tallex& t) {
   }
 
   // Only the part this line used holds anything (none when it was not
-  // made); the rest is still zero.
-  std::memset(c.line.text, 0, static_cast<std::size_t>(columns));
+  // made); the rest is still zero. The whole line is cleared, a fixed size
+  // the compiler writes in place.
+  if (columns > 0) std::memset(c.line.text, 0, sizeof c.line.text);
 }

@@ -61,7 +61,9 @@ TEST(Classifier, ConnectResultTakesTheLongestText) {
   } cases[] = {
       {"CONNECT 12000", 7},     {"CONNECT 1200/ARQ/V42", 2}, {"CONNECT 1200", 2}, {"CONNECT 115200", 12},
       {"CONNECT 300", 1},       {"UNKNOWN", 0},              {"CONNECT: X", -1},  {"CONNECT 9", -1},
-      {"connect 2400", -1},
+      {"connect 2400", -1},     {"CONNECT 2400", 3},         {"CONNECT 4800", 4},  {"CONNECT 7200", 5},
+      {"CONNECT 9600", 6},      {"CONNECT 14400", 8},        {"CONNECT 19200", 9}, {"CONNECT 38400", 10},
+      {"CONNECT 57600", 11},    {"CONNECT 3", -1},           {"CONNECT 11520", -1}, {"CONNECT 120", -1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(connect_result_row(sanitised(std::string(17, ' ') + c.message)), c.row) << c.message;
