@@ -59,6 +59,38 @@ std::uint64_t tenths_of(double magnitude) {
 // Exact integer arithmetic holds below this; printf takes the rest.
 constexpr double kTenthsLimit = 1e15;
 
+// The decimal digits of `magnitude` (1 for 0): from its bit length, whose
+// log10 is the digit count or one less, then one comparison.
+struct PowersOfTen {
+  std::uint64_t of[20];
+  constexpr PowersOfTen() : of() {
+    std::uint64_t p = 1;
+    for (auto& v : of) v = p, p *= 10;
+  }
+};
+constexpr PowersOfTen kPowersOfTen;
+int digit_count(std::uint64_t magnitude) {
+  const std::uint64_t m = magnitude | 1;
+  const int guess = (64 - std::countl_zero(m)) * 1233 >> 12;  // floor(bits * log10(2))
+  return guess + (m >= kPowersOfTen.of[guess] ? 1 : 0);
+}
+
+// A text that ends at `end` columns (at least its own length) within a
+// 32-byte span of blanks: the span is filled at a fixed size and the
+// characters written in place, with no copy and no variable-length fill.
+constexpr std::size_t kBlankSpan = 32;
+CellText blank_span(std::size_t end) {
+  CellText out;
+  std::memset(out.text, ' ', kBlankSpan);
+  out.text[end] = '\0';
+  out.length = end;
+  return out;
+}
+
+}  // namespace
+
+namespace {
+CellText int_cell_aligned(std::int64_t value, int width);
 }  // namespace
 
 char* put_digits_before(char* end, std::uint64_t magnitude) {
@@ -99,6 +131,23 @@ char* put_thousands_before(char* end, std::int64_t value) {
 }
 
 CellText int_cell(std::int64_t value, int width) {
+  const std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  const auto n = static_cast<std::size_t>(digit_count(magnitude) + (value < 0 ? 1 : 0));
+  const auto w = static_cast<std::size_t>(clamp_width(width));
+  const std::size_t end = w > n ? w : n;
+  if (end < kBlankSpan) {
+    CellText out = blank_span(end);
+    char* start = put_digits_before(out.text + end, magnitude);
+    if (value < 0) start[-1] = '-';
+    return out;
+  }
+  return int_cell_aligned(value, width);
+}
+
+namespace {
+
+// The same text through the general alignment (widths past the blank span).
+CellText int_cell_aligned(std::int64_t value, int width) {
   char digits[24];
   char* const end = digits + sizeof digits;
   // Unsigned negation: the magnitude of the lowest value too.
@@ -107,6 +156,8 @@ CellText int_cell(std::int64_t value, int width) {
   if (value < 0) *--start = '-';
   return right_aligned(start, static_cast<std::size_t>(end - start), width);
 }
+
+}  // namespace
 
 CellText zero_padded_cell(std::int64_t value, int width) {
   char digits[24];
@@ -127,6 +178,18 @@ CellText zero_padded_cell(std::int64_t value, int width) {
 }
 
 CellText thousands_cell(std::int64_t value, int width) {
+  if (value >= 0) {
+    const auto magnitude = static_cast<std::uint64_t>(value);
+    const int digits = digit_count(magnitude);
+    const auto n = static_cast<std::size_t>(digits + (value >= 1000 ? (digits - 1) / 3 : 0));
+    const auto w = static_cast<std::size_t>(clamp_width(width));
+    const std::size_t end = w > n ? w : n;
+    if (end < kBlankSpan) {
+      CellText out = blank_span(end);
+      put_thousands_before(out.text + end, value);
+      return out;
+    }
+  }
   char digits[32];
   char* const end = digits + sizeof digits;
   const char* start = put_thousands_before(end, value);

@@ -128,6 +128,12 @@ TEST(IntCell, PlainAndZeroPaddedMatchPrintfForEveryWidthAndSign) {
       EXPECT_EQ(zeros.c_str(), printf_int(v, width, "%0*lld")) << v << " width " << width;
       EXPECT_EQ(zeros.length, printf_int(v, width, "%0*lld").size()) << v << " width " << width;
     }
+  // Either side of every power of ten, where the digit count changes.
+  for (std::uint64_t p = 10; p <= 1000000000000000000ull; p *= 10)
+    for (const std::uint64_t m : {p - 1, p, p + 1})
+      for (const std::int64_t v : {static_cast<std::int64_t>(m), -static_cast<std::int64_t>(m)})
+        for (int width : {0, 3, 12, 31, 32})
+          ASSERT_EQ(int_cell(v, width).c_str(), printf_int(v, width)) << v << " width " << width;
   std::mt19937_64 rng(77);
   for (int i = 0; i < 200000; ++i) {
     const std::uint64_t bits = rng();
@@ -183,6 +189,11 @@ TEST(FormatThousands, MatchesGroupedPrintfDigitsAlsoRightAligned) {
     for (int width : {0, 9, 12, 30}) EXPECT_EQ(thousands_cell(v, width).c_str(), padded(grouped_reference(v), width));
   }
   EXPECT_STREQ(format_thousands(std::numeric_limits<std::int64_t>::min()).c_str(), "-9223372036854775808");
+  for (std::uint64_t p = 10; p <= 1000000000000000000ull; p *= 10)
+    for (const std::uint64_t m : {p - 1, p, p + 1})
+      for (const std::int64_t v : {static_cast<std::int64_t>(m), -static_cast<std::int64_t>(m)})
+        for (int width : {0, 9, 26, 31, 32})
+          ASSERT_EQ(thousands_cell(v, width).c_str(), padded(grouped_reference(v), width)) << v << " width " << width;
   std::mt19937_64 rng(5);
   for (int i = 0; i < 200000; ++i) {
     const std::uint64_t bits = rng();
