@@ -1,6 +1,5 @@
 #include "stats/cells.h"
 
-
 namespace {
 
 // Holds the cell, or writes it at once when it cannot be held. The cell is
@@ -13,20 +12,7 @@ void hold_cell(Stats& s, std::int64_t value, double efficiency, std::int16_t row
 
 }  // namespace
 
-namespace {
-
-// Where a write to the processing window lands, or false when it would
-// write nothing (the window is not open).
-bool status_row_of(const Stats& s, std::uint32_t& rows) {
-  const WindowHandle h = s.processing_window;
-  if (h < 0 || h >= kHandles || (s.win.open_mask >> h & 1u) == 0) return false;
-  rows = console::Console::row_bit(s.win.descriptors[static_cast<std::size_t>(h)].top + 1 + kStatusCell.row);
-  return true;
-}
-
-}  // namespace
-
-void show_status(Stats& s, std::string_view word) {
+void show_status_after_held(Stats& s, std::string_view word) {
   std::uint32_t rows = 0;
   if (!status_row_of(s, rows)) return;
   HeldStatus& held = s.held_status;

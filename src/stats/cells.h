@@ -19,9 +19,32 @@
 [[gnu::always_inline]] inline void show_count(Stats& s, std::int32_t value, std::int16_t colour, ScreenCell at) {
   show_count(s, value, colour, at.row, at.col);
 }
+// Where a write to the processing window's status row lands, or false when
+// it would write nothing (the window is not open).
+inline bool status_row_of(const Stats& s, std::uint32_t& rows) {
+  const WindowHandle h = s.processing_window;
+  if (h < 0 || h >= kHandles || (s.win.open_mask >> h & 1u) == 0) return false;
+  rows = console::Console::row_bit(s.win.descriptors[static_cast<std::size_t>(h)].top + 1 + kStatusCell.row);
+  return true;
+}
+// show_status for a word that would leave part of the held one showing, or
+// that runs past the cell (a clear would not cover it): it goes after what
+// is held.
+void show_status_after_held(Stats& s, std::string_view word);
 // A status word in its cell, in the processing attribute; `word` is a
 // literal: it is held until the screen is looked at.
-void show_status(Stats& s, std::string_view word);
+inline void show_status(Stats& s, std::string_view word) {
+  HeldStatus& held = s.held_status;
+  if (word.size() > static_cast<std::size_t>(kStatusWidth) || word.size() < held.word.size()) [[unlikely]] {
+    show_status_after_held(s, word);
+    return;
+  }
+  std::uint32_t rows = 0;
+  if (!status_row_of(s, rows)) return;
+  held.word = word;
+  held.word_attr = s.attr(s.colours.processing);
+  s.win.con.hold_rows(rows);
+}
 // Holds the status cell's blanks (clear_status when they are not held yet).
 void hold_status_clear(Stats& s);
 // Blanks the status cell (before every line); held like the word. Most lines
