@@ -21,6 +21,8 @@ int log_year(char tens, char ones) {
 }
 
 int read_month(const char* date) {
+  // Most dates begin with two digits and a separator.
+  if (is_digit(date[0]) && is_digit(date[1]) && !is_digit(date[2])) return (date[0] - '0') * 10 + (date[1] - '0');
   int i = 0;
   while (i < kDateColumns && (date[i] == ' ' || (date[i] >= '\t' && date[i] <= '\r'))) ++i;
   bool negative = false;
