@@ -304,7 +304,7 @@ check_exports exports_heavy heavy-years.log
 check_exports exports_heavy_accumulate heavy-years.log -a
 check_exports exports_normal_by_year normal-years.log --by-year
 check_exports exports_normal_range normal-years.log --from 1999-03 --to 2000-02 -e Comp
-# Cut in the middle of May and of September 1998, four and eight months in.
+# Cut in the middle of May 1993 and of September 1998, four and eight months in.
 cut="18000 TERM"
 check_case cut_heavy_sigterm heavy.log
 cut="12000 INT"
