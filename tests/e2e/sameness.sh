@@ -11,6 +11,10 @@
 #   bash sameness.sh BUILD_DIR SOURCE_DIR
 # Two cases answer the first month's boxes and go on into the viewer, where
 # a list is printed with F8: the printer file is digested too.
+# The cut cases are fed the log through a FIFO that stops in the middle of a
+# month and stays open; the signal goes out once every line fed is taken in
+# (signal_mid_run.py), so the cut falls at the same line however loaded the
+# machine is. Their digests add the exit status and stderr.
 # Every screen case is also run without a trace, where a box whose key is
 # already typed is never drawn: its reports (whose screen copies show what
 # the screen held) must be the digests' too. SAMENESS_UNTRACED=only runs
@@ -34,6 +38,10 @@ untraced=${SAMENESS_UNTRACED:-also}
 [ "$untraced" = only ] || [ -x "$build/test-programs/cell_trace" ] ||
   { echo "sameness: $build/test-programs/cell_trace not built"; exit 1; }
 block=256
+cutter="$(cd "$(dirname "$0")" && pwd)/signal_mid_run.py"
+# "LINES SIGNAL" while a cut case runs: the log's first LINES lines are fed,
+# then SIGNAL is sent.
+cut=""
 
 "$loggen" --profile heavy --seed 13 --lines 48000 --start-year 1993 --years 1 >"$work/heavy.log"
 "$loggen" --seed 13 --lines 48000 --start-year 1993 --years 1 >"$work/normal.log"
@@ -84,6 +92,39 @@ PY
     echo "report $(basename "$f") $(unstamped "$f" | sha256sum | cut -c1-16)"
   done
   printer_digest_of "$dir"
+  cut_digest_of "$dir"
+}
+
+# cut_digest_of DIR: how a cut run ended, and what it told (the run's folders masked).
+cut_digest_of() {
+  [ -n "$cut" ] || return 0
+  echo "status $(cat "$1/status")"
+  [ ! -f "$1/cell-status" ] || echo "cells status $(cat "$1/cell-status")"
+  echo "stderr $(sed -e "s|$1|DIR|g" -e "s|$work|WORK|g" "$1/stderr" | sha256sum | cut -c1-16)"
+}
+
+# the_log DIR LOG: where the run reads LOG. A cut run reads the FIFO in DIR,
+# and DIR/log is the part fed; otherwise DIR/log is LOG.
+the_log() {
+  if [ -z "$cut" ]; then
+    ln -sf "$2" "$1/log"
+    echo "$2"
+  else
+    head -n "${cut% *}" "$2" >"$1/log"
+    echo "$1/fifo"
+  fi
+}
+
+# fed LOG STATUS_FILE COMMAND...: runs COMMAND; in a cut case through the
+# FIFO in the current folder, its exit status then written to STATUS_FILE.
+fed() {
+  local log=$1 status_file=$2
+  shift 2
+  if [ -z "$cut" ]; then
+    "$@"
+  else
+    python3 "$cutter" "$PWD/fifo" "$log" ${cut% *} ${cut#* } "$status_file" "$@"
+  fi
 }
 
 # printer_digest_of DIR: the hash of what F8 printed, when it printed.
@@ -101,16 +142,18 @@ export_digest_of() {
     [ -f "$f" ] || continue
     echo "${f#"$dir"/} $(unstamped "$f" | sed -e "s|$dir|DIR|g" -e "s|$work|WORK|g" | sha256sum | cut -c1-16)"
   done
+  [ -z "$cut" ] || echo "stderr $(sed -e "s|$dir|DIR|g" -e "s|$work|WORK|g" "$dir/stderr" | sha256sum | cut -c1-16)"
 }
 
 run_exports() {  # BUILD DIR LOG SWITCHES...
   local programs=$1 dir=$2 log=$3 status=0
   shift 3
   rm -rf "$dir" && mkdir -p "$dir/reports" "$dir/exports"
-  ln -sf "$log" "$dir/log"
-  (cd "$dir" && "$programs/tallex" --batch -I "$log" "$@" -O "$dir/reports" --csv exports/csv \
+  local input
+  input=$(the_log "$dir" "$log")
+  (cd "$dir" && fed "$log" "$dir/status" "$programs/tallex" --batch -I "$input" "$@" -O "$dir/reports" --csv exports/csv \
     --html exports/page.html --json - >"$dir/exports/stdout.json" 2>"$dir/stderr") || status=$?
-  echo "$status" >"$dir/status"
+  [ -n "$cut" ] || echo "$status" >"$dir/status"
 }
 
 check_exports() {  # NAME LOG SWITCHES...
@@ -143,9 +186,10 @@ run() {  # BUILD DIR LOG SWITCHES...
   local programs=$1 dir=$2 log=$3
   shift 3
   mkdir -p "$dir/reports" "$dir/cell-reports"
-  ln -sf "$log" "$dir/log"
-  (cd "$dir" && "$programs/tallex" --batch --trace-screens "$dir/trace" -I "$log" "$@" -O "$dir/reports" >/dev/null 2>&1) || true
-  (cd "$dir" && "$programs/test-programs/cell_trace" "$dir/cells" -I "$log" "$@" -O "$dir/cell-reports" >/dev/null 2>&1) || true
+  local input
+  input=$(the_log "$dir" "$log")
+  (cd "$dir" && fed "$log" "$dir/status" "$programs/tallex" --batch --trace-screens "$dir/trace" -I "$input" "$@" -O "$dir/reports" >/dev/null 2>"$dir/stderr") || true
+  (cd "$dir" && fed "$log" "$dir/cell-status" "$programs/test-programs/cell_trace" "$dir/cells" -I "$input" "$@" -O "$dir/cell-reports" >/dev/null 2>&1) || true
 }
 
 # screen N TRACE: the Nth screen (from 1) of a trace.
@@ -183,20 +227,22 @@ report_digests_of() {
 check_untraced() {  # NAME LOG SWITCHES...
   local name=$1 log="$work/$2" status=0
   shift 2
-  local dir="$work/untraced-$name"
+  local dir="$work/untraced-$name" input
   mkdir -p "$dir/reports"
-  (cd "$dir" && "$build/tallex" --batch -I "$log" "$@" -O "$dir/reports" >/dev/null 2>"$dir/stderr") || status=$?
-  if [ "$status" -ne 0 ]; then
+  input=$(the_log "$dir" "$log")
+  (cd "$dir" && fed "$log" "$dir/status" "$build/tallex" --batch -I "$input" "$@" -O "$dir/reports" >/dev/null 2>"$dir/stderr") || status=$?
+  if [ -z "$cut" ] && [ "$status" -ne 0 ]; then
     fail "$name untraced ($*) ended with status $status:"
     head -5 "$dir/stderr"
     return
   fi
-  if cmp -s <(grep '^report\|^printer' "$digests/$name") <(report_digests_of "$dir/reports"; printer_digest_of "$dir"); then
+  local kept='^report\|^printer\|^status \|^stderr '
+  if cmp -s <(grep "$kept" "$digests/$name") <(report_digests_of "$dir/reports"; printer_digest_of "$dir"; cut_digest_of "$dir"); then
     echo "$name untraced: $(grep -c '^report' "$digests/$name") reports the same"
     return
   fi
   fail "$name untraced ($*): reports differ from the digest:"
-  diff <(grep '^report\|^printer' "$digests/$name") <(report_digests_of "$dir/reports"; printer_digest_of "$dir") | head -8 || true
+  diff <(grep "$kept" "$digests/$name") <(report_digests_of "$dir/reports"; printer_digest_of "$dir"; cut_digest_of "$dir") | head -8 || true
 }
 
 wanted() { [ -z "${SAMENESS_CASES:-}" ] || [[ " $SAMENESS_CASES " == *" $1 "* ]]; }
@@ -258,6 +304,12 @@ check_exports exports_heavy heavy-years.log
 check_exports exports_heavy_accumulate heavy-years.log -a
 check_exports exports_normal_by_year normal-years.log --by-year
 check_exports exports_normal_range normal-years.log --from 1999-03 --to 2000-02 -e Comp
+# Cut in the middle of May 1993 and of September 1998, four and eight months in.
+cut="18000 TERM"
+check_case cut_heavy_sigterm heavy.log
+cut="12000 INT"
+check_exports cut_exports_heavy_sigint heavy-years.log
+cut=""
 if [ "${UPDATE_SAMENESS:-0}" = 1 ]; then
   echo "sameness digests written to $digests"
   exit 0

@@ -1,7 +1,8 @@
 // Runs TALLEX in batch (Esc for every key) and writes every cell of the
 // screen, character and attribute bytes, before each key read and once more
 // after the run ends, as 4000-byte frames: the screen trace shows only the
-// characters, this shows the colours too. Driven by tests/e2e/sameness.sh.
+// characters, this shows the colours too. SIGINT, SIGTERM and SIGHUP end the
+// run as they end TALLEX's. Driven by tests/e2e/sameness.sh.
 //   cell_trace FRAMES_FILE TALLEX_SWITCHES...
 #include <cstdio>
 #include <memory>
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
   }
   std::FILE* out = std::fopen(argv[1], "wb");
   if (!out) return 1;
+  console::install_interrupt_signals();
   FrameBackend backend(out);
   console::FakeClock clock;
   console::ToneSpeaker speaker;
