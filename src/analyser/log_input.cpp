@@ -9,6 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "analyser/descriptor_source.h"
 #include "analyser/inflating_source.h"
 #include "analyser/log_format.h"
@@ -142,6 +146,30 @@ LogOpening open_log(const std::string& path, int stdin_fd, bool check_only) {
   return open_descriptor(fd, path, check_only);
 }
 
+namespace {
+
+// The line feeds among `count` bytes: sixteen at a time, as the bytes of a
+// log pass once through here (a byte loop would cost more than the reader).
+std::int64_t count_line_feeds(const char* bytes, std::size_t count) {
+  std::int64_t found = 0;
+  std::size_t at = 0;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  while (count - at >= 16) {
+    // Each byte lane counts up to 255 line feeds before they are summed.
+    __m128i lanes = _mm_setzero_si128();
+    const std::size_t rounds = std::min<std::size_t>((count - at) / 16, 255);
+    for (std::size_t r = 0; r < rounds; ++r, at += 16)
+      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at)), lf));
+    const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+    found += _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
+  }
+#endif
+  return found + std::count(bytes + at, bytes + count, '\n');
+}
+
+}  // namespace
+
 void LogTally::take(const char* bytes, std::size_t count) {
   if (count == 0) return;
   if (head.size() < kHeadBytes) head.append(bytes, std::min(count, kHeadBytes - head.size()));
@@ -154,7 +182,7 @@ void LogTally::take(const char* bytes, std::size_t count) {
       if (!first_line.empty() && first_line.back() == '\r') first_line.pop_back();
     }
   }
-  line_feeds += std::count(bytes, bytes + count, '\n');
+  line_feeds += count_line_feeds(bytes, count);
   ends_in_line_feed = bytes[count - 1] == '\n';
   size += static_cast<std::int64_t>(count);
 }
