@@ -126,6 +126,8 @@ LogOpening open_log(const std::string& path, int stdin_fd, bool check_only) {
     if (check_only) {
       LogOpening o;
       o.id = console::file_id(stdin_fd);
+      struct stat info {};
+      o.regular_file = ::fstat(stdin_fd, &info) == 0 && S_ISREG(info.st_mode);
       return o;
     }
     const int own = ::fcntl(stdin_fd, F_DUPFD_CLOEXEC, 0);
@@ -143,7 +145,9 @@ LogOpening open_log(const std::string& path, int stdin_fd, bool check_only) {
   }
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return failed(LogOpening::Failure::Open, std::strerror(errno));
-  return open_descriptor(fd, path, check_only);
+  LogOpening o = open_descriptor(fd, path, check_only);
+  o.regular_file = check_only && o.failure == LogOpening::Failure::None;  // checked as one above
+  return o;
 }
 
 namespace {
@@ -187,15 +191,31 @@ void LogTally::take(const char* bytes, std::size_t count) {
   size += static_cast<std::int64_t>(count);
 }
 
+void LogTally::catch_up(const LogTally& later) {
+  if (head.size() != later.head.size()) head = later.head;
+  if (first_line_whole != later.first_line_whole || first_line.size() != later.first_line.size())
+    first_line = later.first_line;
+  first_line_whole = later.first_line_whole;
+  size = later.size;
+  line_feeds = later.line_feeds;
+  ends_in_line_feed = later.ends_in_line_feed;
+}
+
 LogSequence::LogSequence(std::vector<std::string> paths, int stdin_fd, std::unique_ptr<LogSource> first)
     : paths_(std::move(paths)), stdin_fd_(stdin_fd), current_(std::move(first)) {}
+
+TallyPair LogSequence::hold_tally() {
+  held_ = std::make_unique<LogTally>(*tally_);
+  reading_ = held_.get();
+  return {held_.get(), tally_.get()};
+}
 
 SourceRead LogSequence::read(char* into, std::size_t room) {
   if (!failure().empty()) return {SourceState::Failed, 0};
   for (;;) {
     const SourceRead got = current_->read(into, room);
     if (got.state == SourceState::Failed) return fail(current_->failure());
-    if (got.state == SourceState::Data) tally_->take(into, got.bytes);
+    if (got.state == SourceState::Data) reading_->take(into, got.bytes);
     if (got.state != SourceState::End || at_ + 1 >= paths_.size()) return got;
     ++at_;
     LogOpening next = open_log(paths_[at_], stdin_fd_);
