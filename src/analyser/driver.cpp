@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "analyser/descriptor_source.h"
 #include "analyser/error_report.h"
 #include "analyser/log_input.h"
 #include "analyser/month_range.h"
@@ -15,6 +16,7 @@
 #include "analyser/switches.h"
 #include "analyser/tallex.h"
 #include "console/headless.h"
+#include "console/worker_thread.h"
 #include "export/archive_exports.h"
 
 namespace {
@@ -50,10 +52,12 @@ void open_input(Tallex& t) {
   const std::vector<std::string> paths = log_paths(t);
   // Every log is looked at before the first is read: a run must not fail
   // on its third log after the months of the first two.
+  t.driver.input_never_waits = true;
   for (const std::string& path : paths) {
     const LogOpening log = open_log(path, t.archive.log_fd, true);
     if (log.failure != LogOpening::Failure::None) input_failure(t, path, log);
     t.driver.input_ids.push_back(log.id);
+    t.driver.input_never_waits = t.driver.input_never_waits && log.regular_file;
   }
   LogOpening first = open_log(paths.front(), t.archive.log_fd);
   if (!first.source) input_failure(t, paths.front(), first);
@@ -72,11 +76,19 @@ void open_trace(Tallex& t) {
   throw console::ProgramExit{1};
 }
 
+ReadStep next_piece(DriverState& d) { return d.read_ahead ? d.read_ahead->next(d.raw) : d.reader.next(d.raw); }
+
 void read_log(Tallex& t) {
   DriverState& d = t.driver;
-  d.reader.attach(d.input.get());
+  // Files never keep the run waiting, so reading them ahead in a thread
+  // changes nothing but the time; a pipe, a FIFO or a terminal is read here,
+  // where its waits are the run's. On one processor a thread only takes turns.
+  if (d.input_never_waits && console::several_processors())
+    d.read_ahead = std::make_unique<ReadAhead>(*d.input, d.input->hold_tally(), DescriptorSource::kPatienceMs);
+  else
+    d.reader.attach(d.input.get());
   ReadStep step;
-  while ((step = d.reader.next(d.raw)) != ReadStep::End && step != ReadStep::Failed) {
+  while ((step = next_piece(d)) != ReadStep::End && step != ReadStep::Failed) {
     if (step == ReadStep::Waiting) {
       // A pipe that has had nothing for a moment, or a signal: what was
       // read so far is on the screen, and a Ctrl-C typed meanwhile ends the run.
@@ -166,6 +178,7 @@ void driver_exit(Tallex& t) {
   d.exiting = true;
   vid_put_string(t.win, "Exiting", 7, 24, 0);
   vid_put_string(t.win, "         ", 7, 24, 70);
+  d.read_ahead.reset();
   d.input.reset();
   finish_month(t);
   finish_sinks(t);

@@ -9,6 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "analyser/descriptor_source.h"
 #include "analyser/inflating_source.h"
 #include "analyser/log_format.h"
@@ -122,6 +126,8 @@ LogOpening open_log(const std::string& path, int stdin_fd, bool check_only) {
     if (check_only) {
       LogOpening o;
       o.id = console::file_id(stdin_fd);
+      struct stat info {};
+      o.regular_file = ::fstat(stdin_fd, &info) == 0 && S_ISREG(info.st_mode);
       return o;
     }
     const int own = ::fcntl(stdin_fd, F_DUPFD_CLOEXEC, 0);
@@ -139,8 +145,34 @@ LogOpening open_log(const std::string& path, int stdin_fd, bool check_only) {
   }
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return failed(LogOpening::Failure::Open, std::strerror(errno));
-  return open_descriptor(fd, path, check_only);
+  LogOpening o = open_descriptor(fd, path, check_only);
+  o.regular_file = check_only && o.failure == LogOpening::Failure::None;  // checked as one above
+  return o;
 }
+
+namespace {
+
+// The line feeds among `count` bytes: sixteen at a time, as the bytes of a
+// log pass once through here (a byte loop would cost more than the reader).
+std::int64_t count_line_feeds(const char* bytes, std::size_t count) {
+  std::int64_t found = 0;
+  std::size_t at = 0;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  while (count - at >= 16) {
+    // Each byte lane counts up to 255 line feeds before they are summed.
+    __m128i lanes = _mm_setzero_si128();
+    const std::size_t rounds = std::min<std::size_t>((count - at) / 16, 255);
+    for (std::size_t r = 0; r < rounds; ++r, at += 16)
+      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at)), lf));
+    const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+    found += _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
+  }
+#endif
+  return found + std::count(bytes + at, bytes + count, '\n');
+}
+
+}  // namespace
 
 void LogTally::take(const char* bytes, std::size_t count) {
   if (count == 0) return;
@@ -154,20 +186,36 @@ void LogTally::take(const char* bytes, std::size_t count) {
       if (!first_line.empty() && first_line.back() == '\r') first_line.pop_back();
     }
   }
-  line_feeds += std::count(bytes, bytes + count, '\n');
+  line_feeds += count_line_feeds(bytes, count);
   ends_in_line_feed = bytes[count - 1] == '\n';
   size += static_cast<std::int64_t>(count);
 }
 
+void LogTally::catch_up(const LogTally& later) {
+  if (head.size() != later.head.size()) head = later.head;
+  if (first_line_whole != later.first_line_whole || first_line.size() != later.first_line.size())
+    first_line = later.first_line;
+  first_line_whole = later.first_line_whole;
+  size = later.size;
+  line_feeds = later.line_feeds;
+  ends_in_line_feed = later.ends_in_line_feed;
+}
+
 LogSequence::LogSequence(std::vector<std::string> paths, int stdin_fd, std::unique_ptr<LogSource> first)
     : paths_(std::move(paths)), stdin_fd_(stdin_fd), current_(std::move(first)) {}
+
+TallyPair LogSequence::hold_tally() {
+  held_ = std::make_unique<LogTally>(*tally_);
+  reading_ = held_.get();
+  return {held_.get(), tally_.get()};
+}
 
 SourceRead LogSequence::read(char* into, std::size_t room) {
   if (!failure().empty()) return {SourceState::Failed, 0};
   for (;;) {
     const SourceRead got = current_->read(into, room);
     if (got.state == SourceState::Failed) return fail(current_->failure());
-    if (got.state == SourceState::Data) tally_->take(into, got.bytes);
+    if (got.state == SourceState::Data) reading_->take(into, got.bytes);
     if (got.state != SourceState::End || at_ + 1 >= paths_.size()) return got;
     ++at_;
     LogOpening next = open_log(paths_[at_], stdin_fd_);

@@ -22,6 +22,7 @@ struct LogOpening {
   Failure failure = Failure::None;
   std::string reason;  // strerror, or the refusal of a format
   console::FileId id;  // the file itself, not what inflates it
+  bool regular_file = false;  // told when only checked: its reads never wait
 };
 
 // Opens the log at `path`; "-" reads descriptor `stdin_fd`, which stays open.
@@ -40,8 +41,17 @@ struct LogTally {
   std::int64_t line_feeds = 0;
   bool ends_in_line_feed = true;
   void take(const char* bytes, std::size_t count);
+  // Becomes `later`, a tally of the same bytes at least as far on; its texts
+  // are copied only while they still grow.
+  void catch_up(const LogTally& later);
   // Its lines: a last line without a line feed counts too.
   std::int64_t lines() const { return line_feeds + (ends_in_line_feed ? 0 : 1); }
+};
+
+// A tally kept as the bytes are read, and the one the analysis is shown.
+struct TallyPair {
+  const LogTally* reading = nullptr;
+  LogTally* shown = nullptr;
 };
 
 // Several logs read as one, as cat joins them: the next log's first byte
@@ -56,6 +66,9 @@ class LogSequence final : public LogSource {
   const std::string& current_path() const { return paths_[at_]; }
   // The bytes read so far; it outlives the sequence.
   std::shared_ptr<const LogTally> tally() const { return tally_; }
+  // For reads ahead of the analysis: from now on the reads tally apart, and
+  // tally() is what the reader shows (see ReadAhead).
+  TallyPair hold_tally();
 
  private:
   std::vector<std::string> paths_;
@@ -63,4 +76,6 @@ class LogSequence final : public LogSource {
   std::unique_ptr<LogSource> current_;
   std::size_t at_ = 0;
   std::shared_ptr<LogTally> tally_ = std::make_shared<LogTally>();
+  std::unique_ptr<LogTally> held_;  // the reads' own, once held apart
+  LogTally* reading_ = tally_.get();
 };

@@ -11,7 +11,17 @@
 
 void LogReader::attach(LogSource* source) {
   source_ = source;
-  if (buffer_.empty()) buffer_.resize(kBlockBytes + kTailBytes);
+  blocks_ = nullptr;
+  if (own_.empty()) own_.resize(kBlockBytes + kTailBytes);
+  block_ = own_.data();
+  pos_ = end_ = 0;
+  ended_ = source ? SourceState::Data : SourceState::End;
+}
+
+void LogReader::attach(LogSource* source, BlockExchange& blocks) {
+  source_ = source;
+  blocks_ = &blocks;
+  block_ = blocks.first_block();
   pos_ = end_ = 0;
   ended_ = source ? SourceState::Data : SourceState::End;
 }
@@ -19,12 +29,14 @@ void LogReader::attach(LogSource* source) {
 SourceState LogReader::fill() {
   if (pos_ > 0) {
     const std::size_t left = end_ - pos_;
-    if (left) std::memmove(buffer_.data(), buffer_.data() + pos_, left);
+    char* const to = blocks_ ? blocks_->next_block() : block_;
+    if (left) std::memmove(to, block_ + pos_, left);
+    block_ = to;
     pos_ = 0;
     end_ = left;
   }
   if (end_ == kBlockBytes) return SourceState::Data;  // full already
-  const SourceRead got = source_->read(buffer_.data() + end_, kBlockBytes - end_);
+  const SourceRead got = source_->read(block_ + end_, kBlockBytes - end_);
   if (got.state == SourceState::Data) {
     end_ += got.bytes;
   } else if (got.state != SourceState::Waiting) {
@@ -32,7 +44,7 @@ SourceState LogReader::fill() {
     // not pass for a complete log. The last piece may end without a line
     // feed: zeros after it.
     ended_ = got.state;
-    std::memset(buffer_.data() + end_, 0, kTailBytes);
+    std::memset(block_ + end_, 0, kTailBytes);
   }
   return got.state;
 }
@@ -97,14 +109,14 @@ ReadStep LogReader::next(LineView& out) {
   // A piece spans at most kReadChars + 1 bytes (the last two a CR LF): have
   // them all in the block, or its line feed, or all that is left of the input.
   while (end_ - pos_ < kReadChars + 1 && ended_ == SourceState::Data &&
-         std::memchr(buffer_.data() + pos_, '\n', end_ - pos_) == nullptr) {
+         std::memchr(block_ + pos_, '\n', end_ - pos_) == nullptr) {
     if (fill() == SourceState::Waiting) return ReadStep::Waiting;
   }
   const std::size_t avail = end_ - pos_;
   if (avail == 0) return ended_ == SourceState::Failed ? ReadStep::Failed : ReadStep::End;
-  char* start = buffer_.data() + pos_;
+  char* start = block_ + pos_;
   const std::size_t window = std::min<std::size_t>(avail, kReadChars + 1);
-  const Scan scan = scan_piece(start, window, buffer_.size() - pos_);
+  const Scan scan = scan_piece(start, window, kBlockBytes + kTailBytes - pos_);
   std::size_t lf = scan.at_break;
   std::size_t nul = kNoBreak;
   if (lf != kNoBreak && start[lf] == '\0') {

@@ -30,6 +30,18 @@ enum class ReadStep {
   Failed,   // the log failed after the pieces before the failure: the source's failure() tells why
 };
 
+// Blocks for a reader whose pieces are read elsewhere while it reads on
+// (ReadAhead): the block its handed-out pieces stand in stays theirs, and
+// the unread rest of it moves to the next block instead.
+class BlockExchange {
+ public:
+  virtual ~BlockExchange() = default;
+  // The block to read into first.
+  virtual char* first_block() = 0;
+  // The pieces handed out stand in the block in use; another block to go on in.
+  virtual char* next_block() = 0;
+};
+
 class LogReader {
  public:
   static constexpr std::size_t kBlockBytes = 256 * 1024;
@@ -40,6 +52,8 @@ class LogReader {
   // Starts reading `source` (not owned; nullptr reads as an empty log); the
   // block buffer is allocated on the first call and kept.
   void attach(LogSource* source);
+  // The same, reading into the blocks `blocks` gives (not owned).
+  void attach(LogSource* source, BlockExchange& blocks);
   // Finds the next piece and points `out` at its text (a CR LF made a LF in
   // the block). A NUL byte of the input ends the text of its piece (the rest
   // of the piece is consumed, as fgets would). A piece is handed out as soon
@@ -51,7 +65,9 @@ class LogReader {
   SourceState fill();
 
   LogSource* source_ = nullptr;
-  std::vector<char> buffer_;
+  BlockExchange* blocks_ = nullptr;  // none: the reader's own block, its rest moved to its start
+  std::vector<char> own_;
+  char* block_ = nullptr;  // kBlockBytes + kTailBytes
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   SourceState ended_ = SourceState::Data;  // End or Failed once the source has said so

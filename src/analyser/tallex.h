@@ -13,6 +13,7 @@
 #include "analyser/archive_options.h"
 #include "analyser/log_input.h"
 #include "analyser/log_reader.h"
+#include "analyser/read_ahead.h"
 #include "analyser/month_sinks.h"
 #include "analyser/output_paths.h"
 #include "analyser/switches.h"
@@ -56,8 +57,10 @@ struct DriverState {
   int interrupted_by = 0;  // the signal of the interrupt that ends the run
   // Output directories whose stale temporaries this run has removed.
   std::set<std::string> swept_directories;
+  bool input_never_waits = false;   // every log a regular file: its reads never keep the run waiting
   LineView raw;                     // the raw line as read, in the reader's block
   LogReader reader;                 // reads the input in blocks
+  std::unique_ptr<ReadAhead> read_ahead;  // or a thread does, ahead (it reads `input`: gone first)
 };
 
 struct ClassifierState {

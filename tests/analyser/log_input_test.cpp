@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <future>
@@ -203,3 +204,19 @@ TEST(PipedLog, AnInterruptWhileThePipeHasNothingEndsTheRun) {
 }
 
 }  // namespace
+
+// The tally's line feeds, however the bytes are cut into reads: around the
+// sixteen-byte groups and the 255 groups a lane may count before it is summed.
+TEST(LogTally, CountsTheLineFeedsOfEveryRead) {
+  std::string bytes;
+  for (std::size_t i = 0; bytes.size() < 20000; ++i) bytes += std::string(i * 7 % 23, 'x') + (i % 3 ? "\n" : "\r\n\n");
+  bytes += std::string(255 * 16 + 5, '\n');
+  const auto expected = static_cast<std::int64_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+  for (const std::size_t read : {std::size_t{1}, std::size_t{15}, std::size_t{16}, std::size_t{17}, std::size_t{4080},
+                                 std::size_t{4097}, bytes.size()}) {
+    LogTally tally;
+    for (std::size_t at = 0; at < bytes.size(); at += read) tally.take(bytes.data() + at, std::min(read, bytes.size() - at));
+    EXPECT_EQ(tally.line_feeds, expected) << "reads of " << read;
+    EXPECT_EQ(tally.size, static_cast<std::int64_t>(bytes.size()));
+  }
+}

@@ -11,12 +11,15 @@
 #include <chrono>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "analyser/descriptor_source.h"
+#include "analyser/read_ahead.h"
+#include "gzip_data.h"
 #include "analyser/threaded_source.h"
 
 namespace {
@@ -57,13 +60,14 @@ const ScriptedSource::Answer kWaiting{SourceState::Waiting, ""};
 
 // The texts of the pieces, each checked against what the view promises its
 // readers: a NUL after a text unless it ends in a line feed or is full.
-// A Waiting step is "~" among them.
-std::vector<std::string> pieces(LogSource& source) {
-  LogReader reader;
-  reader.attach(&source);
+// A Waiting step is "~" among them; the last step ends them ("=End" or
+// "=Failed").
+template <class Reader>
+std::vector<std::string> steps_of(Reader& reader) {
   std::vector<std::string> out;
   LineView view;
-  for (ReadStep step; (step = reader.next(view)) != ReadStep::End && step != ReadStep::Failed;) {
+  ReadStep step;
+  while ((step = reader.next(view)) != ReadStep::End && step != ReadStep::Failed) {
     if (step == ReadStep::Waiting) {
       out.push_back("~");
       continue;
@@ -76,6 +80,15 @@ std::vector<std::string> pieces(LogSource& source) {
     }
     out.push_back(text);
   }
+  out.push_back(step == ReadStep::End ? "=End" : "=Failed");
+  return out;
+}
+
+std::vector<std::string> pieces(LogSource& source) {
+  LogReader reader;
+  reader.attach(&source);
+  std::vector<std::string> out = steps_of(reader);
+  out.pop_back();
   return out;
 }
 
@@ -86,12 +99,14 @@ std::vector<std::string> pieces(const std::string& bytes) {
 
 using Pieces = std::vector<std::string>;
 
-TEST(LogReader, ReadsAsDosTextModeFgets) {
-  const struct {
-    const char* name;
-    std::string input;
-    Pieces expected;
-  } cases[] = {
+struct FgetsCase {
+  const char* name;
+  std::string input;
+  Pieces expected;
+};
+
+std::vector<FgetsCase> fgets_cases() {
+  return {
       {"CR LF becomes LF", "one\r\ntwo\r\n", {"one\n", "two\n"}},
       {"LF alone", "a\nb", {"a\n", "b"}},
       {"lone CR stays", "a\rb\r\r\n\r", {"a\rb\r\n", "\r"}},
@@ -116,7 +131,10 @@ TEST(LogReader, ReadsAsDosTextModeFgets) {
       {"last line without LF", "a\nlast words", {"a\n", "last words"}},
       {"last line a lone CR", "a\r\nb\r", {"a\n", "b\r"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(pieces(c.input), c.expected) << c.name;
+}
+
+TEST(LogReader, ReadsAsDosTextModeFgets) {
+  for (const auto& c : fgets_cases()) EXPECT_EQ(pieces(c.input), c.expected) << c.name;
 }
 
 // A NUL and a line feed in every column of a long line against a plain
@@ -363,4 +381,128 @@ TEST(ThreadedSource, WaitingWhileItsSourceHasNothing) {
   EXPECT_EQ(byte, 'x');
   while ((got = threaded.read(&byte, 1)).state == SourceState::Waiting) {}
   EXPECT_EQ(got.state, SourceState::End);
+}
+
+namespace {
+
+// Several blocks of lines of every length, ends and byte that a piece cares
+// about, so that pieces, CR LF pairs and NULs fall across the blocks' ends.
+std::string mixed_log(std::size_t bytes, unsigned seed) {
+  std::string log;
+  while (log.size() < bytes) {
+    seed = seed * 1103515245u + 12345u;
+    const unsigned r = seed >> 8;
+    std::string line(r % 300, static_cast<char>('a' + r % 26));
+    if (!line.empty() && r % 7 == 0) line[r % line.size()] = '\t';
+    if (!line.empty() && r % 11 == 0) line[(r / 3) % line.size()] = '\0';
+    if (!line.empty() && r % 13 == 0) line[(r / 5) % line.size()] = '\r';
+    log += line + (r % 3 == 0 ? "\n" : "\r\n");
+  }
+  return log + "no line feed";
+}
+
+// Chunks of the log as a source hands them out, with waits between some.
+std::deque<ScriptedSource::Answer> chunked(const std::string& log, std::size_t chunk) {
+  std::deque<ScriptedSource::Answer> script;
+  for (std::size_t at = 0, n = 0; at < log.size(); at += chunk, ++n) {
+    script.push_back(data(log.substr(at, chunk)));
+    if (n % 3 == 2) script.push_back(kWaiting);
+  }
+  return script;
+}
+
+Pieces ahead_steps(LogSource& source) {
+  ReadAhead ahead(source, {}, 1000);
+  return without_waits(steps_of(ahead));
+}
+
+Pieces direct_steps(LogSource& source) {
+  LogReader reader;
+  reader.attach(&source);
+  return without_waits(steps_of(reader));
+}
+
+}  // namespace
+
+// Read ahead in a thread, a source makes the same steps, piece by piece, as
+// read in line: the texts, the tabs, the view's promises, the end or the
+// failure after the pieces before it.
+TEST(ReadAhead, StepsAsTheReaderDoes) {
+  std::vector<std::pair<std::string, std::deque<ScriptedSource::Answer>>> scripts;
+  for (const FgetsCase& c : fgets_cases()) scripts.emplace_back(c.name, std::deque<ScriptedSource::Answer>{data(c.input)});
+  const std::size_t block = LogReader::kBlockBytes;
+  scripts.emplace_back("CR LF across the block's end", chunked(std::string(block - 1, 'a') + "\r\nlast\r\n", block));
+  scripts.emplace_back("a piece of 131 cut at the block's end",
+                       chunked(std::string(11, 'a') + "\n" + std::string(block - 13, 'b') + "\r\nz", block));
+  const std::string mixed = mixed_log(4 * block + 999, 7);
+  for (const std::size_t chunk : {std::size_t{4096}, block - 1, block, 3 * block + 17, mixed.size()})
+    scripts.emplace_back("mixed in reads of " + std::to_string(chunk), chunked(mixed, chunk));
+  auto failing = chunked(mixed, 70001);
+  failing.push_back({SourceState::Failed, "unexpected end of gzip data"});
+  scripts.emplace_back("a failure after blocks", failing);
+  scripts.emplace_back("a failure first", std::deque<ScriptedSource::Answer>{{SourceState::Failed, "Is a directory"}});
+  for (const auto& [name, script] : scripts) {
+    ScriptedSource direct(script), threaded(script);
+    const Pieces want = direct_steps(direct);
+    EXPECT_EQ(ahead_steps(threaded), want) << name;
+    EXPECT_EQ(threaded.failure(), direct.failure()) << name;
+  }
+}
+
+// After its last step the reader stays there; leaving early stops its thread.
+TEST(ReadAhead, StaysAtItsEndAndStopsWhenLeft) {
+  ScriptedSource failing({data("a\r\nb"), {SourceState::Failed, "why it failed"}});
+  ReadAhead ahead(failing, {}, 1000);
+  EXPECT_EQ(steps_of(ahead), (Pieces{"a\n", "b", "=Failed"}));
+  LineView view;
+  EXPECT_EQ(ahead.next(view), ReadStep::Failed);
+  const std::string log = mixed_log(20 * LogReader::kBlockBytes, 3);
+  ScriptedSource big({data(log)});
+  {
+    ReadAhead left(big, {}, 1000);
+    ASSERT_EQ(left.next(view), ReadStep::Line);
+  }  // the thread waits for a block to be given back: it is stopped instead
+  EXPECT_LT(big.reads, 20);
+}
+
+// The logs' tally, read ahead, is shown as the reader in line would have
+// left it at every piece, across logs, blocks and a gzip log.
+TEST(ReadAhead, ShowsTheTallyAsTheReaderInLineLeavesIt) {
+  char dir_template[] = "/tmp/read_ahead_XXXXXX";
+  ASSERT_NE(::mkdtemp(dir_template), nullptr);
+  const std::string dir = dir_template;
+  const std::string first = mixed_log(3 * LogReader::kBlockBytes + 5, 11), second = mixed_log(100000, 12);
+  const std::vector<std::string> paths = {dir + "/first.log", dir + "/second.log.gz"};
+  auto write = [](const std::string& path, const std::string& bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  };
+  write(paths[0], first);
+  write(paths[1], tallex_test::gzip(second));
+  LogSequence direct(paths, -1, open_log(paths[0], -1).source), threaded(paths, -1, open_log(paths[0], -1).source);
+  LogReader reader;
+  reader.attach(&direct);
+  ReadAhead ahead(threaded, threaded.hold_tally(), 1000);
+  const std::shared_ptr<const LogTally> want = direct.tally(), got = threaded.tally();
+  LineView a, b;
+  std::size_t steps = 0;
+  for (ReadStep step = ReadStep::Line; step == ReadStep::Line; ++steps) {
+    step = reader.next(a);
+    ReadStep other;
+    while ((other = ahead.next(b)) == ReadStep::Waiting) {}
+    ASSERT_EQ(other, step) << steps;
+    if (step == ReadStep::Line) {
+      ASSERT_EQ(std::string(b.text, b.length), std::string(a.text, a.length)) << steps;
+    }
+    ASSERT_EQ(got->size, want->size) << steps;
+    ASSERT_EQ(got->line_feeds, want->line_feeds) << steps;
+    ASSERT_EQ(got->ends_in_line_feed, want->ends_in_line_feed) << steps;
+    ASSERT_EQ(got->head, want->head) << steps;
+    ASSERT_EQ(got->first_line, want->first_line) << steps;
+    ASSERT_EQ(got->first_line_whole, want->first_line_whole) << steps;
+  }
+  EXPECT_EQ(want->size, static_cast<std::int64_t>(first.size() + second.size()));
+  std::filesystem::remove_all(dir);
 }
