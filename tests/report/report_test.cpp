@@ -200,7 +200,7 @@ TEST(ReportRows, AFullTransferListMatchesItsPrintfRows) {
   }
   std::FILE* file = std::tmpfile();
   ASSERT_NE(file, nullptr);
-  ASSERT_TRUE(write_transfer_section(r.s, file));
+  ASSERT_TRUE(write_transfer_section(report_input(r.s), file));
   const std::string text = read_stream(file);
   std::fclose(file);
   const std::string heading = "  RATE\r\n";
