@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "analyser/error_report.h"
 #include "analyser/pending_outputs.h"
@@ -89,12 +90,13 @@ class ReportSink : public MonthSink, public PendingOutputs {
       writer_ = std::make_unique<ReportWriter>();
       t_.pending_outputs = this;
     }
-    // At most two months in hand: the analysis gets no further ahead of the disk.
-    take_back(false);
-    take_back(true, 1);
+    // One month in hand at a time: writing one takes less than analysing the
+    // next, and each held month keeps its copy and its file's buffer.
+    take_back(true);
     std::unique_ptr<ReportJob> job = writer_->blank();
     job->copy.take(stats_);
-    job->file = std::move(file_);
+    // The job's closed file (and its stream buffer) becomes the next month's.
+    std::swap(job->file, file_);
     job->path = path;
     stats_.report_open = false;
     writer_->start(std::move(job));
