@@ -93,6 +93,8 @@ void read_log(Tallex& t) {
       // A pipe that has had nothing for a moment, or a signal: what was
       // read so far is on the screen, and a Ctrl-C typed meanwhile ends the run.
       t.con.while_waiting();
+      // A report that failed meanwhile is told while the run waits, not later.
+      if (t.pending_outputs) t.pending_outputs->settle_written();
       t.con.check_interrupt();
       continue;
     }
@@ -162,6 +164,10 @@ void read_log(Tallex& t) {
   driver_exit(t);
 }
 
+void settle_outputs(Tallex& t) {
+  if (t.pending_outputs) t.pending_outputs->settle();
+}
+
 int exit_status_of(const DriverState& d) {
   // A failure was told already, and a script must not take its run for one
   // that was merely cut short.
@@ -174,13 +180,18 @@ int exit_status_of(const DriverState& d) {
 void driver_exit(Tallex& t) {
   DriverState& d = t.driver;
   // An interrupt while the exit path runs must not start it again.
-  if (d.exiting) throw console::ProgramExit{exit_status_of(d)};
+  if (d.exiting) {
+    settle_outputs(t);
+    throw console::ProgramExit{exit_status_of(d)};
+  }
   d.exiting = true;
   vid_put_string(t.win, "Exiting", 7, 24, 0);
   vid_put_string(t.win, "         ", 7, 24, 70);
   d.read_ahead.reset();
   d.input.reset();
   finish_month(t);
+  // The reports being written are in place (or told) before the run ends.
+  settle_outputs(t);
   finish_sinks(t);
   if (t.stats.processing_window >= 0) {
     win_close(t.win, t.stats.processing_window, t.stats.colours.processing);

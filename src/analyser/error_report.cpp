@@ -16,6 +16,9 @@ void write_line(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_s
 }  // namespace
 
 void report_line(Tallex& t, const std::string& line) {
+  // A report still being written that failed is told before this line, as
+  // it was told when it failed. (report_failure comes here before its box.)
+  if (t.pending_outputs) t.pending_outputs->settle();
   if (t.batch)
     write_line(line);
   else

@@ -121,7 +121,7 @@ void build_sinks(Tallex& t) {
   std::string log;
   for (const std::string& name : log_paths(t))
     log += (log.empty() ? "" : ", ") + (name == "-" ? std::string("standard input") : name);
-  add_sink(t, make_report_sink(t.stats, a.by_year, t.driver.swept_directories), "the reports");
+  add_sink(t, make_report_sink(t, a.by_year), "the reports");
   // The exports count the log once, in one ledger.
   const std::shared_ptr<SharedLedger> ledger = make_shared_ledger();
   if (!a.csv_dir.empty()) add_sink(t, make_csv_sink(a.csv_dir, ledger), "--csv");

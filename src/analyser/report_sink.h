@@ -3,11 +3,14 @@
 #pragma once
 
 #include <memory>
-#include <set>
-#include <string>
 
 #include "stats/month_sink.h"
 
-// `swept` holds the folders whose stale temporaries the run has removed
-// (shared with the other outputs).
-std::unique_ptr<MonthSink> make_report_sink(Stats& stats, bool by_year, std::set<std::string>& swept);
+struct Tallex;
+
+// Its folders' stale temporaries are removed once per run (the folders
+// shared with the other outputs in t.driver.swept_directories). A batch
+// run that may use another processor, and traces no screen, writes a
+// finished month's report on a thread of its own while the next month is
+// analysed; the sink is then the run's pending output (t.pending_outputs).
+std::unique_ptr<MonthSink> make_report_sink(Tallex& t, bool by_year);

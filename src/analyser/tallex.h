@@ -16,6 +16,7 @@
 #include "analyser/read_ahead.h"
 #include "analyser/month_sinks.h"
 #include "analyser/output_paths.h"
+#include "analyser/pending_outputs.h"
 #include "analyser/switches.h"
 #include "console/staged_file.h"
 #include "console/console.h"
@@ -92,6 +93,13 @@ struct Tallex {
   // --trace-screens: opened by the run once its outputs are resolved.
   std::string trace_path;
   MonthSinks sinks;
+  // The outputs still being written beside the analysis (nullptr: none
+  // is): settled before every stderr line and box, and at the run's end.
+  PendingOutputs* pending_outputs = nullptr;
+  // A batch run may write finished months' reports beside the analysis
+  // (where it can); a test that changes a report's name between key reads
+  // needs them written in line, at the month change.
+  bool reports_beside = true;
 };
 
 // The logs of the run, in the order they are read. Kept with the run's

@@ -48,6 +48,8 @@ class StagedFile {
   // The open file's stream (fully buffered, binary), or nullptr.
   std::FILE* stream() const { return stream_; }
   const std::string& path() const { return path_; }
+  // Open at the name itself (a device, FIFO or socket), not under a temporary.
+  bool in_place() const { return stream_ != nullptr && temporary_.empty(); }
   // Renames the temporary to the path and closes it. False with errno set
   // when nothing is open or a write, the rename or the close failed; unless
   // only the close failed, the temporary is removed and the name keeps what

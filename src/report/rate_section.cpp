@@ -5,11 +5,11 @@
 #include "report/report_text.h"
 
 // "%5d  %5.1f %5d  %5.1f %6ld \n" per rate.
-bool write_rate_section(const Stats& s, std::FILE* file) {
+bool write_rate_section(const ReportInput& in, std::FILE* file) {
   ReportText out(file);
   out.text("\nCalls %Total Conns %Total Connect Rate\n");
-  const RateCounters& r = s.store.rates;
-  const std::int32_t calls = s.store.totals.call_count;
+  const RateCounters& r = in.rates;
+  const std::int32_t calls = in.totals.call_count;
   for (int i = 1; i <= 12; ++i) {
     out.cell(int_cell(r.calls_by_rate[i], 5));
     out.raw("  ", 2);

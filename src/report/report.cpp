@@ -1,10 +1,11 @@
 // The monthly report: the screen copy, then one section per list, then the
 // connect-rate table. Every finished section is flushed, so that a run cut
 // short leaves whole sections on disk.
+#include "report/report.h"
+
 #include <cstdio>
 
 #include "console/console.h"
-#include "report/report.h"
 #include "report/report_sections.h"
 #include "winlib/print_screen.h"
 
@@ -17,6 +18,23 @@ void clear_status_line(Stats& s) {
   win_print(s.win, s.processing_window, "                                       ", 7, 1, 1);
 }
 
+bool write_sections(const ReportInput& in, std::FILE* file) {
+  if (!write_service_section(in, file) || !flushed(file)) return false;
+  if (!write_transfer_section(in, file) || !flushed(file)) return false;
+  if (!write_abort_section(in, file) || !flushed(file)) return false;
+  if (in.totals.abort_count > 0 && !console::dos_write(file, "\n")) return false;
+  if (!write_accessory_section(in, file) || !flushed(file)) return false;
+  if (!write_number_section(in, file) || !flushed(file)) return false;
+  // The caller closes the file; flushing here as well lets a failure of the
+  // last section show in the result.
+  return write_rate_section(in, file) && flushed(file);
+}
+
+template <typename Record>
+void copy_list(std::span<const Record> from, std::vector<Record>& to) {
+  to.assign(from.begin(), from.end());
+}
+
 }  // namespace
 
 bool report_write(Stats& s, std::FILE* file) {
@@ -24,13 +42,33 @@ bool report_write(Stats& s, std::FILE* file) {
   if (!console::dos_write(file, s.store.report_head.c_str())) return false;
   if (!report_stamp(s, file)) return false;
   if (!print_screen(s.win, file, PrintTarget::File)) return false;  // flushes itself
-  if (!write_service_section(s, file) || !flushed(file)) return false;
-  if (!write_transfer_section(s, file) || !flushed(file)) return false;
-  if (!write_abort_section(s, file) || !flushed(file)) return false;
-  if (s.store.totals.abort_count > 0 && !console::dos_write(file, "\n")) return false;
-  if (!write_accessory_section(s, file) || !flushed(file)) return false;
-  if (!write_number_section(s, file) || !flushed(file)) return false;
-  // The caller closes the file; flushing here as well lets a failure of the
-  // last section show in the result.
-  return write_rate_section(s, file) && flushed(file);
+  return write_sections(report_input(s), file);
+}
+
+void ReportCopy::take(Stats& s) {
+  clear_status_line(s);
+  head = s.store.report_head;
+  stamp = report_stamp_text(s);
+  screen = screen_copy_text(s.win);
+  const ReportInput in = report_input(s);
+  totals = in.totals;
+  rates = in.rates;
+  protocols = in.protocols;
+  copy_list(in.services, services);
+  copy_list(in.numbers, numbers);
+  copy_list(in.transfers, transfers);
+  copy_list(in.aborts, aborts);
+  copy_list(in.accessories, accessories);
+}
+
+ReportInput ReportCopy::input() const {
+  return {totals, rates, protocols, services, numbers, transfers, aborts, accessories};
+}
+
+bool report_write(const ReportCopy& copy, std::FILE* file) {
+  if (!console::dos_write(file, copy.head.c_str())) return false;
+  if (!write_stamp_line(copy.stamp.c_str(), file)) return false;
+  // As print_screen flushes the screen copy.
+  if (!console::dos_write(file, copy.screen.c_str()) || !flushed(file)) return false;
+  return write_sections(copy.input(), file);
 }

@@ -5,25 +5,30 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <string>
 
-#include "stats/stats.h"
+#include "report/report_input.h"
 
 // Dial services: one row per service with connections (nothing when the
 // list is empty).
-bool write_service_section(const Stats& s, std::FILE* file);
+bool write_service_section(const ReportInput& in, std::FILE* file);
 // File transfers with the protocol legend (nothing when the list is empty).
-bool write_transfer_section(const Stats& s, std::FILE* file);
+bool write_transfer_section(const ReportInput& in, std::FILE* file);
 // Transfer aborts without their closing empty line, which comes after the flush.
-bool write_abort_section(const Stats& s, std::FILE* file);
+bool write_abort_section(const ReportInput& in, std::FILE* file);
 // Accessories used (nothing when the list is empty).
-bool write_accessory_section(const Stats& s, std::FILE* file);
+bool write_accessory_section(const ReportInput& in, std::FILE* file);
 // Dial numbers (nothing when the list is empty).
-bool write_number_section(const Stats& s, std::FILE* file);
+bool write_number_section(const ReportInput& in, std::FILE* file);
 // The connect-rate table, always.
-bool write_rate_section(const Stats& s, std::FILE* file);
+bool write_rate_section(const ReportInput& in, std::FILE* file);
 
 // "Www Mmm DD HH:MM:SS YYYY" of a broken-down local time, in English.
 struct StampText {
   char text[48];
 };
 StampText stamp_text(const std::tm& local);
+// The stamp's date and time, read from the console's clock now.
+std::string report_stamp_text(Stats& s);
+// The empty line and the stamp line with `when` as its date and time.
+bool write_stamp_line(const char* when, std::FILE* file);

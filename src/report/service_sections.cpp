@@ -51,9 +51,8 @@ void write_service_row(const ServiceRecord& r, int index, ReportText& out) {
 
 }  // namespace
 
-bool write_service_section(const Stats& s, std::FILE* file) {
-  const std::int32_t count = s.store.totals.service_count;
-  if (count <= 0) return true;
+bool write_service_section(const ReportInput& in, std::FILE* file) {
+  if (in.totals.service_count <= 0) return true;
   ReportText out(file);
   out.text(
       "\n"
@@ -67,30 +66,29 @@ bool write_service_section(const Stats& s, std::FILE* file) {
       "Abt  "
       "AEFF "
       " HH:MM:SS\n");
-  for (int i = 0; i < count && i < kMaxServices && out.ok(); ++i) {
-    const ServiceRecord& r = s.store.services[static_cast<std::size_t>(i)];
+  for (std::size_t i = 0; i < in.services.size() && out.ok(); ++i) {
+    const ServiceRecord& r = in.services[i];
     if (r.connections <= 0) continue;
-    write_service_row(r, i, out);
+    write_service_row(r, static_cast<int>(i), out);
   }
   out.line_end();
   return out.finish();
 }
 
 // "%3d %s %3d  %3d %3lld:%2lld:%2lld %s\n"
-bool write_number_section(const Stats& s, std::FILE* file) {
-  const std::int32_t count = s.store.totals.number_count;
-  if (count <= 0) return true;
+bool write_number_section(const ReportInput& in, std::FILE* file) {
+  if (in.totals.number_count <= 0) return true;
   ReportText out(file);
   out.text("Con Service Name         Nbr Cxrd  HH:MM:SS Number\n");
-  const std::int32_t services = s.store.totals.service_count;
-  for (int k = 0; k < count && k < kMaxNumbers && out.ok(); ++k) {
-    const NumberRecord& r = s.store.numbers[static_cast<std::size_t>(k)];
+  for (std::size_t k = 0; k < in.numbers.size() && out.ok(); ++k) {
+    const NumberRecord& r = in.numbers[k];
     // A number is given its service at its first connection; should it have
     // none, its name column stays empty rather than reading outside the list.
-    const bool has_service = r.first_service >= 0 && r.first_service < services && r.first_service < kMaxServices;
-    out.cell(int_cell(k + 1, 3));
+    const bool has_service =
+        r.first_service >= 0 && static_cast<std::size_t>(r.first_service) < in.services.size();
+    out.cell(int_cell(static_cast<std::int64_t>(k) + 1, 3));
     out.raw(" ", 1);
-    if (has_service) out.field(s.store.services[static_cast<std::size_t>(r.first_service)].name);
+    if (has_service) out.field(in.services[static_cast<std::size_t>(r.first_service)].name);
     out.raw(" ", 1);
     out.cell(int_cell(r.dial_count, 3));
     out.raw("  ", 2);

@@ -1,6 +1,7 @@
 // The report's second line: program, version, and the local date and time.
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 #include "console/console.h"
 #include "report/report.h"
@@ -27,8 +28,13 @@ StampText stamp_text(const std::tm& local) {
   return out;
 }
 
-bool report_stamp(Stats& s, std::FILE* file) {
+std::string report_stamp_text(Stats& s) {
   console::Clock& clock = s.win.con.clock();
-  const StampText when = stamp_text(clock.local(clock.now()));
-  return console::dos_printf(file, "\n%s %s ", "TALLEX", "2.6") && console::dos_printf(file, "%s\n", when.text);
+  return stamp_text(clock.local(clock.now())).text;
 }
+
+bool write_stamp_line(const char* when, std::FILE* file) {
+  return console::dos_printf(file, "\n%s %s ", "TALLEX", "2.6") && console::dos_printf(file, "%s\n", when);
+}
+
+bool report_stamp(Stats& s, std::FILE* file) { return write_stamp_line(report_stamp_text(s).c_str(), file); }

@@ -96,11 +96,10 @@ void write_accessory_row(const AccessoryRecord& a, ReportText& out) {
 
 }  // namespace
 
-bool write_transfer_section(const Stats& s, std::FILE* file) {
-  const std::int32_t count = s.store.totals.transfer_count;
-  if (count <= 0) return true;
+bool write_transfer_section(const ReportInput& in, std::FILE* file) {
+  if (in.totals.transfer_count <= 0) return true;
   ReportText out(file);
-  write_protocol_legend(s.protocols, out);
+  write_protocol_legend(in.protocols, out);
   out.text(
       "Date     "
       "Time  "
@@ -115,15 +114,13 @@ bool write_transfer_section(const Stats& s, std::FILE* file) {
       " CEFF "
       "ERR "
       "  RATE\n");
-  for (int i = 0; i < count && i < kMaxTransfers && out.ok(); ++i)
-    write_transfer_row(s.store.transfers[static_cast<std::size_t>(i)], out);
+  for (std::size_t i = 0; i < in.transfers.size() && out.ok(); ++i) write_transfer_row(in.transfers[i], out);
   out.line_end();
   return out.finish();
 }
 
-bool write_abort_section(const Stats& s, std::FILE* file) {
-  const std::int32_t count = s.store.totals.abort_count;
-  if (count <= 0) return true;
+bool write_abort_section(const ReportInput& in, std::FILE* file) {
+  if (in.totals.abort_count <= 0) return true;
   ReportText out(file);
   out.text(
       "Transfer Aborts\n"
@@ -134,14 +131,12 @@ bool write_abort_section(const Stats& s, std::FILE* file) {
       "Filename    "
       "Prot "
       "Reason\n");
-  for (int i = 0; i < count && i < kMaxAborts && out.ok(); ++i)
-    write_abort_row(s.store.aborts[static_cast<std::size_t>(i)], out);
+  for (std::size_t i = 0; i < in.aborts.size() && out.ok(); ++i) write_abort_row(in.aborts[i], out);
   return out.finish();
 }
 
-bool write_accessory_section(const Stats& s, std::FILE* file) {
-  const std::int32_t count = s.store.totals.accessory_count;
-  if (count <= 0) return true;
+bool write_accessory_section(const ReportInput& in, std::FILE* file) {
+  if (in.totals.accessory_count <= 0) return true;
   ReportText out(file);
   out.text(
       "Accessories Used\n"
@@ -150,8 +145,7 @@ bool write_accessory_section(const Stats& s, std::FILE* file) {
       "Con "
       "Accessory Name           "
       "Filename\n");
-  for (int i = 0; i < count && i < kMaxAccessories && out.ok(); ++i)
-    write_accessory_row(s.store.accessories[static_cast<std::size_t>(i)], out);
+  for (std::size_t i = 0; i < in.accessories.size() && out.ok(); ++i) write_accessory_row(in.accessories[i], out);
   out.line_end();
   return out.finish();
 }

@@ -50,6 +50,20 @@ bool copy_rows(WinLib& w, std::FILE* stream) {
 
 }  // namespace
 
+std::string screen_copy_text(WinLib& w) {
+  std::string text;
+  text.reserve((kLastRow - kFirstRow + 2) * (kLineLength + 1));
+  char line[kLineLength + 1];
+  for (int row = kFirstRow; row <= kLastRow; ++row) {
+    read_row(w, row, line);
+    if (static_cast<unsigned char>(line[0]) >= kFrameFrom) continue;
+    text += line;
+    text += '\n';
+  }
+  text += '\n';
+  return text;
+}
+
 bool print_screen(WinLib& w, std::FILE* stream, PrintTarget target) {
   const bool printer = target == PrintTarget::Printer;
   // The notice is gone before the screen is read, so it is not copied.

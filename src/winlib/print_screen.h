@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "winlib/winlib.h"
 
@@ -12,3 +13,7 @@ enum class PrintTarget { File, Printer };
 // (CR LF line ends); to the printer between two notices and ending with a
 // form feed. Returns false when the stream reported an error.
 bool print_screen(WinLib& w, std::FILE* stream, PrintTarget target);
+
+// The lines print_screen writes to a file, in memory ("\n" line ends, the
+// closing empty line included): read where and when the file copy would be.
+std::string screen_copy_text(WinLib& w);

@@ -172,6 +172,8 @@ TEST(ReportFiles, OnlyAReportThisRunPutInPlaceIsAddedTo) {
   run.write("COM-AND.LOG", january() + L::loaded("02/05/91") + L::loaded("01/05/01") +
                                L::connect("01/05/01", "LATERJAN") + L::disconnect("01/05/01"));
   run.write("STATS.011", "OLD REPORT");
+  // The name changes between key reads: January is put in place at its month change.
+  run.t->reports_beside = false;
   const auto name = run.dir / "STATS.011", aside = run.dir / "aside";
   run.backend.on_key_read = [&](int n) {
     if (n == 1) {

@@ -93,6 +93,30 @@ TEST(ReportGolden, FullMonthFollowsTheCarrierLossCopies) {
   EXPECT_TRUE(has_line(lines, "  3 UNISON IBMSIG          1    1   0:12:34 555-0000"));
 }
 
+// A month taken as a copy (to be written on another thread) makes the same
+// bytes as the store written in place, and leaves the screen as it does.
+TEST(ReportCopy, WritesWhatTheStoreWrites) {
+  Rig r;
+  draw_screen(r);
+  fill_full_month(r.s);
+  r.s.store.conn.connected = 1;
+  r.s.store.conn.current_service = 2;
+  r.s.store.conn.current_number = 2;
+  on_disconnect(r.s, carrier_dropped_line(), EventKind::CarrierDropped);
+  ReportCopy copy;
+  copy.take(r.s);
+  const console::VideoState after_take = r.con.video;
+  const std::string in_place = r.report();
+  EXPECT_EQ(r.con.video.memory, after_take.memory) << "the copy cleared the status line as the report does";
+  // The store goes on (the next month): the copy keeps what it took.
+  store_reset(r.s);
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(report_write(copy, file));
+  EXPECT_EQ(read_stream(file), in_place);
+  std::fclose(file);
+}
+
 TEST(ReportRows, TimeServiceIsKnownByItsFirstNineteenCharacters) {
   Rig r;
   StatisticsStore& st = r.s.store;
@@ -200,7 +224,7 @@ TEST(ReportRows, AFullTransferListMatchesItsPrintfRows) {
   }
   std::FILE* file = std::tmpfile();
   ASSERT_NE(file, nullptr);
-  ASSERT_TRUE(write_transfer_section(r.s, file));
+  ASSERT_TRUE(write_transfer_section(report_input(r.s), file));
   const std::string text = read_stream(file);
   std::fclose(file);
   const std::string heading = "  RATE\r\n";
