@@ -187,8 +187,7 @@ void driver_exit(Tallex& t) {
   d.exiting = true;
   vid_put_string(t.win, "Exiting", 7, 24, 0);
   vid_put_string(t.win, "         ", 7, 24, 70);
-  d.read_ahead.reset();
-  d.input.reset();
+  d.close_input();
   finish_month(t);
   // The reports being written are in place (or told) before the run ends.
   settle_outputs(t);

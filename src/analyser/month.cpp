@@ -90,7 +90,7 @@ void start_month(Tallex& t) {
     report_failure(t, " Output Path Is Another Output [" + path_for_box(d.report_path) + "] ",
                    "will not write report " + d.report_path + " over " + held->shown);
   if (over_input || held || !begin_month(t)) {
-    d.input.reset();
+    d.close_input();
     throw RunStops{};
   }
 }

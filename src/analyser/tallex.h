@@ -62,6 +62,12 @@ struct DriverState {
   LineView raw;                     // the raw line as read, in the reader's block
   LogReader reader;                 // reads the input in blocks
   std::unique_ptr<ReadAhead> read_ahead;  // or a thread does, ahead (it reads `input`: gone first)
+
+  // Closes the logs; the thread reading ahead stops before what it reads goes.
+  void close_input() {
+    read_ahead.reset();
+    input.reset();
+  }
 };
 
 struct ClassifierState {
