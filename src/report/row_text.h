@@ -22,6 +22,10 @@ namespace row {
 // feed, with room to spare.
 inline constexpr std::size_t kRoom = 1024;
 
+// Every formatter is put into its row: a call each would cost as much as
+// the text (and a stack guard for each scratch array).
+#define ROW_INLINE [[gnu::always_inline]] inline
+
 namespace detail {
 
 struct DigitPairs {
@@ -45,7 +49,7 @@ struct PowersOfTen {
 inline constexpr PowersOfTen kPowersOfTen;
 
 // The decimal digits of `m` ending in front of `end`; returns where they start.
-inline char* digits_before(char* end, std::uint64_t m) {
+ROW_INLINE char* digits_before(char* end, std::uint64_t m) {
   while (m >= 100) {
     const auto pair = static_cast<std::size_t>(m % 100) * 2;
     m /= 100;
@@ -61,7 +65,7 @@ inline char* digits_before(char* end, std::uint64_t m) {
   return end;
 }
 
-inline char* put_cell(char* p, const CellText& c) {
+ROW_INLINE char* put_cell(char* p, const CellText& c) {
   std::memcpy(p, c.text, c.length);
   return p + c.length;
 }
@@ -76,7 +80,7 @@ struct Scratch {
 };
 
 template <int W>
-char* put_right(char* p, Scratch& s, const char* start) {
+ROW_INLINE char* put_right(char* p, Scratch& s, const char* start) {
   static_assert(W >= 0 && static_cast<std::size_t>(W) <= Scratch::kSize);
   const auto n = static_cast<std::size_t>(s.end() - start);
   if (n <= static_cast<std::size_t>(W)) {
@@ -89,7 +93,7 @@ char* put_right(char* p, Scratch& s, const char* start) {
 
 // |value| * 10 rounded to an integer, ties to even, from the exact binary
 // value, for finite values below 1e15.
-inline std::uint64_t tenths_of(double magnitude) {
+ROW_INLINE std::uint64_t tenths_of(double magnitude) {
   const auto bits = std::bit_cast<std::uint64_t>(magnitude);
   const auto biased = static_cast<int>(bits >> 52 & 0x7FF);
   const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
@@ -110,7 +114,7 @@ inline std::uint64_t tenths_of(double magnitude) {
 
 // "%*lld" in W columns.
 template <int W>
-char* put_int(char* p, std::int64_t value) {
+ROW_INLINE char* put_int(char* p, std::int64_t value) {
   static_assert(W >= 1 && W < 20);
   if (value >= 0 && static_cast<std::uint64_t>(value) < detail::kPowersOfTen.of[W]) {
     std::memset(p, ' ', W);
@@ -126,7 +130,7 @@ char* put_int(char* p, std::int64_t value) {
 }
 
 // "%02lld".
-inline char* put_zero_padded2(char* p, std::int64_t value) {
+ROW_INLINE char* put_zero_padded2(char* p, std::int64_t value) {
   if (value >= 0 && value < 100) {
     std::memcpy(p, detail::kDigitPairs.text + value * 2, 2);
     return p + 2;
@@ -136,7 +140,7 @@ inline char* put_zero_padded2(char* p, std::int64_t value) {
 
 // The thousands text ("1,234,567") right-aligned in W columns.
 template <int W>
-char* put_thousands(char* p, std::int64_t value) {
+ROW_INLINE char* put_thousands(char* p, std::int64_t value) {
   if (value < 0) return detail::put_cell(p, thousands_cell(value, W));
   detail::Scratch s;
   char* end = s.end();
@@ -154,7 +158,7 @@ char* put_thousands(char* p, std::int64_t value) {
 
 // "%*.1f" in W columns.
 template <int W>
-char* put_tenths(char* p, double value) {
+ROW_INLINE char* put_tenths(char* p, double value) {
   if (!std::isfinite(value) || std::fabs(value) >= 1e15) return detail::put_cell(p, tenths_cell(value, W));
   const std::uint64_t tenths = detail::tenths_of(std::fabs(value));
   detail::Scratch s;
@@ -168,7 +172,7 @@ char* put_tenths(char* p, double value) {
 
 // Characters known to hold no line feed.
 template <std::size_t N>
-char* put_raw(char* p, const char (&s)[N]) {
+ROW_INLINE char* put_raw(char* p, const char (&s)[N]) {
   std::memcpy(p, s, N - 1);
   return p + (N - 1);
 }
@@ -185,7 +189,7 @@ inline char* put_text(char* p, const char* s, std::size_t limit) {
 
 // A field of a record, up to its NUL, as "%s" shows it.
 template <std::size_t N>
-char* put_field(char* p, const char (&s)[N]) {
+ROW_INLINE char* put_field(char* p, const char (&s)[N]) {
   if constexpr (std::endian::native != std::endian::little) {
     return put_text(p, s, N);
   } else {
@@ -215,3 +219,5 @@ char* put_field(char* p, const char (&s)[N]) {
 }
 
 }  // namespace row
+
+#undef ROW_INLINE
