@@ -4,7 +4,8 @@
 // template arguments: the blank fill is a store of known size. The texts
 // are the cell formatters' (stats/fast_format.h), byte for byte; values
 // outside the common range (negative or wider than the column, floats past
-// exact tenths) are formatted by those cell formatters.
+// exact tenths) are formatted by those cell formatters. A formatter may
+// leave scratch bytes past the end it returns, within the row's room.
 #pragma once
 
 #include <bit>
@@ -142,6 +143,7 @@ ROW_INLINE char* put_zero_padded2(char* p, std::int64_t value) {
 template <int W>
 ROW_INLINE char* put_thousands(char* p, std::int64_t value) {
   if (value < 0) return detail::put_cell(p, thousands_cell(value, W));
+  if (value < 1000) return put_int<W>(p, value);
   detail::Scratch s;
   char* end = s.end();
   auto m = static_cast<std::uint64_t>(value);
@@ -161,6 +163,16 @@ template <int W>
 ROW_INLINE char* put_tenths(char* p, double value) {
   if (!std::isfinite(value) || std::fabs(value) >= 1e15) return detail::put_cell(p, tenths_cell(value, W));
   const std::uint64_t tenths = detail::tenths_of(std::fabs(value));
+  if constexpr (W >= 3 && W <= 20) {
+    if (!std::signbit(value) && tenths < detail::kPowersOfTen.of[W - 1]) {
+      // Fits its column: written in place.
+      std::memset(p, ' ', W);
+      p[W - 1] = static_cast<char>('0' + tenths % 10);
+      p[W - 2] = '.';
+      detail::digits_before(p + W - 2, tenths / 10);
+      return p + W;
+    }
+  }
   detail::Scratch s;
   char* start = s.end();
   *--start = static_cast<char>('0' + tenths % 10);
