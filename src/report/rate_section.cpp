@@ -3,6 +3,7 @@
 
 #include "report/report_sections.h"
 #include "report/report_text.h"
+#include "report/row_text.h"
 
 // "%5d  %5.1f %5d  %5.1f %6ld \n" per rate.
 bool write_rate_section(const ReportInput& in, std::FILE* file) {
@@ -11,16 +12,17 @@ bool write_rate_section(const ReportInput& in, std::FILE* file) {
   const RateCounters& r = in.rates;
   const std::int32_t calls = in.totals.call_count;
   for (int i = 1; i <= 12; ++i) {
-    out.cell(int_cell(r.calls_by_rate[i], 5));
-    out.raw("  ", 2);
-    out.cell(tenths_cell(static_cast<double>(rate_percentage(r.calls_by_rate[i], calls)), 5));
-    out.raw(" ", 1);
-    out.cell(int_cell(r.conns_by_rate[i], 5));
-    out.raw("  ", 2);
-    out.cell(tenths_cell(static_cast<double>(rate_percentage(r.conns_by_rate[i], calls)), 5));
-    out.raw(" ", 1);
-    out.cell(int_cell(connect_rates[i], 6));
-    out.raw(" \r\n", 3);
+    char* c = out.room(row::kRoom);
+    c = row::put_int<5>(c, r.calls_by_rate[i]);
+    c = row::put_raw(c, "  ");
+    c = row::put_tenths<5>(c, static_cast<double>(rate_percentage(r.calls_by_rate[i], calls)));
+    c = row::put_raw(c, " ");
+    c = row::put_int<5>(c, r.conns_by_rate[i]);
+    c = row::put_raw(c, "  ");
+    c = row::put_tenths<5>(c, static_cast<double>(rate_percentage(r.conns_by_rate[i], calls)));
+    c = row::put_raw(c, " ");
+    c = row::put_int<6>(c, connect_rates[i]);
+    out.commit(row::put_raw(c, " \r\n"));
   }
   return out.finish();
 }

@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "report/report_sections.h"
+#include "report/report_text.h"
 #include "winlib/print_screen.h"
 
 namespace {
@@ -16,6 +17,14 @@ bool flushed(std::FILE* file) { return std::fflush(file) == 0; }
 // Takes the "Found" label and the status word off the screen copy.
 void clear_status_line(Stats& s) {
   win_print(s.win, s.processing_window, "                                       ", 7, 1, 1);
+}
+
+// The lines kept for the head (up to a NUL, as a C string) and the stamp line.
+bool write_head(const char* head, const char* when, std::FILE* file) {
+  ReportText out(file);
+  out.text(head);
+  write_stamp_line(when, out);
+  return out.finish();
 }
 
 bool write_sections(const ReportInput& in, std::FILE* file) {
@@ -39,8 +48,7 @@ void copy_list(std::span<const Record> from, std::vector<Record>& to) {
 
 bool report_write(Stats& s, std::FILE* file) {
   clear_status_line(s);
-  if (!console::dos_write(file, s.store.report_head.c_str())) return false;
-  if (!report_stamp(s, file)) return false;
+  if (!write_head(s.store.report_head.c_str(), report_stamp_text(s).c_str(), file)) return false;
   if (!print_screen(s.win, file, PrintTarget::File)) return false;  // flushes itself
   return write_sections(report_input(s), file);
 }
@@ -66,9 +74,10 @@ ReportInput ReportCopy::input() const {
 }
 
 bool report_write(const ReportCopy& copy, std::FILE* file) {
-  if (!console::dos_write(file, copy.head.c_str())) return false;
-  if (!write_stamp_line(copy.stamp.c_str(), file)) return false;
+  if (!write_head(copy.head.c_str(), copy.stamp.c_str(), file)) return false;
   // As print_screen flushes the screen copy.
-  if (!console::dos_write(file, copy.screen.c_str()) || !flushed(file)) return false;
+  ReportText screen(file);
+  screen.text(copy.screen.c_str());
+  if (!screen.finish() || !flushed(file)) return false;
   return write_sections(copy.input(), file);
 }

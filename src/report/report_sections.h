@@ -32,3 +32,5 @@ StampText stamp_text(const std::tm& local);
 std::string report_stamp_text(Stats& s);
 // The empty line and the stamp line with `when` as its date and time.
 bool write_stamp_line(const char* when, std::FILE* file);
+class ReportText;
+void write_stamp_line(const char* when, ReportText& out);

@@ -40,6 +40,13 @@ class ReportText {
     raw_in_parts(s, n);
   }
   void cell(const CellText& c) { raw(c.text, c.length); }
+  // Room for a row of up to `n` bytes (at most the buffer's size), to be
+  // written at the place returned and taken with commit(its end).
+  char* room(std::size_t n) {
+    if (n > sizeof buffer_ - used_) spill();
+    return buffer_ + used_;
+  }
+  void commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_); }
   void line_end() { raw("\r\n", 2); }
 
   // Whether every write so far succeeded.

@@ -4,18 +4,19 @@
 
 #include "report/report_sections.h"
 #include "report/report_text.h"
+#include "report/row_text.h"
 #include "stats/service_time.h"
 
 namespace {
 
 // "%3lld:%2lld:%2lld"
-void write_duration(std::int64_t seconds, ReportText& out) {
+char* put_duration(char* c, std::int64_t seconds) {
   const Duration d = split_duration(seconds);
-  out.cell(int_cell(d.hours, 3));
-  out.raw(":", 1);
-  out.cell(int_cell(d.minutes, 2));
-  out.raw(":", 1);
-  out.cell(int_cell(d.seconds, 2));
+  c = row::put_int<3>(c, d.hours);
+  c = row::put_raw(c, ":");
+  c = row::put_int<2>(c, d.minutes);
+  c = row::put_raw(c, ":");
+  return row::put_int<2>(c, d.seconds);
 }
 
 // "%3d %.18s %3d %3lld %3d %10s %3d %10s %3d %5.1f " and the connect time.
@@ -25,28 +26,29 @@ void write_service_row(const ServiceRecord& r, int index, ReportText& out) {
                              ? std::numeric_limits<std::int32_t>::max()
                              : static_cast<std::int32_t>(transfers);
   const float average = service_average(r.eff_sum, n);
-  out.cell(int_cell(index + 1, 3));
-  out.raw(" ", 1);
-  out.text(r.name, ReportText::bounded_length(r.name, 18));
-  out.raw(" ", 1);
-  out.cell(int_cell(r.connections, 3));
-  out.raw(" ", 1);
-  out.cell(int_cell(transfers, 3));
-  out.raw(" ", 1);
-  out.cell(int_cell(r.uploads, 3));
-  out.raw(" ", 1);
-  out.cell(thousands_cell(r.upload_bytes, 10));
-  out.raw(" ", 1);
-  out.cell(int_cell(r.downloads, 3));
-  out.raw(" ", 1);
-  out.cell(thousands_cell(r.download_bytes, 10));
-  out.raw(" ", 1);
-  out.cell(int_cell(r.aborts, 3));
-  out.raw(" ", 1);
-  out.cell(tenths_cell(static_cast<double>(average), 5));
-  out.raw(" ", 1);
-  if (!is_time_service(r.name)) write_duration(r.connect_seconds, out);
-  out.line_end();
+  char* c = out.room(row::kRoom);
+  c = row::put_int<3>(c, index + 1);
+  c = row::put_raw(c, " ");
+  c = row::put_text(c, r.name, 18);
+  c = row::put_raw(c, " ");
+  c = row::put_int<3>(c, r.connections);
+  c = row::put_raw(c, " ");
+  c = row::put_int<3>(c, transfers);
+  c = row::put_raw(c, " ");
+  c = row::put_int<3>(c, r.uploads);
+  c = row::put_raw(c, " ");
+  c = row::put_thousands<10>(c, r.upload_bytes);
+  c = row::put_raw(c, " ");
+  c = row::put_int<3>(c, r.downloads);
+  c = row::put_raw(c, " ");
+  c = row::put_thousands<10>(c, r.download_bytes);
+  c = row::put_raw(c, " ");
+  c = row::put_int<3>(c, r.aborts);
+  c = row::put_raw(c, " ");
+  c = row::put_tenths<5>(c, static_cast<double>(average));
+  c = row::put_raw(c, " ");
+  if (!is_time_service(r.name)) c = put_duration(c, r.connect_seconds);
+  out.commit(row::put_raw(c, "\r\n"));
 }
 
 }  // namespace
@@ -86,18 +88,19 @@ bool write_number_section(const ReportInput& in, std::FILE* file) {
     // none, its name column stays empty rather than reading outside the list.
     const bool has_service =
         r.first_service >= 0 && static_cast<std::size_t>(r.first_service) < in.services.size();
-    out.cell(int_cell(static_cast<std::int64_t>(k) + 1, 3));
-    out.raw(" ", 1);
-    if (has_service) out.field(in.services[static_cast<std::size_t>(r.first_service)].name);
-    out.raw(" ", 1);
-    out.cell(int_cell(r.dial_count, 3));
-    out.raw("  ", 2);
-    out.cell(int_cell(r.carrier_drops, 3));
-    out.raw(" ", 1);
-    write_duration(r.connect_seconds, out);
-    out.raw(" ", 1);
-    out.field(r.number);
-    out.line_end();
+    char* c = out.room(row::kRoom);
+    c = row::put_int<3>(c, static_cast<std::int64_t>(k) + 1);
+    c = row::put_raw(c, " ");
+    if (has_service) c = row::put_field(c, in.services[static_cast<std::size_t>(r.first_service)].name);
+    c = row::put_raw(c, " ");
+    c = row::put_int<3>(c, r.dial_count);
+    c = row::put_raw(c, "  ");
+    c = row::put_int<3>(c, r.carrier_drops);
+    c = row::put_raw(c, " ");
+    c = put_duration(c, r.connect_seconds);
+    c = row::put_raw(c, " ");
+    c = row::put_field(c, r.number);
+    out.commit(row::put_raw(c, "\r\n"));
   }
   return out.finish();
 }

@@ -3,9 +3,9 @@
 #include <ctime>
 #include <string>
 
-#include "console/console.h"
 #include "report/report.h"
 #include "report/report_sections.h"
+#include "report/report_text.h"
 
 namespace {
 
@@ -34,7 +34,15 @@ std::string report_stamp_text(Stats& s) {
 }
 
 bool write_stamp_line(const char* when, std::FILE* file) {
-  return console::dos_printf(file, "\n%s %s ", "TALLEX", "2.6") && console::dos_printf(file, "%s\n", when);
+  ReportText out(file);
+  write_stamp_line(when, out);
+  return out.finish();
+}
+
+void write_stamp_line(const char* when, ReportText& out) {
+  out.text("\nTALLEX 2.6 ");
+  out.text(when);
+  out.line_end();
 }
 
 bool report_stamp(Stats& s, std::FILE* file) { return write_stamp_line(report_stamp_text(s).c_str(), file); }

@@ -1,9 +1,11 @@
 // The File transfers, Transfer aborts and Accessories used sections.
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "report/report_sections.h"
 #include "report/report_text.h"
+#include "report/row_text.h"
 
 namespace {
 
@@ -16,82 +18,91 @@ void write_protocol_legend(const ProtocolTable& protocols, ReportText& out) {
   for (int p = 1; p < kProtocolSlots; ++p) {
     const char(&name)[14] = protocols.names[p];
     if (name[0] == '\0') continue;
-    out.cell(zero_padded_cell(p, 2));
-    out.raw("    = ", 6);
-    out.field(name);
-    out.line_end();
+    char* c = out.room(row::kRoom);
+    c = row::put_zero_padded2(c, p);
+    c = row::put_raw(c, "    = ");
+    c = row::put_field(c, name);
+    out.commit(row::put_raw(c, "\r\n"));
   }
 }
 
 // "%s %s %s%s %7s %3lld   %02d  %6s %6lld %5.1f %5.1f %3d %6lld \n"
 void write_transfer_row(const TransferRecord& t, ReportText& out) {
-  out.field(t.date);
-  out.raw(" ", 1);
-  out.field(t.time);
-  out.raw(" ", 1);
-  out.raw(direction_text(t.direction), 4);
-  out.field(t.filename);
-  out.raw(" ", 1);
-  out.cell(thousands_cell(t.bytes, 7));
-  out.raw(" ", 1);
-  out.cell(int_cell(service_number(t.service), 3));
-  out.raw("   ", 3);
-  out.cell(zero_padded_cell(t.protocol, 2));
-  out.raw("  ", 2);
-  out.cell(thousands_cell(t.seconds, 6));
-  out.raw(" ", 1);
-  out.cell(int_cell(t.cps, 6));
-  out.raw(" ", 1);
-  const CellText reff = tenths_cell(static_cast<double>(t.reff), 5);
-  out.cell(reff);
-  out.raw(" ", 1);
+  char* c = out.room(row::kRoom);
+  c = row::put_field(c, t.date);
+  c = row::put_raw(c, " ");
+  c = row::put_field(c, t.time);
+  c = row::put_raw(c, " ");
+  std::memcpy(c, direction_text(t.direction), 4);
+  c = row::put_field(c + 4, t.filename);
+  c = row::put_raw(c, " ");
+  c = row::put_thousands<7>(c, t.bytes);
+  c = row::put_raw(c, " ");
+  c = row::put_int<3>(c, service_number(t.service));
+  c = row::put_raw(c, "   ");
+  c = row::put_zero_padded2(c, t.protocol);
+  c = row::put_raw(c, "  ");
+  c = row::put_thousands<6>(c, t.seconds);
+  c = row::put_raw(c, " ");
+  c = row::put_int<6>(c, t.cps);
+  c = row::put_raw(c, " ");
+  char* const reff = c;
+  c = row::put_tenths<5>(c, static_cast<double>(t.reff));
+  const auto reff_length = static_cast<std::size_t>(c - reff);
+  c = row::put_raw(c, " ");
   // The two efficiencies are one figure for every transfer the log records:
   // the same bits make the same text.
-  const bool same = std::bit_cast<std::uint32_t>(t.ceff) == std::bit_cast<std::uint32_t>(t.reff);
-  out.cell(same ? reff : tenths_cell(static_cast<double>(t.ceff), 5));
-  out.raw(" ", 1);
-  out.cell(int_cell(t.errors, 3));
-  out.raw(" ", 1);
-  out.cell(int_cell(t.rate, 6));
-  out.raw(" \r\n", 3);
+  if (std::bit_cast<std::uint32_t>(t.ceff) == std::bit_cast<std::uint32_t>(t.reff)) {
+    std::memcpy(c, reff, reff_length);
+    c += reff_length;
+  } else {
+    c = row::put_tenths<5>(c, static_cast<double>(t.ceff));
+  }
+  c = row::put_raw(c, " ");
+  c = row::put_int<3>(c, t.errors);
+  c = row::put_raw(c, " ");
+  c = row::put_int<6>(c, t.rate);
+  out.commit(row::put_raw(c, " \r\n"));
 }
 
 // "%s %s %s%3lld %s %02d %s\n"
 void write_abort_row(const AbortRecord& a, ReportText& out) {
   // Any kind but 0 reads the DOS error texts.
   const char* reason = reason_text(a.reason_kind != 0 ? 1 : 0, a.reason);
-  out.field(a.date);
-  out.raw(" ", 1);
-  out.field(a.time);
-  out.raw(" ", 1);
-  out.raw(direction_text(a.direction), 4);
-  out.cell(int_cell(service_number(a.service), 3));
-  out.raw(" ", 1);
-  out.field(a.filename);
-  out.raw(" ", 1);
-  out.cell(zero_padded_cell(a.protocol, 2));
-  out.raw(" ", 1);
+  char* c = out.room(row::kRoom);
+  c = row::put_field(c, a.date);
+  c = row::put_raw(c, " ");
+  c = row::put_field(c, a.time);
+  c = row::put_raw(c, " ");
+  std::memcpy(c, direction_text(a.direction), 4);
+  c = row::put_int<3>(c + 4, service_number(a.service));
+  c = row::put_raw(c, " ");
+  c = row::put_field(c, a.filename);
+  c = row::put_raw(c, " ");
+  c = row::put_zero_padded2(c, a.protocol);
+  out.commit(row::put_raw(c, " "));
   out.text(reason);
   out.line_end();
 }
 
 // "%s %s %3lld %s %s\n", or "   " for the service.
 void write_accessory_row(const AccessoryRecord& a, ReportText& out) {
-  out.field(a.date);
-  out.raw(" ", 1);
-  out.field(a.time);
-  out.raw(" ", 1);
+  char* c = out.room(row::kRoom);
+  c = row::put_field(c, a.date);
+  c = row::put_raw(c, " ");
+  c = row::put_field(c, a.time);
+  c = row::put_raw(c, " ");
   // A run outside any service leaves the column short by one blank.
   if (a.service >= 0) {
-    out.cell(int_cell(service_number(a.service), 3));
-    out.raw(" ", 1);
+    c = row::put_int<3>(c, service_number(a.service));
+    c = row::put_raw(c, " ");
   } else {
-    out.raw("   ", 3);
+    c = row::put_raw(c, "   ");
   }
-  out.field(a.name);
-  out.raw(" ", 1);
-  out.field(a.filename);
-  out.line_end();
+  c = row::put_field(c, a.name);
+  c = row::put_raw(c, " ");
+  c = row::put_field(c, a.filename);
+  out.commit(row::put_raw(c, "\r\n"));
 }
 
 }  // namespace
