@@ -1,6 +1,7 @@
 #include "export/exact_month.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 
@@ -37,40 +38,35 @@ std::size_t name_hash(std::string_view name) {
 
 std::string utf8(std::string_view text) { return utf8_from_cp437(text.data(), text.size()); }
 
-// Two digits at `text`, a blank first one reading as 0 (as "%2d" writes it).
-bool two_digits(const char* text, int& out) {
-  const char tens = text[0] == ' ' ? '0' : text[0];
-  if (tens < '0' || tens > '9' || text[1] < '0' || text[1] > '9') return false;
-  out = (tens - '0') * 10 + (text[1] - '0');
-  return true;
-}
+using stamp_text::two_digits;
 
 }  // namespace
 
-bool iso_stamp(const EventStamp& when, char (&out)[17]) {
-  out[0] = '\0';
-  int month = 0, day = 0, year = 0, hour = 0, minute = 0;
-  if (!two_digits(when.date, month) || !two_digits(when.date + 3, day) || !two_digits(when.date + 6, year) ||
-      !two_digits(when.time, hour) || !two_digits(when.time + 3, minute))
-    return false;
-  if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59) return false;
+bool iso_date(const char* date, char (&out)[10]) {
+  int month = 0, day = 0, year = 0;
+  if (!two_digits(date, month) || !two_digits(date + 3, day) || !two_digits(date + 6, year)) return false;
+  if (month < 1 || month > 12 || day < 1 || day > 31) return false;
   const int full = full_year(year);
   out[0] = static_cast<char>('0' + full / 1000);
   out[1] = static_cast<char>('0' + full / 100 % 10);
   out[2] = static_cast<char>('0' + full / 10 % 10);
   out[3] = static_cast<char>('0' + full % 10);
   out[4] = '-';
-  out[5] = when.date[0] == ' ' ? '0' : when.date[0];
-  out[6] = when.date[1];
+  out[5] = date[0] == ' ' ? '0' : date[0];
+  out[6] = date[1];
   out[7] = '-';
-  out[8] = when.date[3] == ' ' ? '0' : when.date[3];
-  out[9] = when.date[4];
+  out[8] = date[3] == ' ' ? '0' : date[3];
+  out[9] = date[4];
+  return true;
+}
+
+bool iso_stamp(const EventStamp& when, char (&out)[17]) {
+  out[0] = '\0';
+  char date[10], time[5];
+  if (!iso_date(when.date, date) || !iso_time(when.time, time)) return false;
+  std::memcpy(out, date, 10);
   out[10] = 'T';
-  out[11] = when.time[0] == ' ' ? '0' : when.time[0];
-  out[12] = when.time[1];
-  out[13] = ':';
-  out[14] = when.time[3] == ' ' ? '0' : when.time[3];
-  out[15] = when.time[4];
+  std::memcpy(out + 11, time, 5);
   out[16] = '\0';
   return true;
 }

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "export/figure_text.h"
+
 #include "export/export_tables.h"
 
 namespace {
@@ -22,31 +24,32 @@ const std::vector<JsonWriter::Key>& quoted_columns(TableId id) {
   return keys[static_cast<std::size_t>(id)];
 }
 
-// Each value under the name of its column.
-class JsonFields : public FieldWriter {
+// Each value under the name of its column, through the writer: for the
+// month's line, whose objects nest.
+class JsonFields {
  public:
   JsonFields(JsonWriter& json, TableId table) : json_(json), columns_(quoted_columns(table)) {}
-  void integer(std::int64_t value) override {
+  void integer(std::int64_t value) {
     next();
     json_.integer(value);
   }
-  void tenths(double value) override {
+  void tenths(double value) {
     next();
     json_.tenths(value);
   }
-  void text(std::string_view utf8) override {
+  void text(std::string_view utf8) {
     next();
     json_.text(utf8);
   }
-  void log_text(std::string_view cp437) override {
+  void log_text(std::string_view cp437) {
     next();
     json_.cp437_text(cp437);
   }
-  void boolean(bool value) override {
+  void boolean(bool value) {
     next();
     json_.boolean(value);
   }
-  void none() override {
+  void none() {
     next();
     json_.null();
   }
@@ -63,9 +66,92 @@ class JsonFields : public FieldWriter {
   std::size_t column_ = 0;
 };
 
+// Each table's columns as the members after the first of a flat object
+// (`,"name":`), for the lines of transfers, aborts and accessory runs.
+const std::vector<std::string>& member_keys(TableId id) {
+  static const std::vector<std::vector<std::string>> keys = [] {
+    std::vector<std::vector<std::string>> tables;
+    for (const ExportTable& table : export_tables()) {
+      std::vector<std::string>& columns = tables.emplace_back();
+      for (const char* column : table.columns) columns.push_back(',' + std::string(JsonWriter::Key(column).text()));
+    }
+    return tables;
+  }();
+  return keys[static_cast<std::size_t>(id)];
+}
+
+// A row's line written whole: after "record", "year" and "month" each
+// value is a member with its comma.
+class JsonRow {
+ public:
+  JsonRow(TextBuffer& out, TableId table, JsonExport::DayText& day)
+      : out_(out), columns_(member_keys(table)), day_(day) {}
+  void integer(std::int64_t value) { out_.done(put_integer(key(kIntegerRoom), value)); }
+  void tenths(double value) { out_.done(put_tenths(key(kTenthsRoom), value)); }
+  void text(std::string_view utf8) { out_.done(put_json_string(key(json_string_room(utf8.size())), utf8)); }
+  void log_text(std::string_view cp437) {
+    out_.done(put_json_cp437(key(json_string_room(cp437.size())), cp437));
+  }
+  void boolean(bool value) {
+    char* at = key(5);
+    if (value) {
+      std::memcpy(at, "true", 4);
+      out_.done(at + 4);
+    } else {
+      std::memcpy(at, "false", 5);
+      out_.done(at + 5);
+    }
+  }
+  void none() {
+    char* at = key(4);
+    std::memcpy(at, "null", 4);
+    out_.done(at + 4);
+  }
+  // The time in ISO 8601 (null when unread), the log's date (its value made
+  // once a day) and time.
+  void stamp(const EventStamp& when) {
+    std::string& date_value = day_.date_value;
+    if (day_.day.read(when)) {
+      const std::string_view date = StampDay::date_text(when);
+      date_value.resize(json_string_room(date.size()));
+      date_value.resize(static_cast<std::size_t>(put_json_string(date_value.data(), date) - date_value.data()));
+    }
+    char time[5];
+    const bool iso = day_.day.readable && iso_time(when.time, time);
+    char* at = key(18);
+    if (iso) {
+      *at = '"';
+      std::memcpy(at + 1, day_.day.iso, 10);
+      at[11] = 'T';
+      std::memcpy(at + 12, time, 5);
+      at[17] = '"';
+      out_.done(at + 18);
+    } else {
+      std::memcpy(at, "null", 4);
+      out_.done(at + 4);
+    }
+    at = key(date_value.size());
+    std::memcpy(at, date_value.data(), date_value.size());
+    out_.done(at + date_value.size());
+    text(StampDay::time_text(when));
+  }
+
+ private:
+  // The next column's key, with room for its value after it.
+  char* key(std::size_t value_room) {
+    const std::string_view name = column_ < columns_.size() ? std::string_view(columns_[column_++]) : ",\"?\":";
+    char* at = out_.room(name.size() + value_room);
+    std::memcpy(at, name.data(), name.size());
+    return at + name.size();
+  }
+  TextBuffer& out_;
+  const std::vector<std::string>& columns_;
+  JsonExport::DayText& day_;
+  std::size_t column_ = 0;
+};
+
 void start_line(JsonWriter& json, const char* record, int year, int month) {
   static const JsonWriter::Key record_key("record"), year_key("year"), month_key("month");
-  json.clear();
   json.begin_object();
   json.key(record_key);
   json.text(record);
@@ -75,12 +161,28 @@ void start_line(JsonWriter& json, const char* record, int year, int month) {
   json.integer(month);
 }
 
+// `{"record":"transfer","year":`, the start of a row's line.
+std::string line_head(const char* record) {
+  JsonWriter json;
+  json.begin_object();
+  json.key("record");
+  json.text(record);
+  json.key("year");
+  return std::string(json.buffer());
+}
+
 template <typename Fields, typename Row>
-void row_line(JsonWriter& json, const char* record, TableId table, Fields fields, const Row& row) {
-  start_line(json, record, row.year, row.month);
-  JsonFields w(json, table);
+void row_line(TextBuffer& out, const std::string& head, TableId table, Fields fields, const Row& row,
+              JsonExport::DayText& day) {
+  static constexpr std::string_view month_key = ",\"month\":";
+  char* at = out.room(head.size() + month_key.size() + 2 * kIntegerRoom);
+  std::memcpy(at, head.data(), head.size());
+  at = put_integer(at + head.size(), row.year);
+  std::memcpy(at, month_key.data(), month_key.size());
+  out.done(put_integer(at + month_key.size(), row.month));
+  JsonRow w(out, table, day);
   fields(w, row);
-  json.end_object();
+  out.append("}\n", 2);
 }
 
 template <typename Fields, typename Rows>
@@ -103,10 +205,10 @@ void month_line(JsonWriter& json, const MonthFigures& f) {
   JsonFields totals(json, TableId::Months);
   month_fields(totals, f);
   json.end_object();
-  nested(json, TableId::Services, service_fields, f.service_rows);
-  nested(json, TableId::Numbers, number_fields, f.number_rows);
-  nested(json, TableId::Protocols, protocol_fields, f.protocol_rows);
-  nested(json, TableId::Rates, rate_fields, f.rate_rows);
+  nested(json, TableId::Services, service_fields<JsonFields>, f.service_rows);
+  nested(json, TableId::Numbers, number_fields<JsonFields>, f.number_rows);
+  nested(json, TableId::Protocols, protocol_fields<JsonFields>, f.protocol_rows);
+  nested(json, TableId::Rates, rate_fields<JsonFields>, f.rate_rows);
   json.end_object();
 }
 
@@ -117,6 +219,10 @@ std::string json_month_line(const MonthFigures& figures) {
   month_line(json, figures);
   return std::string(json.buffer());
 }
+
+// Lines go out in blocks of about this size (a large block mostly passes
+// the stream's buffer by); to standard output each as it is made.
+constexpr std::size_t kBlock = 64 * 1024;
 
 bool JsonExport::open(const std::string& path, std::string& error) {
   name_ = path;
@@ -130,40 +236,55 @@ bool JsonExport::open(const std::string& path, std::string& error) {
     return false;
   }
   out_ = file_.stream();
+  json_.raw().reserve(kBlock + 16 * 1024);
   return true;
 }
 
-void JsonExport::put_line() {
-  json_.end_line();
-  const std::string_view line = json_.buffer();
+
+void JsonExport::send() {
+  const std::string_view lines = json_.buffer();
+  if (lines.empty()) return;
   errno = 0;
   // The first failure's reason is the one told (a later flush may give none).
-  if (std::fwrite(line.data(), 1, line.size(), out_) != line.size() && write_errno_ == 0)
+  if (std::fwrite(lines.data(), 1, lines.size(), out_) != lines.size() && write_errno_ == 0)
     write_errno_ = errno != 0 ? errno : EIO;
+  json_.clear();
+}
+
+void JsonExport::line_done() {
+  if (out_ == stdout || json_.buffer().size() >= kBlock) send();
+}
+
+JsonExport::~JsonExport() {
+  if (out_ != nullptr) send();
 }
 
 void JsonExport::transfer(const TransferRow& row) {
   if (out_ == nullptr) return;
-  row_line(json_, "transfer", TableId::Transfers, transfer_fields, row);
-  put_line();
+  static const std::string head = line_head("transfer");
+  row_line(json_.raw(), head, TableId::Transfers, transfer_fields<JsonRow>, row, day_);
+  line_done();
 }
 
 void JsonExport::abort(const AbortRow& row) {
   if (out_ == nullptr) return;
-  row_line(json_, "abort", TableId::Aborts, abort_fields, row);
-  put_line();
+  static const std::string head = line_head("abort");
+  row_line(json_.raw(), head, TableId::Aborts, abort_fields<JsonRow>, row, day_);
+  line_done();
 }
 
 void JsonExport::accessory(const AccessoryRow& row) {
   if (out_ == nullptr) return;
-  row_line(json_, "accessory", TableId::Accessories, accessory_fields, row);
-  put_line();
+  static const std::string head = line_head("accessory");
+  row_line(json_.raw(), head, TableId::Accessories, accessory_fields<JsonRow>, row, day_);
+  line_done();
 }
 
 bool JsonExport::write_month(const MonthFigures& figures, std::string& error) {
   if (out_ == nullptr) return true;
   month_line(json_, figures);
-  put_line();
+  json_.end_line();
+  send();
   errno = 0;
   if (std::fflush(out_) != 0 || std::ferror(out_)) {
     const int why = write_errno_ != 0 ? write_errno_ : errno != 0 ? errno : EIO;
@@ -175,6 +296,7 @@ bool JsonExport::write_month(const MonthFigures& figures, std::string& error) {
 }
 
 bool JsonExport::finish(std::string& error) {
+  if (out_ != nullptr) send();
   const bool to_file = out_ != nullptr && out_ != stdout;
   out_ = nullptr;
   if (to_file && !file_.commit()) {
@@ -185,6 +307,8 @@ bool JsonExport::finish(std::string& error) {
 }
 
 void JsonExport::discard() {
+  // The file has what it would have had from lines written one by one.
+  if (out_ != nullptr) send();
   if (out_ != nullptr && out_ != stdout) file_.discard();
   out_ = nullptr;
 }
