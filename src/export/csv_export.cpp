@@ -137,11 +137,11 @@ class CsvFields {
   CsvExport::DayText& day_;
 };
 
-// A table's bytes go to its file in blocks of about this size (a large
-// block mostly passes the stream's buffer by); its buffer holds one and a
-// row over it.
-constexpr std::size_t kBlock = 64 * 1024;
-constexpr std::size_t kBlockRoom = kBlock + 16 * 1024;
+// A table's bytes go to its stream in blocks of about this size: each
+// fwrite costs its call, and a block under the C library's threshold for
+// `rep movsb` is copied into the stream's buffer by vector moves.
+constexpr std::size_t kBlock = 1536;
+constexpr std::size_t kBlockRoom = 4096;
 
 }  // namespace
 

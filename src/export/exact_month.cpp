@@ -29,10 +29,21 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-// FNV-1a: names are a dozen bytes or so, and a month holds few of them.
+// Names are a dozen bytes or so, hashed eight at a time (a name's place
+// in its table decides no order: the list keeps the order they came in).
 std::size_t name_hash(std::string_view name) {
-  std::uint64_t h = 14695981039346656037ull;
-  for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ name.size();
+  const char* p = name.data();
+  std::size_t n = name.size();
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    h = (h ^ w) * 0xff51afd7ed558ccdull;
+    h ^= h >> 32;
+  }
+  std::uint64_t tail = 0;
+  for (std::size_t i = 0; i < n; ++i) tail |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+  h = (h ^ tail) * 0xc4ceb9fe1a85ec53ull;
   return static_cast<std::size_t>(h ^ (h >> 29));
 }
 
@@ -167,7 +178,12 @@ RowContext MonthLedger::context(const EventStamp& when) const {
 MonthLedger::ServiceSums* MonthLedger::open_service() {
   // Before the log's first connection nothing is open: counted in no service.
   if (!any_connection_) return nullptr;
-  if (open_service_ == kNone) open_service_ = services_.find_or_add(service_);
+  if (open_service_ == kNone) {
+    const std::size_t known = services_.list.size();
+    open_service_ = services_.find_or_add(service_);
+    // Whether it is the time service is read once, when it first comes.
+    if (services_.list.size() != known) services_.list.back().time_service = is_time_service(service_.c_str());
+  }
   return &services_.list[open_service_];
 }
 
@@ -258,7 +274,7 @@ void MonthLedger::rate_changed(std::int64_t rate) {
 
 void MonthLedger::disconnected(const DisconnectEvent& e) {
   if (ServiceSums* service = open_service())
-    if (!is_time_service(service->name.c_str())) service->connect_seconds = add_sat(service->connect_seconds, e.seconds);
+    if (!service->time_service) service->connect_seconds = add_sat(service->connect_seconds, e.seconds);
   if (NumberSums* number = open_number()) {
     if (e.carrier_lost) number->carrier_drops = plus_one(number->carrier_drops);
     number->connect_seconds = add_sat(number->connect_seconds, e.seconds);
@@ -398,7 +414,7 @@ MonthFigures MonthLedger::finish(const FinishedMonth& m) {
     out.connections = add_sat(out.connections, s.connections);
     out.connect_seconds = add_sat(out.connect_seconds, s.connect_seconds);
     if (s.connections <= 0) continue;  // as in the report: no connection, no row
-    out.service_rows.push_back(service_figures(place, utf8(s.name), s, s.eff_sum, is_time_service(s.name.c_str())));
+    out.service_rows.push_back(service_figures(place, utf8(s.name), s, s.eff_sum, s.time_service));
   }
   place = 0;
   for (const NumberSums& n : numbers_.list)

@@ -159,6 +159,7 @@ class MonthLedger : public ClassifiedEvents {
     std::int64_t connections = 0, uploads = 0, upload_bytes = 0, downloads = 0, download_bytes = 0, aborts = 0;
     std::int64_t connect_seconds = 0;
     float eff_sum = 0.0f;
+    bool time_service = false;  // its connect time is not counted
   };
   struct NumberSums {
     std::string number;

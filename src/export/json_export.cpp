@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
 
 #include "export/figure_text.h"
 
@@ -66,14 +67,40 @@ class JsonFields {
   std::size_t column_ = 0;
 };
 
+// A short text that the row lines repeat (a key, the start of a line),
+// copied as a block of fixed size, which costs no call.
+class PaddedText {
+ public:
+  static constexpr std::size_t kSize = 32;
+  explicit PaddedText(std::string_view text) : size_(text.size()) {
+    if (size_ > kSize) throw std::length_error("a key of the JSON rows is longer than its room");
+    std::memcpy(text_, text.data(), size_);
+  }
+  // Writes it at `at`, which has room for kSize bytes; returns its end.
+  char* put(char* at) const {
+    std::memcpy(at, text_, kSize);
+    return at + size_;
+  }
+
+ private:
+  char text_[kSize] = {};
+  std::size_t size_;
+};
+
+// The key of a value past the table's columns.
+const PaddedText& unknown_key() {
+  static const PaddedText key(",\"?\":");
+  return key;
+}
+
 // Each table's columns as the members after the first of a flat object
 // (`,"name":`), for the lines of transfers, aborts and accessory runs.
-const std::vector<std::string>& member_keys(TableId id) {
-  static const std::vector<std::vector<std::string>> keys = [] {
-    std::vector<std::vector<std::string>> tables;
+const std::vector<PaddedText>& member_keys(TableId id) {
+  static const std::vector<std::vector<PaddedText>> keys = [] {
+    std::vector<std::vector<PaddedText>> tables;
     for (const ExportTable& table : export_tables()) {
-      std::vector<std::string>& columns = tables.emplace_back();
-      for (const char* column : table.columns) columns.push_back(',' + std::string(JsonWriter::Key(column).text()));
+      std::vector<PaddedText>& columns = tables.emplace_back();
+      for (const char* column : table.columns) columns.emplace_back(',' + std::string(JsonWriter::Key(column).text()));
     }
     return tables;
   }();
@@ -138,14 +165,12 @@ class JsonRow {
 
  private:
   // The next column's key, with room for its value after it.
-  char* key(std::size_t value_room) {
-    const std::string_view name = column_ < columns_.size() ? std::string_view(columns_[column_++]) : ",\"?\":";
-    char* at = out_.room(name.size() + value_room);
-    std::memcpy(at, name.data(), name.size());
-    return at + name.size();
+  [[gnu::always_inline]] char* key(std::size_t value_room) {
+    const PaddedText& name = column_ < columns_.size() ? columns_[column_++] : unknown_key();
+    return name.put(out_.room(PaddedText::kSize + value_room));
   }
   TextBuffer& out_;
-  const std::vector<std::string>& columns_;
+  const std::vector<PaddedText>& columns_;
   JsonExport::DayText& day_;
   std::size_t column_ = 0;
 };
@@ -162,24 +187,22 @@ void start_line(JsonWriter& json, const char* record, int year, int month) {
 }
 
 // `{"record":"transfer","year":`, the start of a row's line.
-std::string line_head(const char* record) {
+PaddedText line_head(const char* record) {
   JsonWriter json;
   json.begin_object();
   json.key("record");
   json.text(record);
   json.key("year");
-  return std::string(json.buffer());
+  return PaddedText(json.buffer());
 }
 
 template <typename Fields, typename Row>
-void row_line(TextBuffer& out, const std::string& head, TableId table, Fields fields, const Row& row,
+void row_line(TextBuffer& out, const PaddedText& head, TableId table, Fields fields, const Row& row,
               JsonExport::DayText& day) {
-  static constexpr std::string_view month_key = ",\"month\":";
-  char* at = out.room(head.size() + month_key.size() + 2 * kIntegerRoom);
-  std::memcpy(at, head.data(), head.size());
-  at = put_integer(at + head.size(), row.year);
-  std::memcpy(at, month_key.data(), month_key.size());
-  out.done(put_integer(at + month_key.size(), row.month));
+  static const PaddedText month_key(",\"month\":");
+  char* at = out.room(2 * (PaddedText::kSize + kIntegerRoom));
+  at = put_integer(head.put(at), row.year);
+  out.done(put_integer(month_key.put(at), row.month));
   JsonRow w(out, table, day);
   fields(w, row);
   out.append("}\n", 2);
@@ -220,9 +243,10 @@ std::string json_month_line(const MonthFigures& figures) {
   return std::string(json.buffer());
 }
 
-// Lines go out in blocks of about this size (a large block mostly passes
-// the stream's buffer by); to standard output each as it is made.
-constexpr std::size_t kBlock = 64 * 1024;
+// Lines go to the stream in blocks of about this size (as the CSV tables
+// do: each fwrite costs its call, and a small block is copied into the
+// stream's buffer by vector moves); to standard output each as it is made.
+constexpr std::size_t kBlock = 1536;
 
 bool JsonExport::open(const std::string& path, std::string& error) {
   name_ = path;
@@ -236,7 +260,7 @@ bool JsonExport::open(const std::string& path, std::string& error) {
     return false;
   }
   out_ = file_.stream();
-  json_.raw().reserve(kBlock + 16 * 1024);
+  json_.raw().reserve(4096);
   return true;
 }
 
@@ -261,21 +285,21 @@ JsonExport::~JsonExport() {
 
 void JsonExport::transfer(const TransferRow& row) {
   if (out_ == nullptr) return;
-  static const std::string head = line_head("transfer");
+  static const PaddedText head = line_head("transfer");
   row_line(json_.raw(), head, TableId::Transfers, transfer_fields<JsonRow>, row, day_);
   line_done();
 }
 
 void JsonExport::abort(const AbortRow& row) {
   if (out_ == nullptr) return;
-  static const std::string head = line_head("abort");
+  static const PaddedText head = line_head("abort");
   row_line(json_.raw(), head, TableId::Aborts, abort_fields<JsonRow>, row, day_);
   line_done();
 }
 
 void JsonExport::accessory(const AccessoryRow& row) {
   if (out_ == nullptr) return;
-  static const std::string head = line_head("accessory");
+  static const PaddedText head = line_head("accessory");
   row_line(json_.raw(), head, TableId::Accessories, accessory_fields<JsonRow>, row, day_);
   line_done();
 }
