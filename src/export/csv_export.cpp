@@ -108,28 +108,34 @@ class CsvFields {
   void none() { out_.put(','); }
   // The time in ISO 8601, the log's date (its field made once a day), the log's time.
   void stamp(const EventStamp& when) {
-    std::string& date_field = day_.date_field;
-    if (day_.day.read(when)) {
-      const std::string_view date = StampDay::date_text(when);
-      date_field.resize(field_room(date.size()));
-      date_field[0] = ',';
-      date_field.resize(static_cast<std::size_t>(put_text(date_field.data() + 1, date) - date_field.data()));
+    CsvExport::DayText& d = day_;
+    if (d.day.read(when)) {
+      static_assert(sizeof d.date_field >= field_room(sizeof(EventStamp::date) - 1));
+      d.date_field[0] = ',';
+      d.date_size = static_cast<std::size_t>(put_text(d.date_field + 1, StampDay::date_text(when)) - d.date_field);
     }
     char time[5];
-    const bool iso = day_.day.readable && iso_time(when.time, time);
-    const std::string_view log_time = StampDay::time_text(when);
-    char* at = out_.room(17 + date_field.size() + field_room(log_time.size()));
+    const bool iso = d.day.readable && iso_time(when.time, time);
+    char* at = out_.room(17 + sizeof d.date_field + field_room(sizeof when.time));
     *at++ = ',';
     if (iso) {
-      std::memcpy(at, day_.day.iso, 10);
+      std::memcpy(at, d.day.iso, 10);
       at[10] = 'T';
       std::memcpy(at + 11, time, 5);
       at += 16;
     }
-    std::memcpy(at, date_field.data(), date_field.size());
-    at += date_field.size();
+    // The whole room of the date's field is copied: a block of fixed size costs no call.
+    std::memcpy(at, d.date_field, sizeof d.date_field);
+    at += d.date_size;
     *at++ = ',';
-    out_.done(put_text(at, log_time));
+    bool plain = true;
+    for (int i = 0; i < 5; ++i) plain &= when.time[i] != '\0' && !kQuoted[static_cast<unsigned char>(when.time[i])];
+    if (plain) {
+      std::memcpy(at, when.time, 5);
+      out_.done(at + 5);
+    } else {
+      out_.done(put_text(at, StampDay::time_text(when)));
+    }
   }
 
  private:

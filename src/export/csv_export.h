@@ -22,7 +22,8 @@ class CsvExport final : public LedgerRows {
   // The text of the date that the rows of one day share.
   struct DayText {
     StampDay day;
-    std::string date_field;  // ",07/04/98", quoted as it must be
+    char date_field[32] = {};  // ",07/04/98", quoted as it must be
+    std::size_t date_size = 0;
   };
   CsvExport() = default;
   ~CsvExport() override;

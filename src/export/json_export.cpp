@@ -107,6 +107,13 @@ const std::vector<PaddedText>& member_keys(TableId id) {
   return keys[static_cast<std::size_t>(id)];
 }
 
+// Whether a stamp's five bytes of time go into a JSON string as they are.
+bool plain_time(const char* time) {
+  bool plain = true;
+  for (int i = 0; i < 5; ++i) plain &= json_plain_byte(time[i]);
+  return plain;
+}
+
 // A row's line written whole: after "record", "year" and "month" each
 // value is a member with its comma.
 class JsonRow {
@@ -137,18 +144,14 @@ class JsonRow {
   // The time in ISO 8601 (null when unread), the log's date (its value made
   // once a day) and time.
   void stamp(const EventStamp& when) {
-    std::string& date_value = day_.date_value;
-    if (day_.day.read(when)) {
-      const std::string_view date = StampDay::date_text(when);
-      date_value.resize(json_string_room(date.size()));
-      date_value.resize(static_cast<std::size_t>(put_json_string(date_value.data(), date) - date_value.data()));
-    }
+    JsonExport::DayText& d = day_;
+    if (d.day.read(when)) d.date_size = static_cast<std::size_t>(put_json_string(d.date_value, StampDay::date_text(when)) - d.date_value);
     char time[5];
-    const bool iso = day_.day.readable && iso_time(when.time, time);
+    const bool iso = d.day.readable && iso_time(when.time, time);
     char* at = key(18);
     if (iso) {
       *at = '"';
-      std::memcpy(at + 1, day_.day.iso, 10);
+      std::memcpy(at + 1, d.day.iso, 10);
       at[11] = 'T';
       std::memcpy(at + 12, time, 5);
       at[17] = '"';
@@ -157,10 +160,19 @@ class JsonRow {
       std::memcpy(at, "null", 4);
       out_.done(at + 4);
     }
-    at = key(date_value.size());
-    std::memcpy(at, date_value.data(), date_value.size());
-    out_.done(at + date_value.size());
-    text(StampDay::time_text(when));
+    // The whole room of the date's text is copied: a block of fixed size costs no call.
+    at = key(sizeof d.date_value);
+    std::memcpy(at, d.date_value, sizeof d.date_value);
+    out_.done(at + d.date_size);
+    if (plain_time(when.time)) {
+      at = key(7);
+      *at = '"';
+      std::memcpy(at + 1, when.time, 5);
+      at[6] = '"';
+      out_.done(at + 7);
+    } else {
+      text(StampDay::time_text(when));
+    }
   }
 
  private:

@@ -22,7 +22,9 @@ class JsonExport final : public LedgerRows {
   // The text of the date that the rows of one day share.
   struct DayText {
     StampDay day;
-    std::string date_value;  // "\"07/04/98\"", escaped as it must be
+    char date_value[64] = {};  // "\"07/04/98\"", escaped as it must be
+    std::size_t date_size = 0;
+    static_assert(sizeof date_value >= json_string_room(sizeof(EventStamp::date) - 1));
   };
   JsonExport() = default;
   ~JsonExport() override;

@@ -12,6 +12,10 @@
 
 // The most bytes a JSON string of `n` bytes takes, quoted and escaped.
 constexpr std::size_t json_string_room(std::size_t n) { return 6 * n + 2; }
+// Whether a byte goes into a JSON string as it is (a byte of UTF-8 does).
+constexpr bool json_plain_byte(char c) {
+  return static_cast<unsigned char>(c) >= 0x20 && c != '"' && c != '\\';
+}
 // A JSON string at `out`, quoted and escaped; the end is returned.
 char* put_json_string(char* out, std::string_view utf8);
 // The same of code page 437 text, in UTF-8.
