@@ -12,61 +12,6 @@ namespace {
 
 std::string failure(const std::string& path, int error) { return path + ": " + std::strerror(error); }
 
-// Each table's column names as JSON keys, quoted once for every row.
-const std::vector<JsonWriter::Key>& quoted_columns(TableId id) {
-  static const std::vector<std::vector<JsonWriter::Key>> keys = [] {
-    std::vector<std::vector<JsonWriter::Key>> tables;
-    for (const ExportTable& table : export_tables()) {
-      std::vector<JsonWriter::Key>& columns = tables.emplace_back();
-      for (const char* column : table.columns) columns.emplace_back(column);
-    }
-    return tables;
-  }();
-  return keys[static_cast<std::size_t>(id)];
-}
-
-// Each value under the name of its column, through the writer: for the
-// month's line, whose objects nest.
-class JsonFields {
- public:
-  JsonFields(JsonWriter& json, TableId table) : json_(json), columns_(quoted_columns(table)) {}
-  void integer(std::int64_t value) {
-    next();
-    json_.integer(value);
-  }
-  void tenths(double value) {
-    next();
-    json_.tenths(value);
-  }
-  void text(std::string_view utf8) {
-    next();
-    json_.text(utf8);
-  }
-  void log_text(std::string_view cp437) {
-    next();
-    json_.cp437_text(cp437);
-  }
-  void boolean(bool value) {
-    next();
-    json_.boolean(value);
-  }
-  void none() {
-    next();
-    json_.null();
-  }
-
- private:
-  void next() {
-    if (column_ < columns_.size())
-      json_.key(columns_[column_++]);
-    else
-      json_.key("?");
-  }
-  JsonWriter& json_;
-  const std::vector<JsonWriter::Key>& columns_;
-  std::size_t column_ = 0;
-};
-
 // A short text that the row lines repeat (a key, the start of a line),
 // copied as a block of fixed size, which costs no call.
 class PaddedText {
@@ -80,6 +25,11 @@ class PaddedText {
   char* put(char* at) const {
     std::memcpy(at, text_, kSize);
     return at + size_;
+  }
+  // The same without its first byte (a key's comma, for an object's first member).
+  char* put_after_first(char* at) const {
+    std::memcpy(at, text_ + 1, kSize - 1);
+    return at + size_ - 1;
   }
 
  private:
@@ -114,11 +64,15 @@ bool plain_time(const char* time) {
   return plain;
 }
 
-// A row's line written whole: after "record", "year" and "month" each
-// value is a member with its comma.
-class JsonRow {
+// A flat object's members written whole, each value under its column's
+// key: a row's line after "record", "year" and "month", or (kStartsObject:
+// its first member without a comma) a row of the month's line.
+template <bool kStartsObject>
+class JsonMembers {
  public:
-  JsonRow(TextBuffer& out, TableId table, JsonExport::DayText& day)
+  // `day` (for the stamps of transfers, aborts and accessory runs) may be
+  // null for rows without one.
+  JsonMembers(TextBuffer& out, TableId table, JsonExport::DayText* day)
       : out_(out), columns_(member_keys(table)), day_(day) {}
   void integer(std::int64_t value) { out_.done(put_integer(key(kIntegerRoom), value)); }
   void tenths(double value) { out_.done(put_tenths(key(kTenthsRoom), value)); }
@@ -144,7 +98,7 @@ class JsonRow {
   // The time in ISO 8601 (null when unread), the log's date (its value made
   // once a day) and time.
   void stamp(const EventStamp& when) {
-    JsonExport::DayText& d = day_;
+    JsonExport::DayText& d = *day_;
     if (d.day.read(when)) d.date_size = static_cast<std::size_t>(put_json_string(d.date_value, StampDay::date_text(when)) - d.date_value);
     char time[5];
     const bool iso = d.day.readable && iso_time(when.time, time);
@@ -179,11 +133,15 @@ class JsonRow {
   // The next column's key, with room for its value after it.
   [[gnu::always_inline]] char* key(std::size_t value_room) {
     const PaddedText& name = column_ < columns_.size() ? columns_[column_++] : unknown_key();
-    return name.put(out_.room(PaddedText::kSize + value_room));
+    char* const at = out_.room(PaddedText::kSize + value_room);
+    if constexpr (kStartsObject) {
+      if (column_ == 1) return name.put_after_first(at);
+    }
+    return name.put(at);
   }
   TextBuffer& out_;
   const std::vector<PaddedText>& columns_;
-  JsonExport::DayText& day_;
+  JsonExport::DayText* day_;
   std::size_t column_ = 0;
 };
 
@@ -208,6 +166,9 @@ PaddedText line_head(const char* record) {
   return PaddedText(json.buffer());
 }
 
+using JsonRow = JsonMembers<false>;
+using JsonObject = JsonMembers<true>;
+
 template <typename Fields, typename Row>
 void row_line(TextBuffer& out, const PaddedText& head, TableId table, Fields fields, const Row& row,
               JsonExport::DayText& day) {
@@ -215,18 +176,19 @@ void row_line(TextBuffer& out, const PaddedText& head, TableId table, Fields fie
   char* at = out.room(2 * (PaddedText::kSize + kIntegerRoom));
   at = put_integer(head.put(at), row.year);
   out.done(put_integer(month_key.put(at), row.month));
-  JsonRow w(out, table, day);
+  JsonRow w(out, table, &day);
   fields(w, row);
   out.append("}\n", 2);
 }
 
+// A table's rows in an array, each an object of its columns.
 template <typename Fields, typename Rows>
 void nested(JsonWriter& json, TableId table, Fields fields, const Rows& rows) {
   json.key(export_table(table).name);
   json.begin_array();
   for (const auto& row : rows) {
     json.begin_object();
-    JsonFields w(json, table);
+    JsonObject w(json.raw(), table, nullptr);
     fields(w, row);
     json.end_object();
   }
@@ -237,13 +199,13 @@ void month_line(JsonWriter& json, const MonthFigures& f) {
   start_line(json, "month", f.year, f.month);
   json.key("totals");
   json.begin_object();
-  JsonFields totals(json, TableId::Months);
+  JsonObject totals(json.raw(), TableId::Months, nullptr);
   month_fields(totals, f);
   json.end_object();
-  nested(json, TableId::Services, service_fields<JsonFields>, f.service_rows);
-  nested(json, TableId::Numbers, number_fields<JsonFields>, f.number_rows);
-  nested(json, TableId::Protocols, protocol_fields<JsonFields>, f.protocol_rows);
-  nested(json, TableId::Rates, rate_fields<JsonFields>, f.rate_rows);
+  nested(json, TableId::Services, service_fields<JsonObject>, f.service_rows);
+  nested(json, TableId::Numbers, number_fields<JsonObject>, f.number_rows);
+  nested(json, TableId::Protocols, protocol_fields<JsonObject>, f.protocol_rows);
+  nested(json, TableId::Rates, rate_fields<JsonObject>, f.rate_rows);
   json.end_object();
 }
 
