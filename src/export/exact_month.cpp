@@ -15,7 +15,8 @@ std::int32_t clamp_to_int32(std::int64_t value) {
       std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
-std::int64_t plus_one(std::int64_t v) { return add_sat(v, 1); }
+// add_sat(v, 1), made here where every event counts several.
+std::int64_t plus_one(std::int64_t v) { return v == std::numeric_limits<std::int64_t>::max() ? v : v + 1; }
 
 int rate_slot_of(std::int64_t rate) {
   for (int i = 0; i < kRateSlots; ++i)
@@ -134,6 +135,12 @@ void hand_on(LedgerRows& to, const AccessoryRow& row) { to.accessory(row); }
 
 MonthLedger::MonthLedger(LedgerRows* rows) : rows_(rows) {}
 MonthLedger::~MonthLedger() = default;
+
+template <typename Sums>
+void MonthLedger::Named<Sums>::clear() {
+  list.clear();
+  std::fill(slots.begin(), slots.end(), 0);
+}
 
 template <typename Sums>
 std::size_t MonthLedger::Named<Sums>::find_or_add(std::string_view name) {
@@ -425,9 +432,9 @@ MonthFigures MonthLedger::finish(const FinishedMonth& m) {
 
   // The next month starts empty; the open connection stays, its rate as the report's is 0 again.
   totals_ = MonthSums{};
-  services_ = {};
-  numbers_ = {};
-  protocols_ = {};
+  services_.clear();
+  numbers_.clear();
+  protocols_.clear();
   last_protocol_ = open_service_ = open_number_ = kNone;
   rate_ = 0;
   return out;

@@ -179,6 +179,8 @@ class MonthLedger : public ClassifiedEvents {
     std::vector<Sums> list;
     std::vector<std::uint32_t> slots;  // a place in `list` plus one; 0 free
     std::size_t find_or_add(std::string_view name);
+    // Empty for the next month; the room of the list and the table is kept.
+    void clear();
   };
   // A row waiting for the first month to begin (lines before the log's
   // first dated line count in its first month).
