@@ -2,131 +2,182 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <cerrno>
-#include <charconv>
-#include <cmath>
 #include <cstring>
 #include <filesystem>
 
 #include "console/cp437.h"
 #include "export/export_tables.h"
+#include "export/figure_text.h"
 
 namespace {
 
 std::string failure(const std::string& path, int error) { return path + ": " + std::strerror(error); }
 
+// The bytes that make a CSV field quoted.
+constexpr std::array<bool, 256> kQuoted = [] {
+  std::array<bool, 256> quoted{};
+  for (const char c : {',', '"', '\r', '\n'}) quoted[static_cast<unsigned char>(c)] = true;
+  return quoted;
+}();
+// Printable ASCII that goes into a CSV field as it is, unquoted.
+constexpr std::array<bool, 256> kPlainCsv = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0x20; c < 0x7F; ++c) plain[static_cast<std::size_t>(c)] = c != ',' && c != '"';
+  return plain;
+}();
+
 bool needs_quotes(std::string_view text) {
-  // A loop, not find_first_of, which looks up the set once per byte.
   for (const char c : text)
-    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+    if (kQuoted[static_cast<unsigned char>(c)]) return true;
   return false;
 }
 
-// Printable ASCII that goes into a CSV field as it is, unquoted.
-bool plain_csv(char c) { return c >= 0x20 && c < 0x7F && c != ',' && c != '"'; }
+// The most bytes a field of `n` bytes takes, its comma and quotes with it:
+// a byte of code page 437 is up to three of UTF-8, a quote two.
+constexpr std::size_t field_room(std::size_t n) { return 3 * n + 3; }
 
-// What to_chars writes with one decimal, for the usual figures (positive,
-// under a million), at a tenth of its cost; null where it is left to
-// to_chars. Below a million the product's error is under 1e-9, so unless
-// the tenths lie within 1e-6 of a half (a tie, or near one) the nearest
-// whole number of tenths is the one to_chars rounds to.
-char* quick_tenths(double value, char* out) {
-  if (!(value >= 0.0 && value < 1e6) || std::signbit(value)) return nullptr;
-  const double scaled = value * 10.0;
-  const double whole = std::floor(scaled);
-  const double fraction = scaled - whole;
-  if (std::fabs(fraction - 0.5) < 1e-6) return nullptr;
-  const std::int64_t tenths = static_cast<std::int64_t>(whole) + (fraction > 0.5 ? 1 : 0);
-  out = std::to_chars(out, out + 24, tenths / 10).ptr;
-  *out++ = '.';
-  *out++ = static_cast<char>('0' + tenths % 10);
+char* put_text(char* out, std::string_view utf8) {
+  if (!needs_quotes(utf8)) {
+    if (!utf8.empty()) std::memcpy(out, utf8.data(), utf8.size());
+    return out + utf8.size();
+  }
+  *out++ = '"';
+  for (const char c : utf8) {
+    if (c == '"') *out++ = '"';
+    *out++ = c;
+  }
+  *out++ = '"';
   return out;
 }
 
-// Appends the fields of a row to its line, a comma before each.
-class CsvFields : public FieldWriter {
+char* put_log_text(char* out, std::string_view cp437) {
+  // Most names are printable ASCII that needs no quotes: copied whole.
+  std::size_t plain = 0;
+  while (plain < cp437.size() && kPlainCsv[static_cast<unsigned char>(cp437[plain])]) ++plain;
+  if (plain == cp437.size()) {
+    if (plain != 0) std::memcpy(out, cp437.data(), plain);
+    return out + plain;
+  }
+  const bool quoted = needs_quotes(cp437.substr(plain));
+  if (quoted) *out++ = '"';
+  for (const char c : cp437) {
+    // Printable ASCII is itself; the other bytes are their glyphs, as on the screen.
+    if (c >= 0x20 && c < 0x7F) {
+      if (c == '"') *out++ = '"';
+      *out++ = c;
+    } else {
+      out += console::cp437_to_utf8(static_cast<std::uint8_t>(c), out);
+    }
+  }
+  if (quoted) *out++ = '"';
+  return out;
+}
+
+// Appends the fields of a row to its table's bytes, a comma before each.
+class CsvFields {
  public:
-  explicit CsvFields(std::string& line) : line_(line) {}
-  void integer(std::int64_t value) override {
-    line_ += ',';
-    char digits[24];
-    line_.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+  CsvFields(TextBuffer& out, CsvExport::DayText& day) : out_(out), day_(day) {}
+  void integer(std::int64_t value) {
+    char* at = out_.room(1 + kIntegerRoom);
+    *at++ = ',';
+    out_.done(put_integer(at, value));
   }
-  void tenths(double value) override {
-    line_ += ',';
-    char digits[400];
-    char* end = quick_tenths(value, digits);
-    if (!end) end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 1).ptr;
-    line_.append(digits, end);
+  void tenths(double value) {
+    char* at = out_.room(1 + kTenthsRoom);
+    *at++ = ',';
+    out_.done(put_tenths(at, value));
   }
-  void text(std::string_view utf8) override {
-    line_ += ',';
-    if (!needs_quotes(utf8)) {
-      line_ += utf8;
-      return;
-    }
-    line_ += '"';
-    for (const char c : utf8) {
-      if (c == '"') line_ += '"';
-      line_ += c;
-    }
-    line_ += '"';
+  void text(std::string_view utf8) {
+    char* at = out_.room(field_room(utf8.size()));
+    *at++ = ',';
+    out_.done(put_text(at, utf8));
   }
-  void log_text(std::string_view cp437) override {
-    line_ += ',';
-    // Most names are printable ASCII that needs no quotes: appended whole.
-    std::size_t plain = 0;
-    while (plain < cp437.size() && plain_csv(cp437[plain])) ++plain;
-    if (plain == cp437.size()) {
-      line_ += cp437;
-      return;
-    }
-    const bool quoted = needs_quotes(cp437);
-    if (quoted) line_ += '"';
-    const char* p = cp437.data();
-    const char* const end = p + cp437.size();
-    while (p != end) {
-      // Printable ASCII is itself; the other bytes are their glyphs, as on the screen.
-      const char* run = p;
-      while (p != end && *p >= 0x20 && *p < 0x7F && *p != '"') ++p;
-      line_.append(run, static_cast<std::size_t>(p - run));
-      if (p == end) break;
-      const char c = *p++;
-      if (c == '"') {
-        line_ += "\"\"";
-        continue;
-      }
-      char bytes[4];
-      line_.append(bytes, static_cast<std::size_t>(console::cp437_to_utf8(static_cast<std::uint8_t>(c), bytes)));
-    }
-    if (quoted) line_ += '"';
+  void log_text(std::string_view cp437) {
+    char* at = out_.room(field_room(cp437.size()));
+    *at++ = ',';
+    out_.done(put_log_text(at, cp437));
   }
-  void boolean(bool value) override { line_ += value ? ",true" : ",false"; }
-  void none() override { line_ += ','; }
+  void boolean(bool value) {
+    if (value)
+      out_.append(",true", 5);
+    else
+      out_.append(",false", 6);
+  }
+  void none() { out_.put(','); }
+  // The time in ISO 8601, the log's date (its field made once a day), the log's time.
+  void stamp(const EventStamp& when) {
+    CsvExport::DayText& d = day_;
+    if (d.day.read(when)) {
+      static_assert(sizeof d.date_field >= field_room(sizeof(EventStamp::date) - 1));
+      d.date_field[0] = ',';
+      d.date_size = static_cast<std::size_t>(put_text(d.date_field + 1, StampDay::date_text(when)) - d.date_field);
+    }
+    char time[5];
+    const bool iso = d.day.readable && iso_time(when.time, time);
+    char* at = out_.room(17 + sizeof d.date_field + field_room(sizeof when.time));
+    *at++ = ',';
+    if (iso) {
+      std::memcpy(at, d.day.iso, 10);
+      at[10] = 'T';
+      std::memcpy(at + 11, time, 5);
+      at += 16;
+    }
+    // The whole room of the date's field is copied: a block of fixed size costs no call.
+    std::memcpy(at, d.date_field, sizeof d.date_field);
+    at += d.date_size;
+    *at++ = ',';
+    bool plain = true;
+    for (int i = 0; i < 5; ++i) plain &= when.time[i] != '\0' && !kQuoted[static_cast<unsigned char>(when.time[i])];
+    if (plain) {
+      std::memcpy(at, when.time, 5);
+      out_.done(at + 5);
+    } else {
+      out_.done(put_text(at, StampDay::time_text(when)));
+    }
+  }
 
  private:
-  std::string& line_;
+  TextBuffer& out_;
+  CsvExport::DayText& day_;
 };
 
-void start_row(std::string& line, int year, int month) {
-  line.clear();
-  char digits[24];
-  line.append(digits, std::to_chars(digits, digits + sizeof digits, year).ptr);
-  line += ',';
-  line.append(digits, std::to_chars(digits, digits + sizeof digits, month).ptr);
-}
-
-// One row into its file: formatted into `line`, whose room is kept.
-template <typename Fields, typename Row>
-void put_row(std::string& line, std::FILE* file, int year, int month, Fields fields, const Row& row) {
-  start_row(line, year, month);
-  CsvFields w(line);
-  fields(w, row);
-  line += '\n';
-  std::fwrite(line.data(), 1, line.size(), file);
-}
+// A table's bytes go to its stream in blocks of about this size: each
+// fwrite costs its call, and a block under the C library's threshold for
+// `rep movsb` is copied into the stream's buffer by vector moves.
+constexpr std::size_t kBlock = 1536;
+constexpr std::size_t kBlockRoom = 4096;
 
 }  // namespace
+
+template <typename Fields, typename Row>
+void CsvExport::put_row(TableId table, int year, int month, Fields fields, const Row& row) {
+  const auto i = static_cast<std::size_t>(table);
+  TextBuffer& out = pending_[i];
+  if (out.size() == 0) out.reserve(kBlockRoom);
+  char* at = out.room(2 * kIntegerRoom + 1);
+  at = put_integer(at, year);
+  *at++ = ',';
+  out.done(put_integer(at, month));
+  CsvFields w(out, day_);
+  fields(w, row);
+  out.put('\n');
+  if (out.size() >= kBlock) send(i);
+}
+
+void CsvExport::send(std::size_t table) {
+  TextBuffer& out = pending_[table];
+  if (out.size() == 0) return;
+  if (std::FILE* file = files_[table].stream()) std::fwrite(out.view().data(), 1, out.size(), file);
+  out.clear();
+}
+
+void CsvExport::send_all() {
+  for (std::size_t i = 0; i < pending_.size(); ++i) send(i);
+}
+
+CsvExport::~CsvExport() { send_all(); }
 
 std::string csv_field(const std::string& text) {
   if (!needs_quotes(text)) return text;
@@ -163,31 +214,28 @@ bool CsvExport::open(const std::string& dir, std::string& error) {
     std::fputs(header.c_str(), files_[i].stream());
   }
   open_ = true;
-  line_.reserve(512);
   return true;
 }
 
 void CsvExport::transfer(const TransferRow& row) {
-  if (open_) put_row(line_, files_[static_cast<std::size_t>(TableId::Transfers)].stream(), row.year, row.month, transfer_fields, row);
+  if (open_) put_row(TableId::Transfers, row.year, row.month, transfer_fields<CsvFields>, row);
 }
 void CsvExport::abort(const AbortRow& row) {
-  if (open_) put_row(line_, files_[static_cast<std::size_t>(TableId::Aborts)].stream(), row.year, row.month, abort_fields, row);
+  if (open_) put_row(TableId::Aborts, row.year, row.month, abort_fields<CsvFields>, row);
 }
 void CsvExport::accessory(const AccessoryRow& row) {
-  if (open_)
-    put_row(line_, files_[static_cast<std::size_t>(TableId::Accessories)].stream(), row.year, row.month, accessory_fields, row);
+  if (open_) put_row(TableId::Accessories, row.year, row.month, accessory_fields<CsvFields>, row);
 }
 
 bool CsvExport::write_month(const MonthFigures& f, std::string& error) {
   if (!open_) return true;
-  auto put = [&](TableId table, auto fields, const auto& row) {
-    put_row(line_, files_[static_cast<std::size_t>(table)].stream(), f.year, f.month, fields, row);
-  };
-  put(TableId::Months, month_fields, f);
-  for (const ServiceFigures& r : f.service_rows) put(TableId::Services, service_fields, r);
-  for (const NumberFigures& r : f.number_rows) put(TableId::Numbers, number_fields, r);
-  for (const ProtocolFigures& r : f.protocol_rows) put(TableId::Protocols, protocol_fields, r);
-  for (const RateFigures& r : f.rate_rows) put(TableId::Rates, rate_fields, r);
+  auto put = [&](TableId table, auto fields, const auto& row) { put_row(table, f.year, f.month, fields, row); };
+  put(TableId::Months, month_fields<CsvFields>, f);
+  for (const ServiceFigures& r : f.service_rows) put(TableId::Services, service_fields<CsvFields>, r);
+  for (const NumberFigures& r : f.number_rows) put(TableId::Numbers, number_fields<CsvFields>, r);
+  for (const ProtocolFigures& r : f.protocol_rows) put(TableId::Protocols, protocol_fields<CsvFields>, r);
+  for (const RateFigures& r : f.rate_rows) put(TableId::Rates, rate_fields<CsvFields>, r);
+  send_all();
   for (console::StagedFile& file : files_) {
     errno = 0;
     if (std::fflush(file.stream()) != 0 || std::ferror(file.stream())) {
@@ -200,6 +248,7 @@ bool CsvExport::write_month(const MonthFigures& f, std::string& error) {
 
 bool CsvExport::finish(std::string& error) {
   if (!open_) return true;
+  send_all();
   // Every table whole before any takes its name: a set is replaced as a set.
   for (console::StagedFile& file : files_) {
     errno = 0;
@@ -223,6 +272,8 @@ bool CsvExport::finish(std::string& error) {
 }
 
 void CsvExport::discard() {
+  // The file has what it would have had from rows written one by one.
+  send_all();
   for (console::StagedFile& file : files_) file.discard();
   open_ = false;
 }

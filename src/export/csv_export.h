@@ -13,10 +13,22 @@
 
 #include "console/staged_file.h"
 #include "export/exact_month.h"
+#include "export/export_tables.h"
 #include "export/month_figures.h"
+#include "export/text_buffer.h"
 
-class CsvExport : public LedgerRows {
+class CsvExport final : public LedgerRows {
  public:
+  // The text of the date that the rows of one day share.
+  struct DayText {
+    StampDay day;
+    char date_field[32] = {};  // ",07/04/98", quoted as it must be
+    std::size_t date_size = 0;
+  };
+  CsvExport() = default;
+  ~CsvExport() override;
+  CsvExport(const CsvExport&) = delete;
+  CsvExport& operator=(const CsvExport&) = delete;
   // Makes the folder when it is missing and starts the eight files with
   // their header rows; false with `error` set (the file and why).
   bool open(const std::string& dir, std::string& error);
@@ -32,9 +44,18 @@ class CsvExport : public LedgerRows {
   void discard();
 
  private:
+  template <typename Fields, typename Row>
+  void put_row(TableId table, int year, int month, Fields fields, const Row& row);
+  // Hands a table's gathered rows (or every table's) to its file.
+  void send(std::size_t table);
+  void send_all();
+
   bool open_ = false;
   std::array<console::StagedFile, 8> files_;  // in the order of TableId
-  std::string line_;                          // one row, its room kept
+  // Each table's rows not yet handed to its file: they go in blocks, and
+  // always before the file is flushed, checked, committed or dropped.
+  std::array<TextBuffer, 8> pending_;
+  DayText day_;
 };
 
 // One CSV field: quoted when it holds a comma, a double quote, CR or LF.

@@ -1,6 +1,7 @@
 #include "export/exact_month.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 
@@ -14,7 +15,8 @@ std::int32_t clamp_to_int32(std::int64_t value) {
       std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
-std::int64_t plus_one(std::int64_t v) { return add_sat(v, 1); }
+// add_sat(v, 1), made here where every event counts several.
+std::int64_t plus_one(std::int64_t v) { return v == std::numeric_limits<std::int64_t>::max() ? v : v + 1; }
 
 int rate_slot_of(std::int64_t rate) {
   for (int i = 0; i < kRateSlots; ++i)
@@ -28,49 +30,55 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-// FNV-1a: names are a dozen bytes or so, and a month holds few of them.
+// Names are a dozen bytes or so, hashed eight at a time (a name's place
+// in its table decides no order: the list keeps the order they came in).
 std::size_t name_hash(std::string_view name) {
-  std::uint64_t h = 14695981039346656037ull;
-  for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ name.size();
+  const char* p = name.data();
+  std::size_t n = name.size();
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    h = (h ^ w) * 0xff51afd7ed558ccdull;
+    h ^= h >> 32;
+  }
+  std::uint64_t tail = 0;
+  for (std::size_t i = 0; i < n; ++i) tail |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+  h = (h ^ tail) * 0xc4ceb9fe1a85ec53ull;
   return static_cast<std::size_t>(h ^ (h >> 29));
 }
 
 std::string utf8(std::string_view text) { return utf8_from_cp437(text.data(), text.size()); }
 
-// Two digits at `text`, a blank first one reading as 0 (as "%2d" writes it).
-bool two_digits(const char* text, int& out) {
-  const char tens = text[0] == ' ' ? '0' : text[0];
-  if (tens < '0' || tens > '9' || text[1] < '0' || text[1] > '9') return false;
-  out = (tens - '0') * 10 + (text[1] - '0');
-  return true;
-}
+using stamp_text::two_digits;
 
 }  // namespace
 
-bool iso_stamp(const EventStamp& when, char (&out)[17]) {
-  out[0] = '\0';
-  int month = 0, day = 0, year = 0, hour = 0, minute = 0;
-  if (!two_digits(when.date, month) || !two_digits(when.date + 3, day) || !two_digits(when.date + 6, year) ||
-      !two_digits(when.time, hour) || !two_digits(when.time + 3, minute))
-    return false;
-  if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59) return false;
+bool iso_date(const char* date, char (&out)[10]) {
+  int month = 0, day = 0, year = 0;
+  if (!two_digits(date, month) || !two_digits(date + 3, day) || !two_digits(date + 6, year)) return false;
+  if (month < 1 || month > 12 || day < 1 || day > 31) return false;
   const int full = full_year(year);
   out[0] = static_cast<char>('0' + full / 1000);
   out[1] = static_cast<char>('0' + full / 100 % 10);
   out[2] = static_cast<char>('0' + full / 10 % 10);
   out[3] = static_cast<char>('0' + full % 10);
   out[4] = '-';
-  out[5] = when.date[0] == ' ' ? '0' : when.date[0];
-  out[6] = when.date[1];
+  out[5] = date[0] == ' ' ? '0' : date[0];
+  out[6] = date[1];
   out[7] = '-';
-  out[8] = when.date[3] == ' ' ? '0' : when.date[3];
-  out[9] = when.date[4];
+  out[8] = date[3] == ' ' ? '0' : date[3];
+  out[9] = date[4];
+  return true;
+}
+
+bool iso_stamp(const EventStamp& when, char (&out)[17]) {
+  out[0] = '\0';
+  char date[10], time[5];
+  if (!iso_date(when.date, date) || !iso_time(when.time, time)) return false;
+  std::memcpy(out, date, 10);
   out[10] = 'T';
-  out[11] = when.time[0] == ' ' ? '0' : when.time[0];
-  out[12] = when.time[1];
-  out[13] = ':';
-  out[14] = when.time[3] == ' ' ? '0' : when.time[3];
-  out[15] = when.time[4];
+  std::memcpy(out + 11, time, 5);
   out[16] = '\0';
   return true;
 }
@@ -129,6 +137,12 @@ MonthLedger::MonthLedger(LedgerRows* rows) : rows_(rows) {}
 MonthLedger::~MonthLedger() = default;
 
 template <typename Sums>
+void MonthLedger::Named<Sums>::clear() {
+  list.clear();
+  std::fill(slots.begin(), slots.end(), 0);
+}
+
+template <typename Sums>
 std::size_t MonthLedger::Named<Sums>::find_or_add(std::string_view name) {
   auto key = [](const Sums& sums) -> const std::string& {
     if constexpr (requires { sums.name; }) return sums.name;
@@ -171,7 +185,12 @@ RowContext MonthLedger::context(const EventStamp& when) const {
 MonthLedger::ServiceSums* MonthLedger::open_service() {
   // Before the log's first connection nothing is open: counted in no service.
   if (!any_connection_) return nullptr;
-  if (open_service_ == kNone) open_service_ = services_.find_or_add(service_);
+  if (open_service_ == kNone) {
+    const std::size_t known = services_.list.size();
+    open_service_ = services_.find_or_add(service_);
+    // Whether it is the time service is read once, when it first comes.
+    if (services_.list.size() != known) services_.list.back().time_service = is_time_service(service_.c_str());
+  }
   return &services_.list[open_service_];
 }
 
@@ -262,7 +281,7 @@ void MonthLedger::rate_changed(std::int64_t rate) {
 
 void MonthLedger::disconnected(const DisconnectEvent& e) {
   if (ServiceSums* service = open_service())
-    if (!is_time_service(service->name.c_str())) service->connect_seconds = add_sat(service->connect_seconds, e.seconds);
+    if (!service->time_service) service->connect_seconds = add_sat(service->connect_seconds, e.seconds);
   if (NumberSums* number = open_number()) {
     if (e.carrier_lost) number->carrier_drops = plus_one(number->carrier_drops);
     number->connect_seconds = add_sat(number->connect_seconds, e.seconds);
@@ -402,7 +421,7 @@ MonthFigures MonthLedger::finish(const FinishedMonth& m) {
     out.connections = add_sat(out.connections, s.connections);
     out.connect_seconds = add_sat(out.connect_seconds, s.connect_seconds);
     if (s.connections <= 0) continue;  // as in the report: no connection, no row
-    out.service_rows.push_back(service_figures(place, utf8(s.name), s, s.eff_sum, is_time_service(s.name.c_str())));
+    out.service_rows.push_back(service_figures(place, utf8(s.name), s, s.eff_sum, s.time_service));
   }
   place = 0;
   for (const NumberSums& n : numbers_.list)
@@ -413,9 +432,9 @@ MonthFigures MonthLedger::finish(const FinishedMonth& m) {
 
   // The next month starts empty; the open connection stays, its rate as the report's is 0 again.
   totals_ = MonthSums{};
-  services_ = {};
-  numbers_ = {};
-  protocols_ = {};
+  services_.clear();
+  numbers_.clear();
+  protocols_.clear();
   last_protocol_ = open_service_ = open_number_ = kNone;
   rate_ = 0;
   return out;

@@ -159,6 +159,7 @@ class MonthLedger : public ClassifiedEvents {
     std::int64_t connections = 0, uploads = 0, upload_bytes = 0, downloads = 0, download_bytes = 0, aborts = 0;
     std::int64_t connect_seconds = 0;
     float eff_sum = 0.0f;
+    bool time_service = false;  // its connect time is not counted
   };
   struct NumberSums {
     std::string number;
@@ -178,6 +179,8 @@ class MonthLedger : public ClassifiedEvents {
     std::vector<Sums> list;
     std::vector<std::uint32_t> slots;  // a place in `list` plus one; 0 free
     std::size_t find_or_add(std::string_view name);
+    // Empty for the next month; the room of the list and the table is kept.
+    void clear();
   };
   // A row waiting for the first month to begin (lines before the log's
   // first dated line count in its first month).
@@ -217,3 +220,26 @@ class MonthLedger : public ClassifiedEvents {
 // A stamp as ISO 8601 ("1998-07-04T14:05"), the year from its two digits
 // (80-99 are 19xx); false (and `out` empty) when the date or time cannot be read.
 bool iso_stamp(const EventStamp& when, char (&out)[17]);
+// Its two halves, for writers that read a day's date once: "1998-07-04"
+// from a stamp's date, "14:05" from its time (read for every row).
+bool iso_date(const char* date, char (&out)[10]);
+namespace stamp_text {
+// Two digits at `text`, a blank first one reading as 0 (as "%2d" writes it).
+inline bool two_digits(const char* text, int& out) {
+  const char tens = text[0] == ' ' ? '0' : text[0];
+  if (tens < '0' || tens > '9' || text[1] < '0' || text[1] > '9') return false;
+  out = (tens - '0') * 10 + (text[1] - '0');
+  return true;
+}
+}  // namespace stamp_text
+inline bool iso_time(const char* time, char (&out)[5]) {
+  int hour = 0, minute = 0;
+  if (!stamp_text::two_digits(time, hour) || !stamp_text::two_digits(time + 3, minute) || hour > 23 || minute > 59)
+    return false;
+  out[0] = time[0] == ' ' ? '0' : time[0];
+  out[1] = time[1];
+  out[2] = ':';
+  out[3] = time[3] == ' ' ? '0' : time[3];
+  out[4] = time[4];
+  return true;
+}

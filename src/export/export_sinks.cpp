@@ -60,7 +60,7 @@ class SharedLedger {
     ledger_.begin(label);
     figures_made_ = false;
   }
-  MonthFigures figures_of(const FinishedMonth& m) {
+  const MonthFigures& figures_of(const FinishedMonth& m) {
     if (!figures_made_) {
       figures_ = ledger_.finish(m);
       figures_made_ = true;
@@ -128,7 +128,7 @@ class LedgerSink : public MonthSink {
   }
 
  protected:
-  MonthFigures figures_of(const FinishedMonth& m) { return ledger_->figures_of(m); }
+  const MonthFigures& figures_of(const FinishedMonth& m) { return ledger_->figures_of(m); }
 
  private:
   std::shared_ptr<SharedLedger> ledger_;
@@ -195,30 +195,44 @@ class JsonSink : public LedgerSink {
 };
 
 // What the page keeps of a month's rows: counts by reason and by name.
-class PageRows : public LedgerRows {
+class PageRows final : public LedgerRows {
  public:
-  void abort(const AbortRow& row) override { count(reasons_, row.reason_text); }
-  void accessory(const AccessoryRow& row) override { count(accessories_, row.name); }
+  void abort(const AbortRow& row) override { reasons_.count(row.reason_text); }
+  void accessory(const AccessoryRow& row) override { accessories_.count(row.name); }
   // The month's counts, the names in UTF-8; then empty for the next month.
   html::MonthListSums take() {
     html::MonthListSums lists;
-    lists.aborts_by_reason = std::move(reasons_);
-    for (const auto& [name, n] : accessories_) lists.accessories[utf8_from_cp437(name.data(), name.size())] += n;
-    reasons_.clear();
-    accessories_.clear();
+    lists.aborts_by_reason = reasons_.take();
+    for (const auto& [name, n] : accessories_.take()) lists.accessories[utf8_from_cp437(name.data(), name.size())] += n;
     return lists;
   }
 
  private:
   using Counts = std::map<std::string, std::int64_t, std::less<>>;
-  // A name seen before costs no string.
-  static void count(Counts& counts, std::string_view name) {
-    auto at = counts.find(name);
-    if (at == counts.end()) at = counts.emplace(std::string(name), 0).first;
-    ++at->second;
-  }
-  Counts reasons_;
-  Counts accessories_;  // by the log's name (code page 437)
+  // Counts by name; a name seen before costs no string, and the name of the
+  // row before (rows mostly repeat it) no lookup.
+  class Tally {
+   public:
+    void count(std::string_view name) {
+      if (last_ == counts_.end() || last_->first != name) {
+        last_ = counts_.find(name);
+        if (last_ == counts_.end()) last_ = counts_.emplace(std::string(name), 0).first;
+      }
+      ++last_->second;
+    }
+    Counts take() {
+      Counts counts = std::move(counts_);
+      counts_.clear();
+      last_ = counts_.end();
+      return counts;
+    }
+
+   private:
+    Counts counts_;
+    Counts::iterator last_ = counts_.end();
+  };
+  Tally reasons_;
+  Tally accessories_;  // by the log's name (code page 437)
 };
 
 class HtmlSink : public LedgerSink {
@@ -240,7 +254,7 @@ class HtmlSink : public LedgerSink {
     return false;
   }
   bool write_month(const FinishedMonth& m, SinkError&) override {
-    const MonthFigures figures = figures_of(m);
+    const MonthFigures& figures = figures_of(m);
     const html::MonthListSums lists = rows_.take();
     if (html_) html_->add_month(figures, m.report_path, lists);
     return true;

@@ -13,11 +13,23 @@
 
 #include "console/staged_file.h"
 #include "export/exact_month.h"
+#include "export/export_tables.h"
 #include "export/json_writer.h"
 #include "export/month_figures.h"
 
-class JsonExport : public LedgerRows {
+class JsonExport final : public LedgerRows {
  public:
+  // The text of the date that the rows of one day share.
+  struct DayText {
+    StampDay day;
+    char date_value[64] = {};  // "\"07/04/98\"", escaped as it must be
+    std::size_t date_size = 0;
+    static_assert(sizeof date_value >= json_string_room(sizeof(EventStamp::date) - 1));
+  };
+  JsonExport() = default;
+  ~JsonExport() override;
+  JsonExport(const JsonExport&) = delete;
+  JsonExport& operator=(const JsonExport&) = delete;
   bool open(const std::string& path, std::string& error);
   bool is_open() const { return out_ != nullptr; }
   void transfer(const TransferRow& row) override;
@@ -31,13 +43,17 @@ class JsonExport : public LedgerRows {
   bool reader_gone() const { return reader_gone_; }
 
  private:
-  void put_line();
+  // Hands the lines made so far to the output.
+  void send();
+  // After a row's line: sent when the block is full, or at once to standard output.
+  void line_done();
   console::StagedFile file_;
   std::FILE* out_ = nullptr;
   std::string name_;  // for messages
   bool reader_gone_ = false;
   int write_errno_ = 0;  // why a row could not be written
-  JsonWriter json_;
+  JsonWriter json_;  // the lines not yet sent
+  DayText day_;
 };
 
 // The line of one finished month, without its line feed.

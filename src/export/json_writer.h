@@ -5,9 +5,21 @@
 
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
+
+#include "export/text_buffer.h"
+
+// The most bytes a JSON string of `n` bytes takes, quoted and escaped.
+constexpr std::size_t json_string_room(std::size_t n) { return 6 * n + 2; }
+// Whether a byte goes into a JSON string as it is (a byte of UTF-8 does).
+constexpr bool json_plain_byte(char c) {
+  return static_cast<unsigned char>(c) >= 0x20 && c != '"' && c != '\\';
+}
+// A JSON string at `out`, quoted and escaped; the end is returned.
+char* put_json_string(char* out, std::string_view utf8);
+// The same of code page 437 text, in UTF-8.
+char* put_json_cp437(char* out, std::string_view cp437);
 
 class JsonWriter {
  public:
@@ -29,7 +41,7 @@ class JsonWriter {
   void key(std::string_view name);
   void key(const Key& key) {
     before_value();
-    append(key.text_.data(), key.text_.size());
+    out_.append(key.text_.data(), key.text_.size());
     after_key_ = true;
   }
   void integer(std::int64_t value);
@@ -40,8 +52,11 @@ class JsonWriter {
   void null();
 
   // Ends the line (after its outermost object).
-  void end_line() { put('\n'); }
-  std::string_view buffer() const { return {data_.get(), size_}; }
+  void end_line() { out_.put('\n'); }
+  // The bytes as they are, for a caller that writes a whole object of a
+  // known layout itself (its commas and keys too), between values.
+  TextBuffer& raw() { return out_; }
+  std::string_view buffer() const { return out_.view(); }
   // Empties the buffer for the next line (its room is kept).
   void clear();
 
@@ -52,27 +67,12 @@ class JsonWriter {
       return;
     }
     if (depth_ > 0 && depth_ <= kMaxDepth) {
-      if (has_member_[depth_ - 1]) put(',');
+      if (has_member_[depth_ - 1]) out_.put(',');
       has_member_[depth_ - 1] = true;
     }
   }
-  // Room for `n` more bytes at the buffer's end.
-  char* room(std::size_t n) {
-    if (capacity_ - size_ < n) grow(n);
-    return data_.get() + size_;
-  }
-  void grow(std::size_t n);
-  void put(char c) { *room(1) = c, ++size_; }
-  void append(const char* bytes, std::size_t n) {
-    std::memcpy(room(n), bytes, n);
-    size_ += n;
-  }
-  void append(std::string_view text) { append(text.data(), text.size()); }
-  void append_escaped(std::string_view text);
 
-  std::unique_ptr<char[]> data_;
-  std::size_t size_ = 0;
-  std::size_t capacity_ = 0;
+  TextBuffer out_;
   // Whether the open object or array at each depth has a member yet.
   static constexpr int kMaxDepth = 8;
   bool has_member_[kMaxDepth] = {};

@@ -198,9 +198,12 @@ double shown_tenths(double value) {
 }
 
 std::string utf8_from_cp437(const char* text, std::size_t limit) {
-  std::string out;
-  out.reserve(limit);
-  for (std::size_t i = 0; i < limit && text[i] != '\0'; ++i) {
+  // Printable ASCII is itself, and most names are nothing else: taken whole.
+  std::size_t plain = 0;
+  while (plain < limit && text[plain] >= 0x20 && text[plain] < 0x7F) ++plain;
+  if (plain == limit || text[plain] == '\0') return std::string(text, plain);
+  std::string out(text, plain);
+  for (std::size_t i = plain; i < limit && text[i] != '\0'; ++i) {
     char bytes[4];
     const int n = console::cp437_to_utf8(static_cast<std::uint8_t>(text[i]), bytes);
     out.append(bytes, static_cast<std::size_t>(n));

@@ -263,6 +263,61 @@ TEST(CsvExport, AFileWhereTheFolderGoesIsNoFolder) {
   EXPECT_EQ(dir.read("file"), "x");
 }
 
+// The stamp's three columns of rows whose days change, come back, and cannot be read.
+TEST(CsvAndJsonExport, EachRowsStampIsItsOwn) {
+  const struct {
+    const char* date;
+    const char* time;
+    const char* csv;        // time,log_date,log_time
+    const char* json_iso;   // the three values
+    const char* json_date;
+    const char* json_time;
+  } cases[] = {
+      {"07/04/98", "14:05", "1998-07-04T14:05,07/04/98,14:05", R"("1998-07-04T14:05")", R"("07/04/98")", R"("14:05")"},
+      {"07/04/98", "23:59", "1998-07-04T23:59,07/04/98,23:59", R"("1998-07-04T23:59")", R"("07/04/98")", R"("23:59")"},
+      {"07/04/98", "24:00", ",07/04/98,24:00", "null", R"("07/04/98")", R"("24:00")"},
+      {"07/04/98", "1\",5", R"(,07/04/98,"1"",5")", "null", R"("07/04/98")", R"("1\",5")"},
+      {"13/05/98", "10:00", ",13/05/98,10:00", "null", R"("13/05/98")", R"("10:00")"},
+      // The separators are not read: only the digits make the date.
+      {"07,05/98", "10:00", R"(1998-07-05T10:00,"07,05/98",10:00)", R"("1998-07-05T10:00")", R"("07,05/98")",
+       R"("10:00")"},
+      {" 7/05/98", " 9:00", "1998-07-05T09:00, 7/05/98, 9:00", R"("1998-07-05T09:00")", R"(" 7/05/98")",
+       R"(" 9:00")"},
+      {"07/04/98", "14:06", "1998-07-04T14:06,07/04/98,14:06", R"("1998-07-04T14:06")", R"("07/04/98")", R"("14:06")"},
+      {"07/04", "", ",07/04,", "null", R"("07/04")", R"("")"},
+  };
+  ScratchDir dir;
+  CsvExport csv;
+  JsonExport json;
+  std::string error;
+  ASSERT_TRUE(csv.open((dir.path / "csv").string(), error)) << error;
+  ASSERT_TRUE(json.open((dir.path / "rows.json").string(), error)) << error;
+  for (const auto& c : cases) {
+    AccessoryRow row;
+    row.year = 1998;
+    row.month = 7;
+    row.when = stamp(c.date, c.time);
+    row.name = "Editor";
+    csv.accessory(row);
+    json.accessory(row);
+  }
+  ASSERT_TRUE(csv.finish(error)) << error;
+  ASSERT_TRUE(json.finish(error)) << error;
+  std::istringstream csv_lines(dir.read("csv/accessories.csv"));
+  std::istringstream json_lines(dir.read("rows.json"));
+  std::string line;
+  std::getline(csv_lines, line);  // the header
+  for (const auto& c : cases) {
+    ASSERT_TRUE(std::getline(csv_lines, line));
+    EXPECT_EQ(line, std::string("1998,7,") + c.csv + ",,,Editor,") << c.date << ' ' << c.time;
+    ASSERT_TRUE(std::getline(json_lines, line));
+    EXPECT_EQ(line, std::string(R"({"record":"accessory","year":1998,"month":7,"time":)") + c.json_iso +
+                        R"(,"log_date":)" + c.json_date + R"(,"log_time":)" + c.json_time +
+                        R"(,"service":null,"number":null,"accessory":"Editor","file":""})")
+        << c.date << ' ' << c.time;
+  }
+}
+
 TEST(JsonExport, RowsAsTheyComeThenTheMonth) {
   ScratchDir dir;
   const std::string path = (dir.path / "months.json").string();
