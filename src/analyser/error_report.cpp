@@ -16,10 +16,13 @@ void write_line(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_s
 }  // namespace
 
 void report_line(Tallex& t, const std::string& line) {
-  if (t.batch)
+  if (t.batch) {
+    // After whatever the exports replayed so far write to standard output.
+    t.sinks.drain_relay();
     write_line(line);
-  else
+  } else {
     t.kept_lines.push_back(line);
+  }
 }
 
 void report_failure(Tallex& t, const std::string& box_text, const std::string& line, BoxIn box) {
