@@ -164,17 +164,24 @@ void build_sinks(Tallex& t) {
   // the events are replayed beside the analysis, each export keeps its own,
   // so that each is replayed by a thread of its own.
   const std::shared_ptr<SharedLedger> ledger = console::several_processors() ? nullptr : make_shared_ledger();
-  if (!a.csv_dir.empty()) add_sink(t, make_csv_sink(a.csv_dir, ledger), "--csv", false, ledger.get());
-  if (!a.json_path.empty())
-    add_sink(t, make_json_sink(a.json_path, a.stdout_closed, ledger), "--json", a.json_path == "-", ledger.get());
+  // The list-full notice only counts: it is told on the thread of the last
+  // export (or of the archive).
+  const void* notice_with = nullptr;
+  const auto add_export = [&](std::unique_ptr<MonthSink> sink, const char* option, bool on_standard_output) {
+    notice_with = ledger ? static_cast<const void*>(ledger.get()) : sink.get();
+    add_sink(t, std::move(sink), option, on_standard_output, ledger.get());
+  };
+  if (!a.csv_dir.empty()) add_export(make_csv_sink(a.csv_dir, ledger), "--csv", false);
+  if (!a.json_path.empty()) add_export(make_json_sink(a.json_path, a.stdout_closed, ledger), "--json", a.json_path == "-");
   if (!a.html_path.empty())
-    add_sink(t, make_html_sink(a.html_path, log, t.stats.opts.accumulate != 0, a.stdout_closed, ledger), "--html",
-             a.html_path == "-", ledger.get());
-  if (!a.csv_dir.empty() || !a.json_path.empty() || !a.html_path.empty() || !a.sqlite_path.empty())
-    add_sink(t, std::make_unique<ListFullNotice>(t));
+    add_export(make_html_sink(a.html_path, log, t.stats.opts.accumulate != 0, a.stdout_closed, ledger), "--html",
+               a.html_path == "-");
+  std::unique_ptr<MonthSink> archive;
   if (!a.sqlite_path.empty())
-    add_sink(t, make_archive_sink(a.sqlite_path, archive_hooks(t), t.batch ? ArchiveLanding::direct : ArchiveLanding::staged),
-             "--sqlite");
+    archive = make_archive_sink(a.sqlite_path, archive_hooks(t), t.batch ? ArchiveLanding::direct : ArchiveLanding::staged);
+  if (notice_with == nullptr) notice_with = archive.get();
+  if (notice_with != nullptr) add_sink(t, std::make_unique<ListFullNotice>(t), "an output", false, notice_with);
+  if (archive) add_sink(t, std::move(archive), "--sqlite");
 }
 
 void add_sink(Tallex& t, std::unique_ptr<MonthSink> sink, std::string option, bool on_standard_output,
