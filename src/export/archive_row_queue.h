@@ -43,9 +43,10 @@ struct ArchiveQueuedRow {
 
 class ArchiveRowQueue {
  public:
-  // Inserts one row; false with `error` set ends the inserts (the rows
-  // after it are dropped and the failure is told to the pushing side).
-  using Insert = std::function<bool(const ArchiveQueuedRow&, std::string& error)>;
+  // Inserts one row (which it may change: the slot is filled afresh before
+  // its next use); false with `error` set ends the inserts (the rows after
+  // it are dropped and the failure is told to the pushing side).
+  using Insert = std::function<bool(ArchiveQueuedRow&, std::string& error)>;
 
   ArchiveRowQueue() = default;
   ArchiveRowQueue(const ArchiveRowQueue&) = delete;
