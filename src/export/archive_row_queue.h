@@ -30,8 +30,8 @@ struct ArchiveQueuedRow {
   Kind kind = Kind::Transfer;
   // A transfer, abort or accessory row as the log has it: its text in the
   // log's code page (up to a NUL) and its date-time still to come from
-  // `when`. The writer thread turns it into the archive's text, so that
-  // the analysis does not wait for that either.
+  // `when`, until the writer turns it into the archive's text as it is
+  // queued.
   bool cp437 = false;
   EventStamp when;
   ArchiveTransfer transfer;
@@ -43,10 +43,9 @@ struct ArchiveQueuedRow {
 
 class ArchiveRowQueue {
  public:
-  // Inserts one row (which it may change: the slot is filled afresh before
-  // its next use); false with `error` set ends the inserts (the rows after
-  // it are dropped and the failure is told to the pushing side).
-  using Insert = std::function<bool(ArchiveQueuedRow&, std::string& error)>;
+  // Inserts one row; false with `error` set ends the inserts (the rows
+  // after it are dropped and the failure is told to the pushing side).
+  using Insert = std::function<bool(const ArchiveQueuedRow&, std::string& error)>;
 
   ArchiveRowQueue() = default;
   ArchiveRowQueue(const ArchiveRowQueue&) = delete;

@@ -252,7 +252,7 @@ bool ArchiveWriter::open(const std::string& path, std::string& error) {
       return fail(error);
   }
   if (!prepare_inserts(error)) return fail(error);
-  queue_.start([this](ArchiveQueuedRow& row, std::string& why) { return insert(row, why); }, threaded_);
+  queue_.start([this](const ArchiveQueuedRow& row, std::string& why) { return insert(row, why); }, threaded_);
   return true;
 }
 
@@ -320,7 +320,15 @@ ArchiveQueuedRow* ArchiveWriter::next_row(std::string& error) {
   return row;
 }
 
-bool ArchiveWriter::add_row(std::string& error) { return queue_.push(error) || fail(error); }
+bool ArchiveWriter::add_row(std::string& error) {
+  // Its text is made here, on the pushing side (beside the analysis, where
+  // the events are relayed), so that the inserts, the slowest of the
+  // threads, do not wait for that.
+  ArchiveQueuedRow* row = queue_.slot(error);
+  if (row == nullptr) return fail(error);
+  if (row->cp437) in_utf8(*row);
+  return queue_.push(error) || fail(error);
+}
 
 void ArchiveWriter::in_utf8(ArchiveQueuedRow& row) {
   switch (row.kind) {
@@ -359,8 +367,7 @@ bool ArchiveWriter::end_month(const ArchiveMonth& m, const ArchiveMonthSums& sum
   return true;
 }
 
-bool ArchiveWriter::insert(ArchiveQueuedRow& row, std::string& error) {
-  if (row.cp437) in_utf8(row);
+bool ArchiveWriter::insert(const ArchiveQueuedRow& row, std::string& error) {
   const int sequence = inserted_sequence_;
   switch (row.kind) {
     case ArchiveQueuedRow::Kind::Transfer: {
