@@ -57,7 +57,7 @@ class EventFan final : public ClassifiedEvents {
 
 class EventRelay final : public ClassifiedEvents {
  public:
-  static constexpr std::size_t kBlockBytes = 128 * 1024;
+  static constexpr std::size_t kBlockBytes = 64 * 1024;
   static constexpr std::size_t kBlocks = 4;
 
   // Each group is replayed by a thread of its own, so groups must share no
