@@ -46,9 +46,10 @@ struct Recorder : ClassifiedEvents {
 };
 
 EventStamp stamp(int n) {
+  const unsigned u = static_cast<unsigned>(n);
   EventStamp s;
-  std::snprintf(s.date, sizeof s.date, "%02d/%02d/91", n % 12 + 1, n % 28 + 1);
-  std::snprintf(s.time, sizeof s.time, "%02d:%02d", n % 24, n % 60);
+  std::snprintf(s.date, sizeof s.date, "%02u/%02u/91", u % 12 + 1, u % 28 + 1);
+  std::snprintf(s.time, sizeof s.time, "%02u:%02u", u % 24, u % 60);
   return s;
 }
 
