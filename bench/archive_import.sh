@@ -19,14 +19,27 @@
 #   fed through a bounded queue): plain 0.138 s, --sqlite 0.272 s: 1.98x;
 #   and the rows' text turned from the code page and their dates made in
 #   the writer thread too: plain 0.136 s, --sqlite 0.254 s: 1.87x.
-# What bounds it: the writer thread keeps up (the queue is empty at the
-# end), so SQLite's inserts cost the run nothing; what is left is the
-# analysis's own (the exact ledger and its rows, about 0.08 s, what --csv
-# costs too: a --csv run is 1.7x) and the commit (0.04 s: the
-# checkpoint's copy of the 13 MB WAL into the archive 0.02 s, its fsyncs
-# 0.016 s), which WAL writes twice by design. A larger page cache made the
-# commit slower (the pages are written at the commit instead of spilled by
-# the writer thread as it goes), synchronous=NORMAL changed nothing.
+#   Then (the classified events replayed beside the analysis by the event
+#   relay, so that the archive's ledger and rows run in a worker thread;
+#   the rows' text made there, ASCII names left as they are; SQLite
+#   without its memory statistics; the events' stamps copied eight bytes
+#   at a time), paired with the build before, interleaved, 15 rounds:
+#   plain 0.115 s, --sqlite 0.264 s before, 0.239 s after: 2.29x -> 2.08x
+#   (this script, 7 rounds: 1.8x-1.9x before and after alike; the shared
+#   machine moves either by 10 %). On one processor (no threads at all):
+#   0.403 s before, 0.376 s after.
+# What bounds it now: not SQLite's inserts (their thread keeps up: the
+# queue is empty at the end; about 270 M instructions per 200,000 lines
+# against the analysis's 347 M) and not
+# the archive's ledger (its relay worker is idle most of the time); what
+# is left is the analysis's own share of the events (building them in
+# the handlers and copying them into the relay: about 60 M instructions
+# per 200,000 lines over a plain run's 286 M, 22 M of them creating the
+# archive's schema once) and the commit, 0.048 s alone, 0.4x of a plain
+# run: the checkpoint's copy of the 13 MB WAL into the archive and two
+# fdatasyncs of 0.012 s each, which WAL and durability require. A larger
+# or smaller page cache changed nothing (the commit is the checkpoint),
+# synchronous=NORMAL changed nothing.
 set -euo pipefail
 build=$(cd "${1:?usage: bench/archive_import.sh BUILD_DIR [ROUNDS]}" && pwd)
 rounds=${2:-5}

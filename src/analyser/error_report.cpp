@@ -19,10 +19,13 @@ void report_line(Tallex& t, const std::string& line) {
   // A report still being written that failed is told before this line, as
   // it was told when it failed. (report_failure comes here before its box.)
   if (t.pending_outputs) t.pending_outputs->settle();
-  if (t.batch)
+  if (t.batch) {
+    // After whatever the exports replayed so far write to standard output.
+    t.sinks.drain_relay();
     write_line(line);
-  else
+  } else {
     t.kept_lines.push_back(line);
+  }
 }
 
 void report_failure(Tallex& t, const std::string& box_text, const std::string& line, BoxIn box) {

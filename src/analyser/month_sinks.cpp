@@ -13,11 +13,16 @@
 #include "analyser/tallex.h"
 #include "analyser/usage.h"
 #include "console/staged_file.h"
+#include "console/worker_thread.h"
 #include "export/archive_sink.h"
 #include "export/export_sinks.h"
 
-void MonthSinks::add(std::unique_ptr<MonthSink> sink, std::string option, bool on_standard_output) {
-  if (sink->takes_events()) listeners_.push_back(sink.get());
+void MonthSinks::add(std::unique_ptr<MonthSink> sink, std::string option, bool on_standard_output,
+                     const void* shares_events) {
+  if (sink->takes_events()) {
+    listeners_.push_back(sink.get());
+    listeners_share_.push_back(shares_events);
+  }
   keeps_years_apart_ = keeps_years_apart_ || sink->keeps_years_apart();
   sinks_.push_back(std::move(sink));
   options_.push_back(std::move(option));
@@ -43,7 +48,40 @@ void MonthSinks::accessory_run(const AccessoryEvent& e) {
   for (MonthSink* s : listeners_) s->accessory_run(e);
 }
 
+ClassifiedEvents* MonthSinks::start_relay() {
+  // A thread per group: the listeners that share nothing replay side by side.
+  groups_.clear();
+  std::vector<const void*> keys;
+  for (std::size_t i = 0; i < listeners_.size(); ++i) {
+    const void* key = listeners_share_[i] ? listeners_share_[i] : listeners_[i];
+    const auto group = static_cast<std::size_t>(std::find(keys.begin(), keys.end(), key) - keys.begin());
+    if (group == keys.size()) {
+      keys.push_back(key);
+      groups_.push_back(std::make_unique<EventFan>());
+    }
+    groups_[group]->listeners.push_back(listeners_[i]);
+  }
+  std::vector<ClassifiedEvents*> groups;
+  for (const auto& g : groups_) groups.push_back(g.get());
+  relay_ = std::make_unique<EventRelay>(std::move(groups));
+  relay_->start();
+  return relay_.get();
+}
+
+void MonthSinks::stop_relay() {
+  // Gone even when a listener's failure comes out of the last replay.
+  const std::unique_ptr<EventRelay> relay = std::move(relay_);
+  if (relay) relay->stop();
+}
+
 namespace {
+
+// A sink that takes events is called only once every event told before has
+// reached it; the others keep nothing of the events, and a month's report
+// is written while the last of them are replayed.
+void before_call(Tallex& t, const MonthSink& sink) {
+  if (sink.takes_events()) t.sinks.drain_relay();
+}
 
 void tell(Tallex& t, const SinkError& e, BoxIn box) {
   report_failure(t, e.box_start + " [" + path_for_box(e.subject) + "] ", e.line, box);
@@ -122,23 +160,33 @@ void build_sinks(Tallex& t) {
   for (const std::string& name : log_paths(t))
     log += (log.empty() ? "" : ", ") + (name == "-" ? std::string("standard input") : name);
   add_sink(t, make_report_sink(t, a.by_year), "the reports");
-  // The exports count the log once, in one ledger.
-  const std::shared_ptr<SharedLedger> ledger = make_shared_ledger();
-  if (!a.csv_dir.empty()) add_sink(t, make_csv_sink(a.csv_dir, ledger), "--csv");
-  if (!a.json_path.empty())
-    add_sink(t, make_json_sink(a.json_path, a.stdout_closed, ledger), "--json", a.json_path == "-");
+  // On one processor the exports count the log once, in one ledger; where
+  // the events are replayed beside the analysis, each export keeps its own,
+  // so that each is replayed by a thread of its own.
+  const std::shared_ptr<SharedLedger> ledger = console::several_processors() ? nullptr : make_shared_ledger();
+  // The list-full notice only counts: it is told on the thread of the last
+  // export (or of the archive).
+  const void* notice_with = nullptr;
+  const auto add_export = [&](std::unique_ptr<MonthSink> sink, const char* option, bool on_standard_output) {
+    notice_with = ledger ? static_cast<const void*>(ledger.get()) : sink.get();
+    add_sink(t, std::move(sink), option, on_standard_output, ledger.get());
+  };
+  if (!a.csv_dir.empty()) add_export(make_csv_sink(a.csv_dir, ledger), "--csv", false);
+  if (!a.json_path.empty()) add_export(make_json_sink(a.json_path, a.stdout_closed, ledger), "--json", a.json_path == "-");
   if (!a.html_path.empty())
-    add_sink(t, make_html_sink(a.html_path, log, t.stats.opts.accumulate != 0, a.stdout_closed, ledger), "--html",
-             a.html_path == "-");
-  if (!a.csv_dir.empty() || !a.json_path.empty() || !a.html_path.empty() || !a.sqlite_path.empty())
-    add_sink(t, std::make_unique<ListFullNotice>(t));
+    add_export(make_html_sink(a.html_path, log, t.stats.opts.accumulate != 0, a.stdout_closed, ledger), "--html",
+               a.html_path == "-");
+  std::unique_ptr<MonthSink> archive;
   if (!a.sqlite_path.empty())
-    add_sink(t, make_archive_sink(a.sqlite_path, archive_hooks(t), t.batch ? ArchiveLanding::direct : ArchiveLanding::staged),
-             "--sqlite");
+    archive = make_archive_sink(a.sqlite_path, archive_hooks(t), t.batch ? ArchiveLanding::direct : ArchiveLanding::staged);
+  if (notice_with == nullptr) notice_with = archive.get();
+  if (notice_with != nullptr) add_sink(t, std::make_unique<ListFullNotice>(t), "an output", false, notice_with);
+  if (archive) add_sink(t, std::move(archive), "--sqlite");
 }
 
-void add_sink(Tallex& t, std::unique_ptr<MonthSink> sink, std::string option, bool on_standard_output) {
-  t.sinks.add(std::move(sink), std::move(option), on_standard_output);
+void add_sink(Tallex& t, std::unique_ptr<MonthSink> sink, std::string option, bool on_standard_output,
+              const void* shares_events) {
+  t.sinks.add(std::move(sink), std::move(option), on_standard_output, shares_events);
   // Nothing listens unless a sink asks: the handlers then tell nobody.
   t.stats.events = t.sinks.takes_events() ? &t.sinks : nullptr;
 }
@@ -183,6 +231,8 @@ bool open_sinks(Tallex& t) {
     tell(t, e, BoxIn::EveryRun);
     return false;
   }
+  // The exports' ledgers and rows then run beside the analysis.
+  if (t.sinks.takes_events() && console::several_processors()) t.stats.events = t.sinks.start_relay();
   return true;
 }
 
@@ -192,6 +242,7 @@ bool begin_month(Tallex& t) {
   d.month_open = true;
   const MonthStart start{d.month, d.report_path};
   for (const auto& sink : t.sinks.sinks()) {
+    before_call(t, *sink);
     SinkError e;
     if (sink->begin_month(start, e)) continue;
     tell(t, e, BoxIn::EveryRun);
@@ -209,6 +260,7 @@ void finish_month(Tallex& t) {
   const FinishedMonth month{t.stats, d.figures_month, d.month, d.report_path, !d.exiting};
   for (const auto& sink : t.sinks.sinks()) {
     if (sink->whole_run() && t.sinks.whole_run_failed) continue;
+    before_call(t, *sink);
     SinkError e;
     if (sink->write_month(month, e)) continue;
     if (sink->reader_gone()) {
@@ -227,6 +279,7 @@ void pass_month(Tallex& t, const LogMonth& next) {
   const FinishedMonth month{t.stats, d.month, next, d.report_path, true};
   for (const auto& sink : t.sinks.sinks()) {
     if (sink->whole_run() && t.sinks.whole_run_failed) continue;
+    before_call(t, *sink);
     SinkError e;
     if (sink->month_passed(month, e)) continue;
     tell(t, e, BoxIn::TerminalOnly);
@@ -235,6 +288,9 @@ void pass_month(Tallex& t, const LogMonth& next) {
 }
 
 void finish_sinks(Tallex& t) {
+  // No event comes after the last month.
+  t.stats.events = t.sinks.takes_events() ? &t.sinks : nullptr;
+  t.sinks.stop_relay();
   if (t.sinks.whole_run_failed) return;
   // Told once, as one failure of the run's outputs.
   SinkError last;
@@ -253,7 +309,8 @@ void finish_sinks(Tallex& t) {
   if (failed) tell(t, last, BoxIn::TerminalOnly);
 }
 
-bool reader_gone(const Tallex& t) {
+bool reader_gone(Tallex& t) {
+  t.sinks.drain_relay();
   for (const auto& sink : t.sinks.sinks())
     if (sink->reader_gone()) return true;
   return false;

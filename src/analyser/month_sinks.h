@@ -7,16 +7,21 @@
 #include <string>
 #include <vector>
 
+#include "analyser/event_relay.h"
 #include "stats/month_sink.h"
 
 struct Tallex;
 
-// Fans each classified event out to the sinks that take events.
+// Fans each classified event out to the sinks that take events: told
+// directly, or (with another processor to run it) replayed by a relay.
 class MonthSinks : public ClassifiedEvents {
  public:
   // `option`: how the user asked for it ("--json"), for messages that name
-  // its files; `on_standard_output`: it writes to standard output ("-").
-  void add(std::unique_ptr<MonthSink> sink, std::string option = "an output", bool on_standard_output = false);
+  // its files; `on_standard_output`: it writes to standard output ("-");
+  // `shares_events`: what it keeps of the events with other sinks that name
+  // the same (a shared ledger), so that one thread tells them all.
+  void add(std::unique_ptr<MonthSink> sink, std::string option = "an output", bool on_standard_output = false,
+           const void* shares_events = nullptr);
   const std::vector<std::unique_ptr<MonthSink>>& sinks() const { return sinks_; }
   const std::string& option_of(std::size_t sink) const { return options_[sink]; }
   bool on_standard_output(std::size_t sink) const { return on_standard_output_[sink]; }
@@ -34,12 +39,28 @@ class MonthSinks : public ClassifiedEvents {
   void aborted(const AbortEvent& e) override;
   void accessory_run(const AccessoryEvent& e) override;
 
+  // The listener the handlers tell from now on: a relay whose worker tells
+  // this list's listeners.
+  ClassifiedEvents* start_relay();
+  // Every event told so far has reached the sinks: due before any other
+  // call of a sink (see EventRelay).
+  void drain_relay() {
+    if (relay_) relay_->drain();
+  }
+  // Drains and ends the relay: the handlers must tell the list directly again.
+  void stop_relay();
+
  private:
   std::vector<std::unique_ptr<MonthSink>> sinks_;
   std::vector<std::string> options_;
   std::vector<bool> on_standard_output_;
   std::vector<MonthSink*> listeners_;
+  std::vector<const void*> listeners_share_;  // per listener, its shares_events
   bool keeps_years_apart_ = false;
+  // The listeners that share what they keep of the events, for the relay.
+  std::vector<std::unique_ptr<EventFan>> groups_;
+  // After the sinks, so that it goes first: what it still holds reaches them.
+  std::unique_ptr<EventRelay> relay_;
 };
 
 // The report and whatever --csv, --json and --html ask for.
@@ -47,7 +68,7 @@ void build_sinks(Tallex& t);
 // Adds a sink to the run's list; the handlers tell the list their events
 // once a sink takes them.
 void add_sink(Tallex& t, std::unique_ptr<MonthSink> sink, std::string option = "an output",
-              bool on_standard_output = false);
+              bool on_standard_output = false, const void* shares_events = nullptr);
 // Before anything is shown or written: the sinks' files, standard output,
 // the screen trace and the printer file, none of them another's file, a
 // log, or where a report could go. False once the refusal was told (the
@@ -68,4 +89,4 @@ void pass_month(Tallex& t, const LogMonth& next);
 // At the end of the run: every sink finishes (or, after a failure, is abandoned).
 void finish_sinks(Tallex& t);
 // Whether a sink found its reader gone (a closed pipe): the run stops quietly.
-bool reader_gone(const Tallex& t);
+bool reader_gone(Tallex& t);

@@ -30,8 +30,8 @@ struct ArchiveQueuedRow {
   Kind kind = Kind::Transfer;
   // A transfer, abort or accessory row as the log has it: its text in the
   // log's code page (up to a NUL) and its date-time still to come from
-  // `when`. The writer thread turns it into the archive's text, so that
-  // the analysis does not wait for that either.
+  // `when`, until the writer turns it into the archive's text as it is
+  // queued.
   bool cp437 = false;
   EventStamp when;
   ArchiveTransfer transfer;

@@ -150,8 +150,8 @@ class ArchiveSink : public MonthSink, private LedgerRows {
     return told(e);
   }
 
-  // The rows go into the writer's queue as the log has them: the writer
-  // thread turns their text into the archive's.
+  // The rows are filled in the writer's queue as the log has them: the
+  // writer turns their text into the archive's as it queues them.
   ArchiveQueuedRow* next_row(ArchiveQueuedRow::Kind kind, const EventStamp& when) {
     ArchiveQueuedRow* row = writer_->next_row(error_);
     failed_ = row == nullptr;

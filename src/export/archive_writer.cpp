@@ -39,14 +39,20 @@ class RowBinder {
   int next_ = 1;
 };
 
-// Into `out`, whose room is used again from row to row.
-void put_utf8(std::string& out, std::string_view cp437) {
-  out.clear();
-  for (const char c : cp437) {
-    if (c == '\0') break;
+// The text (up to a NUL) in UTF-8, in place. Most names are ASCII, which
+// stays as it is; the others are made in `spare`, which then holds the old
+// room for the next name.
+void to_utf8(std::string& text, std::string& spare) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] != '\0' && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+  if (i == text.size()) return;
+  spare.assign(text, 0, i);
+  for (; i < text.size() && text[i] != '\0'; ++i) {
     char bytes[4];
-    out.append(bytes, static_cast<std::size_t>(console::cp437_to_utf8(static_cast<std::uint8_t>(c), bytes)));
+    spare.append(bytes,
+                 static_cast<std::size_t>(console::cp437_to_utf8(static_cast<std::uint8_t>(text[i]), bytes)));
   }
+  text.swap(spare);
 }
 
 // The row's stamp: ISO 8601 (empty when the date or time cannot be read,
@@ -314,46 +320,40 @@ ArchiveQueuedRow* ArchiveWriter::next_row(std::string& error) {
   return row;
 }
 
-bool ArchiveWriter::add_row(std::string& error) { return queue_.push(error) || fail(error); }
+bool ArchiveWriter::add_row(std::string& error) {
+  // Its text is made here, on the pushing side (beside the analysis, where
+  // the events are relayed), so that the inserts, the slowest of the
+  // threads, do not wait for that.
+  ArchiveQueuedRow* row = queue_.slot(error);
+  if (row == nullptr) return fail(error);
+  if (row->cp437) in_utf8(*row);
+  return queue_.push(error) || fail(error);
+}
 
-const ArchiveQueuedRow& ArchiveWriter::in_utf8(const ArchiveQueuedRow& row) {
-  utf8_.kind = row.kind;
+void ArchiveWriter::in_utf8(ArchiveQueuedRow& row) {
   switch (row.kind) {
     case ArchiveQueuedRow::Kind::Transfer: {
-      ArchiveTransfer& t = utf8_.transfer;
-      t = row.transfer;
+      ArchiveTransfer& t = row.transfer;
       put_stamp(t.at, t, row.when);
-      put_utf8(t.file, row.transfer.file);
-      put_utf8(t.service, row.transfer.service);
-      put_utf8(t.number, row.transfer.number);
-      put_utf8(t.protocol, row.transfer.protocol);
+      for (std::string* text : {&t.file, &t.service, &t.number, &t.protocol}) to_utf8(*text, spare_);
       break;
     }
     case ArchiveQueuedRow::Kind::Abort: {
-      ArchiveAbort& a = utf8_.abort;
-      a = row.abort;
+      ArchiveAbort& a = row.abort;
       put_stamp(a.at, a, row.when);
-      put_utf8(a.file, row.abort.file);
-      put_utf8(a.service, row.abort.service);
-      put_utf8(a.number, row.abort.number);
-      put_utf8(a.protocol, row.abort.protocol);
-      put_utf8(a.reason, row.abort.reason);
+      for (std::string* text : {&a.file, &a.service, &a.number, &a.protocol, &a.reason}) to_utf8(*text, spare_);
       break;
     }
     case ArchiveQueuedRow::Kind::Accessory: {
-      ArchiveAccessory& a = utf8_.accessory;
-      a = row.accessory;
+      ArchiveAccessory& a = row.accessory;
       put_stamp(a.at, a, row.when);
-      put_utf8(a.service, row.accessory.service);
-      put_utf8(a.name, row.accessory.name);
-      put_utf8(a.file, row.accessory.file);
-      put_utf8(a.number, row.accessory.number);
+      for (std::string* text : {&a.service, &a.name, &a.file, &a.number}) to_utf8(*text, spare_);
       break;
     }
     case ArchiveQueuedRow::Kind::Month:
-      return row;
+      break;
   }
-  return utf8_;
+  row.cp437 = false;
 }
 
 bool ArchiveWriter::end_month(const ArchiveMonth& m, const ArchiveMonthSums& sums, std::string& error) {
@@ -367,8 +367,7 @@ bool ArchiveWriter::end_month(const ArchiveMonth& m, const ArchiveMonthSums& sum
   return true;
 }
 
-bool ArchiveWriter::insert(const ArchiveQueuedRow& queued, std::string& error) {
-  const ArchiveQueuedRow& row = queued.cp437 ? in_utf8(queued) : queued;
+bool ArchiveWriter::insert(const ArchiveQueuedRow& row, std::string& error) {
   const int sequence = inserted_sequence_;
   switch (row.kind) {
     case ArchiveQueuedRow::Kind::Transfer: {

@@ -96,8 +96,9 @@ class ArchiveWriter {
   std::array<std::pair<SqliteStatement*, const ArchiveTableColumns*>, 8> inserts();
   bool prepare_inserts(std::string& error);
   // On the queue's side (the writer thread, when there is one).
-  bool insert(const ArchiveQueuedRow& queued, std::string& error);
-  const ArchiveQueuedRow& in_utf8(const ArchiveQueuedRow& row);
+  bool insert(const ArchiveQueuedRow& row, std::string& error);
+  // A row as the log has it into the archive's text, in its slot.
+  void in_utf8(ArchiveQueuedRow& row);
   bool finish_staged(const ArchiveLog& log, ArchiveImport& result, std::string& error);
   bool finish_direct(const ArchiveLog& log, ArchiveImport& result, std::string& error);
 
@@ -113,6 +114,6 @@ class ArchiveWriter {
   std::int64_t log_id_ = 0;
   SqliteStatement insert_transfer_, insert_abort_, insert_accessory_, insert_month_;
   SqliteStatement insert_service_, insert_number_, insert_protocol_, insert_rate_;
-  ArchiveQueuedRow utf8_;  // the writer thread's: a code-page row turned into the archive's text
+  std::string spare_;  // the pushing side's room for a name turned into UTF-8
   ArchiveRowQueue queue_;  // last: it stops before the statements go
 };

@@ -2,6 +2,10 @@
 
 bool SqliteConnection::open(const std::string& path, int flags, std::string& error) {
   close();
+  // Before the library's first use: no count of its memory, which nothing
+  // reads, so that each of an import's many small allocations takes no lock.
+  static const int memory_untracked = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  (void)memory_untracked;
   if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) == SQLITE_OK) return true;
   error = db_ ? sqlite3_errmsg(db_) : "out of memory";
   close();

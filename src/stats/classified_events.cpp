@@ -1,13 +1,15 @@
 #include "stats/classified_events.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "stats/log_columns.h"
 #include "stats/stats.h"
 
 namespace {
 
 // As copy_date and copy_time (the text up to the line's end, the separators
-// put back), byte by byte: every event takes a stamp, and the fields are
-// too short for memchr and memcpy to pay.
+// put back), byte by byte: for a line that ends within the fields.
 template <std::size_t N>
 void copy_stamp_field(const char* from, char (&out)[N]) {
   std::size_t i = 0;
@@ -15,14 +17,29 @@ void copy_stamp_field(const char* from, char (&out)[N]) {
   for (; i < N; ++i) out[i] = '\0';
 }
 
+// Whether one of the eight bytes is 0.
+bool holds_zero_byte(std::uint64_t bytes) {
+  return ((bytes - 0x0101010101010101u) & ~bytes & 0x8080808080808080u) != 0;
+}
+
 }  // namespace
 
 EventStamp stamp_of(const LogLine& line) {
   static_assert(log_columns::kDateChars == 8 && log_columns::kTimeChars == 5);
-  static_assert(log_columns::kTime + log_columns::kTimeChars <= kLineColumns);
+  static_assert(log_columns::kTime + 8 <= kLineColumns);
   EventStamp stamp;
-  copy_stamp_field(line.text + log_columns::kDate, stamp.date);
-  copy_stamp_field(line.text + log_columns::kTime, stamp.time);
+  // Every event takes a stamp, and most lines run past both fields: they
+  // are copied eight bytes at a time.
+  std::uint64_t date, time;
+  std::memcpy(&date, line.text + log_columns::kDate, 8);
+  std::memcpy(&time, line.text + log_columns::kTime, 8);
+  if (!holds_zero_byte(date) && !holds_zero_byte(time)) {
+    std::memcpy(stamp.date, &date, 8);
+    std::memcpy(stamp.time, &time, 5);
+  } else {
+    copy_stamp_field(line.text + log_columns::kDate, stamp.date);
+    copy_stamp_field(line.text + log_columns::kTime, stamp.time);
+  }
   stamp.date[2] = '/';
   stamp.date[5] = '/';
   stamp.time[2] = ':';

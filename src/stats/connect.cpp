@@ -119,9 +119,9 @@ std::optional<std::int64_t> rate_of_line(const LogLine& line) {
   return std::nullopt;
 }
 
-void take_rate(Stats& s, const LogLine& line) {
+void take_rate(Stats& s, const std::optional<std::int64_t>& rate) {
   ConnectionState& c = s.store.conn;
-  if (const std::optional<std::int64_t> rate = rate_of_line(line)) c.current_rate = *rate;
+  if (rate) c.current_rate = *rate;
 
   // Rate 0 is found at index 0; a rate outside the table is in neither histogram.
   for (int i = 0; i < kRateSlots; ++i) {
@@ -140,7 +140,7 @@ void set_rate_entry(std::int32_t (&counts)[kRateSlots], std::int32_t from, int t
   counts[to] += 1;
 }
 
-void tell_connect(Stats& s, const LogLine& line) {
+void tell_connect(Stats& s, const LogLine& line, const std::optional<std::int64_t>& rate) {
   ConnectEvent e;
   e.when = stamp_of(line);
   char service[kServiceChars + 1] = {};
@@ -149,7 +149,7 @@ void tell_connect(Stats& s, const LogLine& line) {
   take_dial_number(line, number);
   e.service = field_text(service);
   e.number = field_text(number);
-  e.rate = rate_of_line(line).value_or(-1);
+  e.rate = rate.value_or(-1);
   s.events->connected(e);
 }
 
@@ -157,8 +157,10 @@ void tell_connect(Stats& s, const LogLine& line) {
 
 void on_connect(Stats& s, const LogLine& line) {
   StatisticsStore& st = s.store;
+  // Read once for the event and the record.
+  const std::optional<std::int64_t> rate = rate_of_line(line);
   if (s.events) [[unlikely]]
-    tell_connect(s, line);
+    tell_connect(s, line, rate);
   if (st.totals.service_count >= kMaxServices) return;
   ConnectionState& c = st.conn;
   c.connected = 1;
@@ -176,7 +178,7 @@ void on_connect(Stats& s, const LogLine& line) {
   }
   count_up(st.services[c.current_service].connections);
 
-  take_rate(s, line);
+  take_rate(s, rate);
   show_count(s, st.totals.call_count, kAttrCalls, kCallsCell);
 }
 

@@ -247,6 +247,25 @@ done
 jq_range='select(.year * 100 + .month >= 199006 and .year * 100 + .month <= 199103)'
 cmp -s <(jq -c "$jq_range" log.json) <(jq -c . range.json) || fail "the range's JSON"
 
+# Names in the log's code page (every other line, so that a row's room
+# holds one kind of name, then the other) reach the archive as UTF-8, and
+# the exports made from it are the log's own.
+case_name="names in the code page"
+sed $'1~2 s/\\.ZIP/.Z\x8eP/; 1~2 s/CompuServe/Compu\x99erve/; 1~2 s/Phone Directory/Phone Dir\x82ctory/' heavy.log >cp437.log
+mkdir cp437-out
+"$tallex" --batch -I cp437.log -O cp437-out --sqlite cp437.db --csv cp437-csv --json cp437.json \
+  </dev/null >/dev/null 2>err
+expect_status 0 $? err
+[ "$(q cp437.db "SELECT count(*) > 0 FROM transfers WHERE file LIKE '%.ZÄP' AND service = 'CompuÖerve'")" = 1 ] ||
+  fail "no transfer names its file and service in UTF-8"
+[ "$(q cp437.db "SELECT count(*) > 0 FROM transfers WHERE file LIKE '%.ZIP'")" = 1 ] || fail "no ASCII file left"
+[ "$(q cp437.db "SELECT count(*) > 0 FROM accessories WHERE name = 'Phone Diréctory'")" = 1 ] ||
+  fail "no accessory names itself in UTF-8"
+"$tallex" --batch --from-sqlite cp437.db --csv cp437-arch-csv --json cp437-arch.json </dev/null >/dev/null 2>err
+expect_status 0 $? err
+diff -r cp437-csv cp437-arch-csv >/dev/null || fail "the CSV set from the archive differs"
+cmp -s cp437.json cp437-arch.json || fail "the JSON from the archive differs"
+
 # The same month from two logs comes once, summed as the month_totals view
 # sums it: its counts added, its rows one log's after the other's, whole
 # only when both logs went past it.

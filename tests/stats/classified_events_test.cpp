@@ -115,4 +115,26 @@ TEST(ClassifiedEvents, AListenerChangesNothingThatTheStoreRecords) {
   EXPECT_EQ(heard.s.store.services[0].connect_seconds, alone.s.store.services[0].connect_seconds);
 }
 
+TEST(ClassifiedEvents, AStampHoldsTheDateAndTimeUpToTheLinesEnd) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string line;        // the buffer's bytes (after them, zeros)
+    std::string date, time;  // every byte, the separators put back
+  };
+  for (const Case& c : {Case{"03/15/91 14:05:00CONNECT", "03/15/91", "14:05"},
+                        Case{"03-15-91 14.05.00", "03/15/91", "14:05"},
+                        Case{"03/15/91 14:05:", "03/15/91", "14:05"},
+                        // What a longer line left behind a line's end does not count.
+                        Case{"03/15/91 14\0XX"s, "03/15/91", "14:\0\0"s},
+                        Case{"03/1\0XXX 14:05"s, "03/1\0/\0\0"s, "14:05"},
+                        Case{"03/15/91", "03/15/91", "\0\0:\0\0"s}}) {
+    SCOPED_TRACE(c.line);
+    LogLine line;
+    std::memcpy(line.text, c.line.data(), c.line.size());
+    const EventStamp stamp = stamp_of(line);
+    EXPECT_EQ(std::string(stamp.date, sizeof stamp.date - 1), c.date);
+    EXPECT_EQ(std::string(stamp.time, sizeof stamp.time - 1), c.time);
+  }
+}
+
 }  // namespace

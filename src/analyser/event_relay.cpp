@@ -1,0 +1,260 @@
+#include "analyser/event_relay.h"
+
+#include <algorithm>
+#include <cstring>
+#include <type_traits>
+#include <utility>
+
+#include "console/worker_thread.h"
+
+namespace {
+
+// A record in a block: this head, the event's fixed bytes, the bytes of its
+// names in the order put, padded to a multiple of 8.
+struct RecordHead {
+  std::uint32_t kind;
+  std::uint32_t size;  // of the whole record
+};
+constexpr std::size_t kRecordAlign = 8;
+
+static_assert(std::is_trivially_copyable_v<ConnectEvent> && std::is_trivially_copyable_v<DisconnectEvent> &&
+              std::is_trivially_copyable_v<TransferEvent> && std::is_trivially_copyable_v<AbortEvent> &&
+              std::is_trivially_copyable_v<AccessoryEvent>);
+
+// The next `size` bytes of a record's names, as a name.
+std::string_view take(const char*& text, std::size_t size) {
+  const std::string_view view(text, size);
+  text += size;
+  return view;
+}
+
+template <class Event>
+Event event_at(const unsigned char* fixed) {
+  Event e;
+  std::memcpy(&e, fixed, sizeof e);
+  return e;
+}
+
+const char* text_after(const unsigned char* fixed, std::size_t fixed_size) {
+  return reinterpret_cast<const char*>(fixed + fixed_size);
+}
+
+}  // namespace
+
+EventRelay::EventRelay(std::vector<ClassifiedEvents*> groups, std::size_t block_bytes, std::size_t blocks)
+    : groups_(std::move(groups)), block_bytes_(block_bytes), blocks_(std::max<std::size_t>(blocks, 2)) {
+  for (Block& b : blocks_) b.bytes = std::make_unique<unsigned char[]>(block_bytes_);
+  filling_ = &blocks_[0];
+}
+
+EventRelay::~EventRelay() {
+  try {
+    stop();
+  } catch (...) {
+    // Unwinding already: the run ends with the failure that caused it.
+  }
+}
+
+void EventRelay::start() {
+  done_.assign(groups_.size(), 0);
+  broken_.assign(groups_.size(), false);
+  for (std::size_t w = 0; w < groups_.size(); ++w)
+    workers_.push_back(console::start_worker([this, w] { replay_blocks(w); }));
+}
+
+void EventRelay::stop() {
+  if (workers_.empty()) return;
+  std::exception_ptr thrown;
+  try {
+    drain();
+  } catch (...) {
+    thrown = std::current_exception();
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    closing_ = true;
+  }
+  to_workers_.notify_all();
+  for (std::thread& w : workers_) w.join();
+  workers_.clear();
+  if (thrown) std::rethrow_exception(thrown);
+}
+
+std::size_t EventRelay::least_done() const { return *std::min_element(done_.begin(), done_.end()); }
+
+void EventRelay::rethrow_failure(std::unique_lock<std::mutex>& lock) {
+  if (!failure_) return;
+  std::exception_ptr failure = std::exchange(failure_, nullptr);
+  lock.unlock();
+  std::rethrow_exception(failure);
+}
+
+void EventRelay::hand_over(std::unique_lock<std::mutex>& lock, bool wait_for_room) {
+  ++filled_;
+  // One wakes, and wakes the others: the analysis pays for one.
+  wake_others_ = sleeping_ > 1;
+  to_workers_.notify_one();
+  // Every worker must be past the block that comes round again.
+  const auto room = [this] { return least_done() + blocks_.size() > filled_; };
+  const auto all_done = [this] { return least_done() == filled_; };
+  if (wait_for_room)
+    to_main_.wait(lock, room);
+  else
+    to_main_.wait(lock, all_done);
+  filling_ = &blocks_[filled_ % blocks_.size()];
+  filling_->used = 0;
+}
+
+void EventRelay::drain() {
+  if (settled_ || workers_.empty()) return;
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (filling_->used > 0) {
+    hand_over(lock, false);
+  } else {
+    to_main_.wait(lock, [this] { return least_done() == filled_; });
+  }
+  settled_ = true;
+  rethrow_failure(lock);
+}
+
+bool EventRelay::put(Kind kind, const void* fixed, std::size_t fixed_size,
+                     std::initializer_list<std::string_view> texts) {
+  std::size_t size = sizeof(RecordHead) + fixed_size;
+  for (std::string_view t : texts) size += t.size();
+  size = (size + kRecordAlign - 1) / kRecordAlign * kRecordAlign;
+  if (size > block_bytes_) return false;
+  if (filling_->used + size > block_bytes_) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    hand_over(lock, true);
+    rethrow_failure(lock);
+  }
+  unsigned char* at = filling_->bytes.get() + filling_->used;
+  const RecordHead head{static_cast<std::uint32_t>(kind), static_cast<std::uint32_t>(size)};
+  std::memcpy(at, &head, sizeof head);
+  std::memcpy(at + sizeof head, fixed, fixed_size);
+  unsigned char* text = at + sizeof head + fixed_size;
+  for (std::string_view t : texts) {
+    if (!t.empty()) std::memcpy(text, t.data(), t.size());
+    text += t.size();
+  }
+  filling_->used += size;
+  settled_ = false;
+  return true;
+}
+
+template <class Event, class Tell>
+void EventRelay::relay(Kind kind, const Event& e, std::initializer_list<std::string_view> texts, Tell tell) {
+  // Without workers (never started, or stopped), or too large for a block
+  // (names come from one log line: only a tiny block refuses one), the
+  // event is told at once, after everything queued before it.
+  if (!workers_.empty() && put(kind, &e, sizeof e, texts)) return;
+  drain();
+  for (ClassifiedEvents* group : groups_) tell(*group);
+}
+
+void EventRelay::connected(const ConnectEvent& e) {
+  relay(Kind::Connect, e, {e.service, e.number}, [&](ClassifiedEvents& to) { to.connected(e); });
+}
+void EventRelay::rate_changed(std::int64_t rate) {
+  relay(Kind::Rate, rate, {}, [&](ClassifiedEvents& to) { to.rate_changed(rate); });
+}
+void EventRelay::disconnected(const DisconnectEvent& e) {
+  relay(Kind::Disconnect, e, {}, [&](ClassifiedEvents& to) { to.disconnected(e); });
+}
+void EventRelay::transferred(const TransferEvent& e) {
+  relay(Kind::Transfer, e, {e.file, e.protocol}, [&](ClassifiedEvents& to) { to.transferred(e); });
+}
+void EventRelay::aborted(const AbortEvent& e) {
+  relay(Kind::Abort, e, {e.file, e.protocol}, [&](ClassifiedEvents& to) { to.aborted(e); });
+}
+void EventRelay::accessory_run(const AccessoryEvent& e) {
+  relay(Kind::Accessory, e, {e.name, e.file}, [&](ClassifiedEvents& to) { to.accessory_run(e); });
+}
+
+void EventRelay::replay(const Block& block, ClassifiedEvents& to) {
+  const unsigned char* at = block.bytes.get();
+  const unsigned char* const end = at + block.used;
+  while (at < end) {
+    RecordHead head;
+    std::memcpy(&head, at, sizeof head);
+    const unsigned char* fixed = at + sizeof head;
+    switch (static_cast<Kind>(head.kind)) {
+      case Kind::Connect: {
+        auto e = event_at<ConnectEvent>(fixed);
+        const char* text = text_after(fixed, sizeof e);
+        e.service = take(text, e.service.size());
+        e.number = take(text, e.number.size());
+        to.connected(e);
+        break;
+      }
+      case Kind::Rate:
+        to.rate_changed(event_at<std::int64_t>(fixed));
+        break;
+      case Kind::Disconnect:
+        to.disconnected(event_at<DisconnectEvent>(fixed));
+        break;
+      case Kind::Transfer: {
+        auto e = event_at<TransferEvent>(fixed);
+        const char* text = text_after(fixed, sizeof e);
+        e.file = take(text, e.file.size());
+        e.protocol = take(text, e.protocol.size());
+        to.transferred(e);
+        break;
+      }
+      case Kind::Abort: {
+        auto e = event_at<AbortEvent>(fixed);
+        const char* text = text_after(fixed, sizeof e);
+        e.file = take(text, e.file.size());
+        e.protocol = take(text, e.protocol.size());
+        to.aborted(e);
+        break;
+      }
+      case Kind::Accessory: {
+        auto e = event_at<AccessoryEvent>(fixed);
+        const char* text = text_after(fixed, sizeof e);
+        e.name = take(text, e.name.size());
+        e.file = take(text, e.file.size());
+        to.accessory_run(e);
+        break;
+      }
+    }
+    at += head.size;
+  }
+}
+
+void EventRelay::replay_blocks(std::size_t worker) {
+  std::size_t seq = 0;
+  for (;;) {
+    const Block* block;
+    bool skip;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (filled_ == seq) {
+        ++sleeping_;
+        to_workers_.wait(lock, [&] { return filled_ > seq || closing_; });
+        --sleeping_;
+        if (wake_others_) {
+          wake_others_ = false;
+          to_workers_.notify_all();
+        }
+      }
+      if (filled_ == seq) return;  // closing, and everything replayed
+      block = &blocks_[seq % blocks_.size()];
+      skip = broken_[worker];
+    }
+    if (!skip) {
+      try {
+        replay(*block, *groups_[worker]);
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        broken_[worker] = true;
+        if (!failure_) failure_ = std::current_exception();
+      }
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_[worker] = ++seq;
+    }
+    to_main_.notify_one();
+  }
+}
