@@ -94,8 +94,8 @@ void find_service(Stats& s, const LogLine& line) {
   StatisticsStore& st = s.store;
   MonthTotals& t = st.totals;
   ConnectionState& c = st.conn;
-  std::memset(c.service_name, 0, sizeof c.service_name);
-  copy_field(line, kServiceCol, kServiceChars, c.service_name);
+  static_assert(sizeof c.service_name == kServiceChars + 1);
+  take_field<kServiceCol>(line, c.service_name);
   int index = find_name(st.service_index, c.service_name, kServiceChars, t.service_count,
                         [&st](int i) { return st.services[static_cast<std::size_t>(i)].name; });
   if (index < 0) {

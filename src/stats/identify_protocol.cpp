@@ -18,10 +18,9 @@ bool begins_with(const char* text, const char* prefix) {
 }  // namespace
 
 int identify_protocol(Stats& s, const LogLine& line) {
-  char name[kProtocolChars + 1] = {};
-  copy_field(line, kProtocolCol, kProtocolChars, name);
-  std::size_t len = std::strlen(name);
-  while (len > 0 && name[len - 1] == ' ') name[--len] = '\0';
+  char name[kProtocolChars + 1];
+  const auto len = static_cast<std::size_t>(take_field<kProtocolCol>(line, name).trimmed);
+  name[len] = '\0';  // without its closing blanks; nothing here reads past the NUL
 
   if (s.opts.protocol_filter_set && std::strncmp(s.opts.protocol_filter, name, len) != 0) return 0;
 
