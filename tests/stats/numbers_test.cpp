@@ -53,6 +53,49 @@ TEST(ReadNumber, StopsAtTheEndOfAFullBuffer) {
   EXPECT_STREQ(out, "77777777");
 }
 
+// take_field is copy_field into a zeroed field, with the closing blanks
+// counted: over lines that end inside the field, hold a NUL with text after
+// it (a carriage return sanitised), fill it, or end it in blanks.
+template <int Col, std::size_t Size>
+void expect_taken_as_copied(const LogLine& line, const char* what) {
+  char want[Size] = {};
+  copy_field(line, Col, static_cast<int>(Size) - 1, want);
+  char got[Size];
+  std::memset(got, 'x', sizeof got);
+  const FieldTaken taken = take_field<Col>(line, got);
+  EXPECT_EQ(std::memcmp(got, want, Size), 0) << what << " @" << Col;
+  std::string text = want;
+  EXPECT_EQ(taken.length, static_cast<int>(text.size())) << what << " @" << Col;
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  EXPECT_EQ(taken.trimmed, static_cast<int>(text.size())) << what << " @" << Col;
+}
+
+TEST(CopyFields, TakeFieldIsCopyFieldIntoAZeroedField) {
+  std::string filled(kLineColumns, 'M');
+  for (int i = 30; i < kLineColumns; i += 7) filled[static_cast<std::size_t>(i)] = ' ';
+  LogLine after_nul = log_line("03/15/91 14:05:59Dnl FILE.ZIP     12 (00:00:01)  12 cps ZMODEM        0");
+  after_nul.text[25] = '\0';
+  after_nul.text[66] = '\0';
+  const struct {
+    const char* what;
+    LogLine line;
+  } cases[] = {
+      {"empty", log_line("")},
+      {"short", log_line("03/15/91 14:05:59Dnl FI")},
+      {"blanks", log_line("03/15/91 14:05:59Dnl A            123 (00:00:01)  12 cps Z             0")},
+      {"whole", log_line("03/15/91 14:05:59CONNECT: CompuServe Information 2400 baud COM1 555")},
+      {"filled", log_line(filled.c_str())},
+      {"after a NUL", after_nul},
+  };
+  for (const auto& c : cases) {
+    expect_taken_as_copied<0, 9>(c.line, c.what);
+    expect_taken_as_copied<21, 14>(c.line, c.what);
+    expect_taken_as_copied<26, 21>(c.line, c.what);
+    expect_taken_as_copied<62, 14>(c.line, c.what);
+    expect_taken_as_copied<100, 30>(c.line, c.what);
+  }
+}
+
 TEST(CopyFields, PutTheSeparatorsBackAndStayTerminated) {
   char date[9];
   char time[6];
