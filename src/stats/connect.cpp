@@ -110,9 +110,11 @@ void find_service(Stats& s, const LogLine& line) {
 
 // The rate the line names (a text or a number), if it names one.
 std::optional<std::int64_t> rate_of_line(const LogLine& line) {
+  static_assert(kRateTextCol + 4 <= static_cast<int>(sizeof line.text));
   for (const RateText& r : kRateTexts) {
-    // Most lines are told apart from a text by its first letter.
-    if (line.text[kRateTextCol] == r.text[0] && field_starts_with(line, kRateTextCol, r.text)) return r.rate;
+    // Most lines are told apart from a text by its first letter; every text
+    // is four characters, all within the line's buffer.
+    if (line.text[kRateTextCol] == r.text[0] && std::memcmp(line.text + kRateTextCol, r.text, 4) == 0) return r.rate;
   }
   std::int32_t rate = 0;
   if (parse_number(line, kRateNumberCol, rate)) return rate;
