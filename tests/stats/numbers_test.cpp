@@ -49,6 +49,15 @@ TEST(ReadNumber, ReadsAsPercentLdDoes) {
   }
 }
 
+TEST(ReadNumber, ReadsEveryRunOfBlanksAndDigits) {
+  const std::string digits = "1987263540";  // all ten within the 32-bit range
+  for (std::size_t blanks = 0; blanks <= 12; ++blanks)
+    for (std::size_t count = 1; count <= digits.size(); ++count) {
+      const std::string text = std::string(blanks, ' ') + digits.substr(0, count) + " cps";
+      EXPECT_EQ(read_number(log_line(text.c_str()), 0), std::stol(digits.substr(0, count))) << '"' << text << '"';
+    }
+}
+
 TEST(ReadNumber, StopsAtTheEndOfAFullBuffer) {
   LogLine line;
   std::memset(line.text, '7', sizeof line.text);  // no terminator anywhere
