@@ -137,7 +137,7 @@ EventKind event_kind_of(const char* text) {
 }
 
 void classify_line(Tallex& t) {
-  if (passed_over_by_range(t)) return;
+  if (t.archive.range.limited() && passed_over_by_range(t)) return;  // most runs take every month
   DriverState& d = t.driver;
   ClassifierState& c = t.classifier;
   Stats& s = t.stats;

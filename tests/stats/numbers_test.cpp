@@ -110,6 +110,16 @@ TEST(CopyFields, TakeFieldIsCopyFieldIntoAZeroedField) {
   }
 }
 
+TEST(LineLength, IsTheFirstNulWhereverItStands) {
+  for (int length : {0, 1, 15, 16, 17, 100, 116, 117, 127, 128, 129, 131, 132, 133}) {
+    LogLine line;
+    std::memset(line.text, 'x', sizeof line.text);
+    if (length < static_cast<int>(sizeof line.text)) line.text[length] = '\0';
+    if (length + 2 < static_cast<int>(sizeof line.text)) line.text[length + 2] = '\0';
+    EXPECT_EQ(line_length(line), length);
+  }
+}
+
 TEST(CopyFields, PutTheSeparatorsBackAndStayTerminated) {
   char date[9];
   char time[6];
