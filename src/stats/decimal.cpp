@@ -1,7 +1,6 @@
 #include "stats/decimal.h"
 
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
 #if defined(__SSE2__)
@@ -30,20 +29,9 @@ bool read_usual_field(const char* text, std::int32_t& out) {
   if (start >= 16 || (digits >> start & 1u) == 0) return false;
   const unsigned count = static_cast<unsigned>(__builtin_ctz(~(digits >> start)));
   if (start + count >= 16 || count > 9) return false;
-  // The digits' values after sixteen zeros; the eight bytes that end with
-  // the last digit, those before the first digit cleared, are combined in
-  // three multiplications (the first digit in the lowest byte).
-  alignas(16) unsigned char values[32];
-  _mm_store_si128(reinterpret_cast<__m128i*>(values), _mm_setzero_si128());
-  _mm_store_si128(reinterpret_cast<__m128i*>(values + 16), offset);
-  std::uint64_t eight;
-  std::memcpy(&eight, values + 16 + start + count - 8, sizeof eight);
-  if (count < 8) eight &= ~std::uint64_t{0} << (8 * (8 - count));
-  eight = (eight * 10 + (eight >> 8)) & 0x00FF00FF00FF00FFu;
-  eight = (eight * 100 + (eight >> 16)) & 0x0000FFFF0000FFFFu;
-  eight = (eight * 10000 + (eight >> 32)) & 0xFFFFFFFFu;
-  std::uint64_t value = eight;
-  if (count == 9) value += std::uint64_t{values[16 + start]} * 100000000u;
+  std::uint32_t value = 0;
+  for (const char *digit = text + start, *end = digit + count; digit < end; ++digit)
+    value = value * 10 + static_cast<unsigned char>(*digit - '0');
   out = static_cast<std::int32_t>(value);
   return true;
 }
