@@ -13,21 +13,8 @@ constexpr int kBufferBytes = static_cast<int>(sizeof(LogLine::text));
 }  // namespace
 
 int line_length(const LogLine& line) {
-#if defined(__SSE2__)
-  // Sixteen columns at a time; the last look overlaps the one before, whose
-  // columns held no NUL, so the first one it finds is the line's.
-  const __m128i zero = _mm_setzero_si128();
-  for (int at = 0;; at += 16) {
-    if (at + 16 > kBufferBytes) at = kBufferBytes - 16;
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.text + at));
-    const int nul = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero));
-    if (nul != 0) return at + __builtin_ctz(static_cast<unsigned>(nul));
-    if (at + 16 == kBufferBytes) return kBufferBytes;
-  }
-#else
   const void* nul = std::memchr(line.text, '\0', sizeof line.text);
   return nul ? static_cast<int>(static_cast<const char*>(nul) - line.text) : kBufferBytes;
-#endif
 }
 
 bool parse_number(const LogLine& line, int col, std::int32_t& out) {
