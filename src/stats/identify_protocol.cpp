@@ -26,7 +26,10 @@ int identify_protocol(Stats& s, const LogLine& line) {
 
   ProtocolTable& p = s.protocols;
   for (int slot = 0; slot < kProtocolSlots; ++slot) {
-    if (p.names[slot][0] == '\0') {
+    // Most slots differ from the name at their first letter.
+    const char first = p.names[slot][0];
+    if (first != name[0] && first != '\0') continue;
+    if (first == '\0') {
       std::memcpy(p.names[slot], name, len + 1);
       // New names take the colours 2 to 7 in turn, after the slot before.
       std::int16_t colour = static_cast<std::int16_t>((slot > 0 ? p.colours[slot - 1] : 0) + 1);
