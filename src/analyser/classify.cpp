@@ -64,9 +64,9 @@ bool starts_with(const char* at, const char (&text)[N]) {
   return std::memcmp(at, text, N - 1) == 0;
 }
 
-}  // namespace
-
-int connect_result_row(const char* text) {
+// The keyword tests of every line, inline in classify_line (the exported
+// functions below are the same tests, for the callers elsewhere).
+[[gnu::always_inline]] inline int result_row_of(const char* text) {
   // The message has 115 columns after it, more than any text here.
   const char* message = text + kMessageColumn;
   if (message[0] == 'U') return starts_with(message, "UNKNOWN") ? 0 : -1;
@@ -95,6 +95,10 @@ int connect_result_row(const char* text) {
   }
 }
 
+}  // namespace
+
+int connect_result_row(const char* text) { return result_row_of(text); }
+
 namespace {
 
 // Kinds whose handlers read the line's text: the rest need no sanitising.
@@ -106,7 +110,9 @@ bool reads_text(EventKind kind) {
 
 EventKind event_kind_of(const LogLine& line) { return event_kind_of(line.text); }
 
-EventKind event_kind_of(const char* text) {
+namespace {
+
+[[gnu::always_inline]] inline EventKind kind_of(const char* text) {
   // The message has 115 columns after it, more than any keyword. Keywords
   // with the same first letter are tried in EventKind order.
   const char* message = text + kMessageColumn;
@@ -136,8 +142,12 @@ EventKind event_kind_of(const char* text) {
   return EventKind::Other;
 }
 
+}  // namespace
+
+EventKind event_kind_of(const char* text) { return kind_of(text); }
+
 void classify_line(Tallex& t) {
-  if (passed_over_by_range(t)) return;
+  if (t.archive.range.limited() && passed_over_by_range(t)) return;  // most runs take every month
   DriverState& d = t.driver;
   ClassifierState& c = t.classifier;
   Stats& s = t.stats;
@@ -154,12 +164,12 @@ void classify_line(Tallex& t) {
   if (!kbd_key_waiting(t.win)) clock_tick(t.win);
   clear_status(s);
 
-  const int row = has_message ? connect_result_row(text) : -1;
+  const int row = has_message ? result_row_of(text) : -1;
   if (row >= 0) {
     d.log_lines_seen = true;
     on_connect_result(s, row);
   } else {
-    const EventKind kind = has_message ? event_kind_of(text) : EventKind::Other;  // before sanitising
+    const EventKind kind = has_message ? kind_of(text) : EventKind::Other;  // before sanitising
     if (kind != EventKind::Other) d.log_lines_seen = true;
     if (reads_text(kind)) {
       if (raw.has_tab)

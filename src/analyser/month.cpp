@@ -50,25 +50,30 @@ std::array<MonthTitle, 13> make_titles() {
   return titles;
 }
 
-void write_title(Tallex& t, std::int16_t attr) {
+[[gnu::noinline]] void rewrite_title(Tallex& t, const TitleShown& now) {
+  t.driver.title_shown = now;
+  static const std::array<MonthTitle, 13> titles = make_titles();
+  const MonthTitle& title = titles[static_cast<std::size_t>(now.month)];
+  show_title(t.stats, std::string_view(title.text, title.length), now.attr);
+}
+
+// Asked for at every connect line; written when the month or its attribute
+// changed, a window came or went (it may have covered it), or a counter cell
+// of the last protocol slot, whose row is the title's, was written (its
+// figures may have covered it). That slot's name ends before the title's
+// column, and the viewer's month line there comes after a box. The test is
+// inline: the title mostly stands.
+inline void write_title(Tallex& t, std::int16_t attr) {
   const int month = t.driver.month.month;
   if (month < 1 || month > 12) return;
-  // Asked for at every connect line; written when the month or its
-  // attribute changed, a window came or went (it may have covered it), or a
-  // counter cell of the last protocol slot, whose row is the title's, was
-  // written (its figures may have covered it). That slot's name ends before
-  // the title's column, and the viewer's month line there comes after a box.
-  TitleShown& shown = t.driver.title_shown;
+  const TitleShown& shown = t.driver.title_shown;
   const TitleShown now{static_cast<std::int16_t>(month), attr, t.win.stack_changes, t.stats.counter_cells.title_row_writes};
   static_assert(ProtocolRows[kProtocolSlots - 1] == kTitleCell.row);
   static_assert(kProtocolNameCol + kProtocolNameWidth <= kTitleCell.col);
   if (shown.month == now.month && shown.attr == now.attr && shown.stack_changes == now.stack_changes &&
       shown.title_row_writes == now.title_row_writes)
     return;
-  shown = now;
-  static const std::array<MonthTitle, 13> titles = make_titles();
-  const MonthTitle& title = titles[static_cast<std::size_t>(month)];
-  show_title(t.stats, std::string_view(title.text, title.length), attr);
+  rewrite_title(t, now);
 }
 
 }  // namespace

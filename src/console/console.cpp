@@ -114,12 +114,6 @@ void Console::type_key(std::int16_t code) {
   }
 }
 
-bool Console::key_waiting() {
-  if (keyboard.empty()) backend_.pump(*this);
-  if (interrupt_pending()) check_interrupt();
-  return !keyboard.empty();
-}
-
 std::uint8_t Console::read_byte() {
   check_interrupt();
   while (keyboard.empty()) {

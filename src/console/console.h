@@ -210,8 +210,13 @@ class Console {
   Speaker& speaker() { return speaker_; }
   Printer& printer() { return printer_; }
 
-  // The keyboard-ready test: cheap enough to run once per log line.
-  bool key_waiting();
+  // The keyboard-ready test: cheap enough to run once per log line (inline:
+  // it is asked before every line).
+  bool key_waiting() {
+    if (keyboard.empty()) backend_.pump(*this);
+    if (interrupt_pending()) check_interrupt();
+    return !keyboard.empty();
+  }
   // Takes one byte from the keyboard buffer without echo, blocking (and
   // presenting the screen) until there is one.
   std::uint8_t read_byte();

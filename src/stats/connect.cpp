@@ -94,8 +94,8 @@ void find_service(Stats& s, const LogLine& line) {
   StatisticsStore& st = s.store;
   MonthTotals& t = st.totals;
   ConnectionState& c = st.conn;
-  std::memset(c.service_name, 0, sizeof c.service_name);
-  copy_field(line, kServiceCol, kServiceChars, c.service_name);
+  static_assert(sizeof c.service_name == kServiceChars + 1);
+  take_field<kServiceCol>(line, c.service_name);
   int index = find_name(st.service_index, c.service_name, kServiceChars, t.service_count,
                         [&st](int i) { return st.services[static_cast<std::size_t>(i)].name; });
   if (index < 0) {
@@ -110,9 +110,11 @@ void find_service(Stats& s, const LogLine& line) {
 
 // The rate the line names (a text or a number), if it names one.
 std::optional<std::int64_t> rate_of_line(const LogLine& line) {
+  static_assert(kRateTextCol + 4 <= static_cast<int>(sizeof line.text));
   for (const RateText& r : kRateTexts) {
-    // Most lines are told apart from a text by its first letter.
-    if (line.text[kRateTextCol] == r.text[0] && field_starts_with(line, kRateTextCol, r.text)) return r.rate;
+    // Most lines are told apart from a text by its first letter; every text
+    // is four characters, all within the line's buffer.
+    if (line.text[kRateTextCol] == r.text[0] && std::memcmp(line.text + kRateTextCol, r.text, 4) == 0) return r.rate;
   }
   std::int32_t rate = 0;
   if (parse_number(line, kRateNumberCol, rate)) return rate;

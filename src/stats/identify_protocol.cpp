@@ -18,16 +18,18 @@ bool begins_with(const char* text, const char* prefix) {
 }  // namespace
 
 int identify_protocol(Stats& s, const LogLine& line) {
-  char name[kProtocolChars + 1] = {};
-  copy_field(line, kProtocolCol, kProtocolChars, name);
-  std::size_t len = std::strlen(name);
-  while (len > 0 && name[len - 1] == ' ') name[--len] = '\0';
+  char name[kProtocolChars + 1];
+  const auto len = static_cast<std::size_t>(take_field<kProtocolCol>(line, name).trimmed);
+  name[len] = '\0';  // without its closing blanks; nothing here reads past the NUL
 
   if (s.opts.protocol_filter_set && std::strncmp(s.opts.protocol_filter, name, len) != 0) return 0;
 
   ProtocolTable& p = s.protocols;
   for (int slot = 0; slot < kProtocolSlots; ++slot) {
-    if (p.names[slot][0] == '\0') {
+    // Most slots differ from the name at their first letter.
+    const char first = p.names[slot][0];
+    if (first != name[0] && first != '\0') continue;
+    if (first == '\0') {
       std::memcpy(p.names[slot], name, len + 1);
       // New names take the colours 2 to 7 in turn, after the slot before.
       std::int16_t colour = static_cast<std::int16_t>((slot > 0 ? p.colours[slot - 1] : 0) + 1);

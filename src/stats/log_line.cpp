@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "stats/decimal.h"
-#include "stats/log_columns.h"
 
 namespace {
 
@@ -34,23 +33,6 @@ void copy_field(const LogLine& line, int col, int len, char* out) {
     std::memcpy(out, from, n);
   }
   out[n] = '\0';
-}
-
-void copy_date(const LogLine& line, char out[9]) {
-  // The whole field is zeroed first: when the line is shorter than the date,
-  // the separators land behind the terminator and stay invisible.
-  static_assert(log_columns::kDateChars == 8);
-  std::memset(out, 0, 9);
-  copy_field(line, log_columns::kDate, log_columns::kDateChars, out);
-  out[2] = '/';
-  out[5] = '/';
-}
-
-void copy_time(const LogLine& line, char out[6]) {
-  static_assert(log_columns::kTimeChars == 5);
-  std::memset(out, 0, 6);
-  copy_field(line, log_columns::kTime, log_columns::kTimeChars, out);
-  out[2] = ':';
 }
 
 bool field_starts_with(const LogLine& line, int col, const char* prefix) {

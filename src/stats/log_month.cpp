@@ -6,23 +6,9 @@ namespace {
 
 // Read from the start of the date, which the callers hand in.
 constexpr int kDateColumns = log_columns::kDateChars;
-constexpr int kYearTensCol = log_columns::kYearTens - log_columns::kDate;
-constexpr int kYearOnesCol = log_columns::kYearOnes - log_columns::kDate;
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 }  // namespace
 
-int full_year(int two_digit_year) { return two_digit_year >= 80 ? 1900 + two_digit_year : 2000 + two_digit_year; }
-
-int log_year(char tens, char ones) {
-  if (!is_digit(ones) || (tens != ' ' && !is_digit(tens))) return -1;
-  return full_year((tens == ' ' ? 0 : tens - '0') * 10 + (ones - '0'));
-}
-
-int read_month(const char* date) {
-  // Most dates begin with two digits and a separator.
-  if (is_digit(date[0]) && is_digit(date[1]) && !is_digit(date[2])) return (date[0] - '0') * 10 + (date[1] - '0');
+int read_month_unusual(const char* date) {
   int i = 0;
   while (i < kDateColumns && (date[i] == ' ' || (date[i] >= '\t' && date[i] <= '\r'))) ++i;
   bool negative = false;
@@ -31,10 +17,6 @@ int read_month(const char* date) {
   int value = 0;
   for (; i < kDateColumns && date[i] >= '0' && date[i] <= '9'; ++i) value = value * 10 + (date[i] - '0');
   return negative ? -value : value;
-}
-
-LogMonth read_log_month(const char* date) {
-  return LogMonth{log_year(date[kYearTensCol], date[kYearOnesCol]), read_month(date), date[kYearOnesCol]};
 }
 
 int raw_line_month_number(const char* raw, std::size_t length) {

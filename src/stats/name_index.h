@@ -52,8 +52,23 @@ int find_name(NameIndex& index, const char* name, std::size_t width, int count, 
   // A short list is walked: a few comparisons that mostly stop at the first
   // letter cost less than hashing the name.
   if (count <= NameIndex::kWalkedEntries) {
-    for (int entry = 0; entry < count; ++entry)
-      if (same_name(name_of(entry), name, width)) return entry;
+    if (width < sizeof(std::uint64_t)) {
+      for (int entry = 0; entry < count; ++entry)
+        if (same_name(name_of(entry), name, width)) return entry;
+      return -1;
+    }
+    // Most entries differ from the name in their first eight bytes: those
+    // are compared as one word before the whole width.
+    const auto head = [](const char* text) {
+      std::uint64_t word;
+      std::memcpy(&word, text, sizeof word);
+      return word;
+    };
+    const std::uint64_t name_head = head(name);
+    for (int entry = 0; entry < count; ++entry) {
+      const char* other = name_of(entry);
+      if (head(other) == name_head && same_name(other, name, width)) return entry;
+    }
     return -1;
   }
   if (index.indexed != count) {

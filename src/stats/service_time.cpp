@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-bool is_time_service(const char* name, std::size_t compared) {
+bool is_time_service_compared(const char* name, std::size_t compared) {
   return std::strncmp(name, kTimeServiceName, compared) == 0;
 }
 

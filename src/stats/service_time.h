@@ -13,7 +13,12 @@ inline constexpr std::size_t kTimeServiceNameLength = sizeof kTimeServiceName - 
 
 // Whether `name` begins with the time service's name, compared over its
 // first `compared` characters only (a row that shows fewer keys on those).
-bool is_time_service(const char* name, std::size_t compared = kTimeServiceNameLength);
+// Inline: every disconnect asks, and most names differ at their first letter.
+bool is_time_service_compared(const char* name, std::size_t compared);
+inline bool is_time_service(const char* name, std::size_t compared = kTimeServiceNameLength) {
+  if (compared == 0) return true;
+  return name[0] == kTimeServiceName[0] && is_time_service_compared(name, compared);
+}
 
 // The seconds of an "hh:mm:ss" duration whose hours stand at `hours_col`
 // (its colons blanked): each part read as "%ld" reads it.

@@ -6,7 +6,6 @@
 namespace {
 
 constexpr int kFileCol = log_columns::kFile;
-constexpr int kFileChars = log_columns::kFileChars;
 constexpr int kBytesFieldCol = log_columns::kBytes;
 constexpr int kHoursCol = log_columns::kHours;  // then minutes and seconds, "hh:mm:ss"
 constexpr int kErrorsCol = log_columns::kErrors;
@@ -75,7 +74,7 @@ Recorded on_transfer(Stats& s, const LogLine& line, int slot, Direction dir) {
 
   TransferRecord& r = st.transfers[static_cast<std::size_t>(t.transfer_count)];
   r = TransferRecord{};
-  copy_field(line, kFileCol, kFileChars, r.filename);
+  take_field<kFileCol>(line, r.filename);
   copy_date(line, r.date);
   copy_time(line, r.time);
   r.protocol = slot;

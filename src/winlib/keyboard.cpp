@@ -3,8 +3,6 @@
 
 #include "winlib/winlib.h"
 
-bool kbd_key_waiting(WinLib& w) { return w.con.key_waiting(); }
-
 KeyCode kbd_read_key(WinLib& w) {
   const std::uint8_t first = w.con.read_byte();
   if (first != 0) return first;

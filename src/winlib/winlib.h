@@ -150,7 +150,8 @@ void screen_startup(WinLib& w);
 void screen_shutdown(WinLib& w, bool no_restore);
 
 // ---- Keyboard, clock, delay, bell ----------------------------------------
-bool kbd_key_waiting(WinLib& w);  // the keyboard-ready test; reads nothing
+// The keyboard-ready test; reads nothing. Inline: it runs before every log line.
+inline bool kbd_key_waiting(WinLib& w) { return w.con.key_waiting(); }
 KeyCode kbd_poll(WinLib& w);      // next key, or 0 at once when none waits
 KeyCode kbd_wait(WinLib& w);      // waits with the clock running
 KeyCode kbd_read_key(WinLib& w);  // waits for one whole key, clock not refreshed

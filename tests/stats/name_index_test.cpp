@@ -54,6 +54,18 @@ TEST(NameIndex, FindsTheEntryTheWalkFinds) {
     EXPECT_EQ(l.find(probe), l.walk(Field(probe).text.data())) << probe;
 }
 
+TEST(NameIndex, AShortListWalkedFindsWhatTheWalkFinds) {
+  List l;
+  // Fewer names than are ever indexed: alike in their first eight
+  // characters, shorter than eight, and empty.
+  for (const std::string name : {"1-800-555-0171", "1-800-555-0143", "BIX", "", "1-800-55", "1-800-555", "GEnie"})
+    l.add(name);
+  ASSERT_LE(l.count, NameIndex::kWalkedEntries);
+  for (const std::string probe : {"1-800-555-0171", "1-800-555-0143", "1-800-555-0199", "1-800-55", "1-800-555", "BIX",
+                                  "BIXBY", "", "GEnie", "1"})
+    EXPECT_EQ(l.find(probe), l.walk(Field(probe).text.data())) << probe;
+}
+
 TEST(NameIndex, FollowsAListThatChangedBehindItsBack) {
   List l;
   l.add("CompuServe");

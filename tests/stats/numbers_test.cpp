@@ -24,6 +24,11 @@ TEST(ReadNumber, ReadsAsPercentLdDoes) {
       {"   42x", 0, 42, true},
       {"-17", 0, -17, true},
       {"+8", 0, 8, true},
+      {"  123456789 cps", 0, 123456789, true},
+      {"  1234567890", 0, 1234567890, true},
+      {"\t\v 7", 0, 7, true},
+      {"            12345", 0, 12345, true},
+      {"                 9", 0, 9, true},
       {"abc", 0, 0, false},
       {"  - 5", 0, 0, false},
       {"", 0, 0, false},
@@ -44,6 +49,15 @@ TEST(ReadNumber, ReadsAsPercentLdDoes) {
   }
 }
 
+TEST(ReadNumber, ReadsEveryRunOfBlanksAndDigits) {
+  const std::string digits = "1987263540";  // all ten within the 32-bit range
+  for (std::size_t blanks = 0; blanks <= 12; ++blanks)
+    for (std::size_t count = 1; count <= digits.size(); ++count) {
+      const std::string text = std::string(blanks, ' ') + digits.substr(0, count) + " cps";
+      EXPECT_EQ(read_number(log_line(text.c_str()), 0), std::stol(digits.substr(0, count))) << '"' << text << '"';
+    }
+}
+
 TEST(ReadNumber, StopsAtTheEndOfAFullBuffer) {
   LogLine line;
   std::memset(line.text, '7', sizeof line.text);  // no terminator anywhere
@@ -51,6 +65,59 @@ TEST(ReadNumber, StopsAtTheEndOfAFullBuffer) {
   char out[14];
   copy_field(line, 125, 13, out);
   EXPECT_STREQ(out, "77777777");
+}
+
+// take_field is copy_field into a zeroed field, with the closing blanks
+// counted: over lines that end inside the field, hold a NUL with text after
+// it (a carriage return sanitised), fill it, or end it in blanks.
+template <int Col, std::size_t Size>
+void expect_taken_as_copied(const LogLine& line, const char* what) {
+  char want[Size] = {};
+  copy_field(line, Col, static_cast<int>(Size) - 1, want);
+  char got[Size];
+  std::memset(got, 'x', sizeof got);
+  const FieldTaken taken = take_field<Col>(line, got);
+  EXPECT_EQ(std::memcmp(got, want, Size), 0) << what << " @" << Col;
+  std::string text = want;
+  EXPECT_EQ(taken.length, static_cast<int>(text.size())) << what << " @" << Col;
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  EXPECT_EQ(taken.trimmed, static_cast<int>(text.size())) << what << " @" << Col;
+}
+
+TEST(CopyFields, TakeFieldIsCopyFieldIntoAZeroedField) {
+  std::string filled(kLineColumns, 'M');
+  for (int i = 30; i < kLineColumns; i += 7) filled[static_cast<std::size_t>(i)] = ' ';
+  LogLine after_nul = log_line("03/15/91 14:05:59Dnl FILE.ZIP     12 (00:00:01)  12 cps ZMODEM        0");
+  after_nul.text[25] = '\0';
+  after_nul.text[66] = '\0';
+  const struct {
+    const char* what;
+    LogLine line;
+  } cases[] = {
+      {"empty", log_line("")},
+      {"short", log_line("03/15/91 14:05:59Dnl FI")},
+      {"blanks", log_line("03/15/91 14:05:59Dnl A            123 (00:00:01)  12 cps Z             0")},
+      {"whole", log_line("03/15/91 14:05:59CONNECT: CompuServe Information 2400 baud COM1 555")},
+      {"filled", log_line(filled.c_str())},
+      {"after a NUL", after_nul},
+  };
+  for (const auto& c : cases) {
+    expect_taken_as_copied<0, 9>(c.line, c.what);
+    expect_taken_as_copied<21, 14>(c.line, c.what);
+    expect_taken_as_copied<26, 21>(c.line, c.what);
+    expect_taken_as_copied<62, 14>(c.line, c.what);
+    expect_taken_as_copied<100, 30>(c.line, c.what);
+  }
+}
+
+TEST(LineLength, IsTheFirstNulWhereverItStands) {
+  for (int length : {0, 1, 15, 16, 17, 100, 116, 117, 127, 128, 129, 131, 132, 133}) {
+    LogLine line;
+    std::memset(line.text, 'x', sizeof line.text);
+    if (length < static_cast<int>(sizeof line.text)) line.text[length] = '\0';
+    if (length + 2 < static_cast<int>(sizeof line.text)) line.text[length + 2] = '\0';
+    EXPECT_EQ(line_length(line), length);
+  }
 }
 
 TEST(CopyFields, PutTheSeparatorsBackAndStayTerminated) {
