@@ -29,17 +29,6 @@ inline constexpr std::size_t kRoom = 1024;
 
 namespace detail {
 
-struct DigitPairs {
-  char text[200];
-  constexpr DigitPairs() : text() {
-    for (int i = 0; i < 100; ++i) {
-      text[2 * i] = static_cast<char>('0' + i / 10);
-      text[2 * i + 1] = static_cast<char>('0' + i % 10);
-    }
-  }
-};
-inline constexpr DigitPairs kDigitPairs;
-
 struct PowersOfTen {
   std::uint64_t of[20];
   constexpr PowersOfTen() : of() {
@@ -50,21 +39,7 @@ struct PowersOfTen {
 inline constexpr PowersOfTen kPowersOfTen;
 
 // The decimal digits of `m` ending in front of `end`; returns where they start.
-ROW_INLINE char* digits_before(char* end, std::uint64_t m) {
-  while (m >= 100) {
-    const auto pair = static_cast<std::size_t>(m % 100) * 2;
-    m /= 100;
-    end -= 2;
-    std::memcpy(end, kDigitPairs.text + pair, 2);
-  }
-  if (m >= 10) {
-    end -= 2;
-    std::memcpy(end, kDigitPairs.text + m * 2, 2);
-  } else {
-    *--end = static_cast<char>('0' + m);
-  }
-  return end;
-}
+ROW_INLINE char* digits_before(char* end, std::uint64_t m) { return put_digits_before(end, m); }
 
 ROW_INLINE char* put_cell(char* p, const CellText& c) {
   std::memcpy(p, c.text, c.length);
@@ -133,7 +108,7 @@ ROW_INLINE char* put_int(char* p, std::int64_t value) {
 // "%02lld".
 ROW_INLINE char* put_zero_padded2(char* p, std::int64_t value) {
   if (value >= 0 && value < 100) {
-    std::memcpy(p, detail::kDigitPairs.text + value * 2, 2);
+    std::memcpy(p, kDigitPairs.text + value * 2, 2);
     return p + 2;
   }
   return detail::put_cell(p, zero_padded_cell(value, 2));
@@ -145,17 +120,7 @@ ROW_INLINE char* put_thousands(char* p, std::int64_t value) {
   if (value < 0) return detail::put_cell(p, thousands_cell(value, W));
   if (value < 1000) return put_int<W>(p, value);
   detail::Scratch s;
-  char* end = s.end();
-  auto m = static_cast<std::uint64_t>(value);
-  while (m >= 1000) {
-    const auto group = static_cast<std::size_t>(m % 1000);
-    m /= 1000;
-    end -= 4;
-    end[0] = ',';
-    end[1] = static_cast<char>('0' + group / 100);
-    std::memcpy(end + 2, detail::kDigitPairs.text + group % 100 * 2, 2);
-  }
-  return detail::put_right<W>(p, s, detail::digits_before(end, m));
+  return detail::put_right<W>(p, s, put_thousands_before(s.end(), value));
 }
 
 // "%*.1f" in W columns.

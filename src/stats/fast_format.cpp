@@ -7,18 +7,6 @@
 
 namespace {
 
-// "00" to "99": two digits per division.
-struct DigitPairs {
-  char text[200];
-  constexpr DigitPairs() : text() {
-    for (int i = 0; i < 100; ++i) {
-      text[2 * i] = static_cast<char>('0' + i / 10);
-      text[2 * i + 1] = static_cast<char>('0' + i % 10);
-    }
-  }
-};
-constexpr DigitPairs kDigitPairs;
-
 int clamp_width(int width) { return width < 0 ? 0 : width > kMaxCellWidth ? kMaxCellWidth : width; }
 
 // Blanks in front of the `n` characters at `body`, then those characters.
@@ -92,22 +80,6 @@ CellText blank_span(std::size_t end) {
 namespace {
 CellText int_cell_aligned(std::int64_t value, int width);
 }  // namespace
-
-char* put_digits_before(char* end, std::uint64_t magnitude) {
-  while (magnitude >= 100) {
-    const auto pair = static_cast<std::size_t>(magnitude % 100) * 2;
-    magnitude /= 100;
-    end -= 2;
-    std::memcpy(end, kDigitPairs.text + pair, 2);
-  }
-  if (magnitude >= 10) {
-    end -= 2;
-    std::memcpy(end, kDigitPairs.text + magnitude * 2, 2);
-  } else {
-    *--end = static_cast<char>('0' + magnitude);
-  }
-  return end;
-}
 
 char* put_thousands_before(char* end, std::int64_t value) {
   if (value < 1000) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // A cell's text: at most 63 characters, cut where a 64-byte snprintf buffer
 // would cut it (only "%.1f" of a double beyond 1e60 comes that long).
@@ -30,8 +31,35 @@ CellText tenths_cell(double value, int width);
 // as "%*s" of it.
 CellText thousands_cell(std::int64_t value, int width);
 
-// Write the decimal digits of `magnitude` (plain), or the thousands text of
-// `value` (at most 26 characters), to end in front of `end` and return where
-// they start.
-char* put_digits_before(char* end, std::uint64_t magnitude);
+// "00" to "99": two digits per division.
+struct DigitPairs {
+  char text[200];
+  constexpr DigitPairs() : text() {
+    for (int i = 0; i < 100; ++i) {
+      text[2 * i] = static_cast<char>('0' + i / 10);
+      text[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+  }
+};
+inline constexpr DigitPairs kDigitPairs;
+
+// Write the decimal digits of `magnitude` (plain) to end in front of `end`
+// and return where they start. Inline whole: the report's rows and the
+// counter cells call it for nearly every figure, and a call costs as much.
+[[gnu::always_inline]] inline char* put_digits_before(char* end, std::uint64_t magnitude) {
+  while (magnitude >= 100) {
+    const auto pair = static_cast<std::size_t>(magnitude % 100) * 2;
+    magnitude /= 100;
+    end -= 2;
+    std::memcpy(end, kDigitPairs.text + pair, 2);
+  }
+  if (magnitude >= 10) {
+    end -= 2;
+    std::memcpy(end, kDigitPairs.text + magnitude * 2, 2);
+  } else {
+    *--end = static_cast<char>('0' + magnitude);
+  }
+  return end;
+}
+// The same for the thousands text of `value` (at most 26 characters).
 char* put_thousands_before(char* end, std::int64_t value);
