@@ -67,24 +67,8 @@ ROW_INLINE char* put_right(char* p, Scratch& s, const char* start) {
   return p + n;
 }
 
-// |value| * 10 rounded to an integer, ties to even, from the exact binary
-// value, for finite values below 1e15.
-ROW_INLINE std::uint64_t tenths_of(double magnitude) {
-  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
-  const auto biased = static_cast<int>(bits >> 52 & 0x7FF);
-  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
-  const std::uint64_t mantissa = biased == 0 ? fraction : fraction | std::uint64_t{1} << 52;
-  const int exponent = (biased == 0 ? 1 : biased) - 1075;
-  if (exponent >= 0) return (mantissa << exponent) * 10;
-  const std::uint64_t scaled = mantissa * 10;  // below 2^57
-  const int shift = -exponent;
-  if (shift >= 58) return 0;
-  std::uint64_t quotient = scaled >> shift;
-  const std::uint64_t rest = scaled & ((std::uint64_t{1} << shift) - 1);
-  const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-  if (rest > half || (rest == half && (quotient & 1) != 0)) ++quotient;
-  return quotient;
-}
+// |value| * 10 rounded to an integer, ties to even, for finite values below 1e15.
+ROW_INLINE std::uint64_t tenths_of(double magnitude) { return ::tenths_of(magnitude); }
 
 }  // namespace detail
 

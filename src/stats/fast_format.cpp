@@ -23,27 +23,6 @@ CellText right_aligned(const char* body, std::size_t n, int width) {
   return out;
 }
 
-// |value| * 10 rounded to an integer, ties to even, from the exact binary
-// value. Only for finite values below 2^53 / 10.
-std::uint64_t tenths_of(double magnitude) {
-  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
-  const auto biased = static_cast<int>(bits >> 52 & 0x7FF);
-  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
-  // magnitude = mantissa * 2^exponent exactly.
-  const std::uint64_t mantissa = biased == 0 ? fraction : fraction | std::uint64_t{1} << 52;
-  const int exponent = (biased == 0 ? 1 : biased) - 1075;
-  if (exponent >= 0) return (mantissa << exponent) * 10;  // a whole number (kept below 2^53 by the caller)
-  const std::uint64_t scaled = mantissa * 10;             // below 2^57
-  const int shift = -exponent;
-  // With 2^(shift-1) above `scaled` the value is below one twentieth: rounds to 0.
-  if (shift >= 58) return 0;
-  std::uint64_t quotient = scaled >> shift;
-  const std::uint64_t rest = scaled & ((std::uint64_t{1} << shift) - 1);
-  const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-  if (rest > half || (rest == half && (quotient & 1) != 0)) ++quotient;
-  return quotient;
-}
-
 // Exact integer arithmetic holds below this; printf takes the rest.
 constexpr double kTenthsLimit = 1e15;
 

@@ -2,6 +2,7 @@
 // them, without its format parsing and locale: these run for every log line.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -61,5 +62,26 @@ inline constexpr DigitPairs kDigitPairs;
   }
   return end;
 }
+// |value| * 10 rounded to an integer, ties to even, from the exact binary
+// value. Only for finite values below 1e15 (2^53 / 10 and more are left to printf).
+[[gnu::always_inline]] inline std::uint64_t tenths_of(double magnitude) {
+  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  const auto biased = static_cast<int>(bits >> 52 & 0x7FF);
+  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+  // magnitude = mantissa * 2^exponent exactly.
+  const std::uint64_t mantissa = biased == 0 ? fraction : fraction | std::uint64_t{1} << 52;
+  const int exponent = (biased == 0 ? 1 : biased) - 1075;
+  if (exponent >= 0) return (mantissa << exponent) * 10;  // a whole number (kept below 2^53 by the caller)
+  const std::uint64_t scaled = mantissa * 10;             // below 2^57
+  const int shift = -exponent;
+  // With 2^(shift-1) above `scaled` the value is below one twentieth: rounds to 0.
+  if (shift >= 58) return 0;
+  std::uint64_t quotient = scaled >> shift;
+  const std::uint64_t rest = scaled & ((std::uint64_t{1} << shift) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+  if (rest > half || (rest == half && (quotient & 1) != 0)) ++quotient;
+  return quotient;
+}
+
 // The same for the thousands text of `value` (at most 26 characters).
 char* put_thousands_before(char* end, std::int64_t value);
