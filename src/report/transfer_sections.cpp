@@ -26,15 +26,22 @@ void write_protocol_legend(const ProtocolTable& protocols, ReportText& out) {
   }
 }
 
+// "%s %s %s": the date, the time and the direction that begin a transfer's
+// row and an abort's.
+template <std::size_t D, std::size_t T>
+char* put_when(char* c, const char (&date)[D], const char (&time)[T], std::int32_t direction) {
+  c = row::put_field(c, date);
+  c = row::put_raw(c, " ");
+  c = row::put_field(c, time);
+  c = row::put_raw(c, " ");
+  std::memcpy(c, direction_text(direction), 4);
+  return c + 4;
+}
+
 // "%s %s %s%s %7s %3lld   %02d  %6s %6lld %5.1f %5.1f %3d %6lld \n"
 void write_transfer_row(const TransferRecord& t, ReportText& out) {
-  char* c = out.room(row::kRoom);
-  c = row::put_field(c, t.date);
-  c = row::put_raw(c, " ");
-  c = row::put_field(c, t.time);
-  c = row::put_raw(c, " ");
-  std::memcpy(c, direction_text(t.direction), 4);
-  c = row::put_field(c + 4, t.filename);
+  char* c = put_when(out.room(row::kRoom), t.date, t.time, t.direction);
+  c = row::put_field(c, t.filename);
   c = row::put_raw(c, " ");
   c = row::put_thousands<7>(c, t.bytes);
   c = row::put_raw(c, " ");
@@ -69,13 +76,8 @@ void write_transfer_row(const TransferRecord& t, ReportText& out) {
 void write_abort_row(const AbortRecord& a, ReportText& out) {
   // Any kind but 0 reads the DOS error texts.
   const char* reason = reason_text(a.reason_kind != 0 ? 1 : 0, a.reason);
-  char* c = out.room(row::kRoom);
-  c = row::put_field(c, a.date);
-  c = row::put_raw(c, " ");
-  c = row::put_field(c, a.time);
-  c = row::put_raw(c, " ");
-  std::memcpy(c, direction_text(a.direction), 4);
-  c = row::put_int<3>(c + 4, service_number(a.service));
+  char* c = put_when(out.room(row::kRoom), a.date, a.time, a.direction);
+  c = row::put_int<3>(c, service_number(a.service));
   c = row::put_raw(c, " ");
   c = row::put_field(c, a.filename);
   c = row::put_raw(c, " ");
