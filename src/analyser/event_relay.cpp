@@ -35,6 +35,12 @@ Event event_at(const unsigned char* fixed) {
   return e;
 }
 
+// A call run by one group's worker.
+struct CallRecord {
+  std::size_t group;
+  const std::function<void()>* work;
+};
+
 const char* text_after(const unsigned char* fixed, std::size_t fixed_size) {
   return reinterpret_cast<const char*>(fixed + fixed_size);
 }
@@ -117,6 +123,28 @@ void EventRelay::drain() {
   rethrow_failure(lock);
 }
 
+std::size_t EventRelay::position() const {
+  // Only this thread moves `filled_`: read without the lock.
+  return filled_ + (filling_->used > 0 ? 1 : 0);
+}
+
+void EventRelay::wait_for(std::size_t position) {
+  if (workers_.empty()) return;
+  std::unique_lock<std::mutex> lock(mutex_);
+  // What the position covers may still be in the filling block.
+  if (position > filled_ && filling_->used > 0) hand_over(lock, true);
+  to_main_.wait(lock, [&] { return least_done() >= position; });
+  if (least_done() == filled_ && filling_->used == 0) settled_ = true;
+  rethrow_failure(lock);
+}
+
+void EventRelay::run_in(std::size_t group, const std::function<void()>& work) {
+  const CallRecord call{group, &work};
+  if (!workers_.empty() && put(Kind::Call, &call, sizeof call, {})) return;
+  drain();
+  work();
+}
+
 bool EventRelay::put(Kind kind, const void* fixed, std::size_t fixed_size,
                      std::initializer_list<std::string_view> texts) {
   std::size_t size = sizeof(RecordHead) + fixed_size;
@@ -171,7 +199,8 @@ void EventRelay::accessory_run(const AccessoryEvent& e) {
   relay(Kind::Accessory, e, {e.name, e.file}, [&](ClassifiedEvents& to) { to.accessory_run(e); });
 }
 
-void EventRelay::replay(const Block& block, ClassifiedEvents& to) {
+void EventRelay::replay(const Block& block, std::size_t worker) {
+  ClassifiedEvents& to = *groups_[worker];
   const unsigned char* at = block.bytes.get();
   const unsigned char* const end = at + block.used;
   while (at < end) {
@@ -217,6 +246,11 @@ void EventRelay::replay(const Block& block, ClassifiedEvents& to) {
         to.accessory_run(e);
         break;
       }
+      case Kind::Call: {
+        const auto call = event_at<CallRecord>(fixed);
+        if (call.group == worker) (*call.work)();
+        break;
+      }
     }
     at += head.size;
   }
@@ -244,7 +278,7 @@ void EventRelay::replay_blocks(std::size_t worker) {
     }
     if (!skip) {
       try {
-        replay(*block, *groups_[worker]);
+        replay(*block, worker);
       } catch (...) {
         std::lock_guard<std::mutex> lock(mutex_);
         broken_[worker] = true;

@@ -10,7 +10,8 @@
 // The drain rule: before the main thread calls a sink for anything else (a
 // month starts, passes or ends, the run finishes), it drains the relay, so
 // that each sink sees its calls in the order of a run without it and every
-// failure is decided where it always was.
+// failure is decided where it always was. Or the call itself rides in the
+// blocks (`run_in`), run by the group's worker after the events before it.
 //
 //   EventRelay relay({&exports, &archive});  // groups share nothing
 //   relay.start();
@@ -21,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
@@ -78,6 +80,16 @@ class EventRelay final : public ClassifiedEvents {
   // Drains and ends the workers; later events would be lost, so none may come.
   void stop();
 
+  // Has the worker of `group` run `work` after the events told before it
+  // (at once when there are no workers). `work` must live until a drain, or
+  // a wait_for a position taken after this, returns. What it throws is
+  // thrown as a listener's throw is.
+  void run_in(std::size_t group, const std::function<void()>& work);
+  // Where the telling stands now: wait_for(p) returns once everything told
+  // before p was taken has been replayed, without waiting for what came after.
+  std::size_t position() const;
+  void wait_for(std::size_t position);
+
   void connected(const ConnectEvent& e) override;
   void rate_changed(std::int64_t rate) override;
   void disconnected(const DisconnectEvent& e) override;
@@ -86,7 +98,7 @@ class EventRelay final : public ClassifiedEvents {
   void accessory_run(const AccessoryEvent& e) override;
 
  private:
-  enum class Kind : std::uint32_t { Connect, Rate, Disconnect, Transfer, Abort, Accessory };
+  enum class Kind : std::uint32_t { Connect, Rate, Disconnect, Transfer, Abort, Accessory, Call };
   struct Block {
     std::unique_ptr<unsigned char[]> bytes;
     std::size_t used = 0;
@@ -104,7 +116,7 @@ class EventRelay final : public ClassifiedEvents {
   void rethrow_failure(std::unique_lock<std::mutex>& lock);
   std::size_t least_done() const;  // under mutex_
   void replay_blocks(std::size_t worker);
-  static void replay(const Block& block, ClassifiedEvents& to);
+  void replay(const Block& block, std::size_t worker);
 
   std::vector<ClassifiedEvents*> groups_;
   std::size_t block_bytes_;

@@ -4,6 +4,8 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -15,6 +17,7 @@
 #include "console/staged_file.h"
 #include "console/worker_thread.h"
 #include "export/archive_sink.h"
+#include "export/exact_month.h"
 #include "export/export_sinks.h"
 
 void MonthSinks::add(std::unique_ptr<MonthSink> sink, std::string option, bool on_standard_output,
@@ -22,6 +25,7 @@ void MonthSinks::add(std::unique_ptr<MonthSink> sink, std::string option, bool o
   if (sink->takes_events()) {
     listeners_.push_back(sink.get());
     listeners_share_.push_back(shares_events);
+    listeners_sink_.push_back(sinks_.size());
   }
   keeps_years_apart_ = keeps_years_apart_ || sink->keeps_years_apart();
   sinks_.push_back(std::move(sink));
@@ -51,6 +55,7 @@ void MonthSinks::accessory_run(const AccessoryEvent& e) {
 ClassifiedEvents* MonthSinks::start_relay() {
   // A thread per group: the listeners that share nothing replay side by side.
   groups_.clear();
+  group_of_.assign(sinks_.size(), 0);
   std::vector<const void*> keys;
   for (std::size_t i = 0; i < listeners_.size(); ++i) {
     const void* key = listeners_share_[i] ? listeners_share_[i] : listeners_[i];
@@ -60,6 +65,7 @@ ClassifiedEvents* MonthSinks::start_relay() {
       groups_.push_back(std::make_unique<EventFan>());
     }
     groups_[group]->listeners.push_back(listeners_[i]);
+    group_of_[listeners_sink_[i]] = group;
   }
   std::vector<ClassifiedEvents*> groups;
   for (const auto& g : groups_) groups.push_back(g.get());
@@ -69,9 +75,32 @@ ClassifiedEvents* MonthSinks::start_relay() {
 }
 
 void MonthSinks::stop_relay() {
-  // Gone even when a listener's failure comes out of the last replay.
-  const std::unique_ptr<EventRelay> relay = std::move(relay_);
-  if (relay) relay->stop();
+  {
+    // Gone even when a listener's failure comes out of the last replay.
+    const std::unique_ptr<EventRelay> relay = std::move(relay_);
+    if (relay) relay->stop();
+  }
+  // Every later call is done: what came of them is told now.
+  if (!later_.empty() && tell_later) tell_later();
+}
+
+void MonthSinks::queue_later(std::size_t sink, LaterMonthCall call) {
+  if (!call.work || !relay_) return;
+  LaterCall& c = later_.emplace_back();
+  c.sink = sink;
+  c.call = std::move(call);
+  // The deque keeps each call where it is while others come and go.
+  c.run = [&c] { c.ok = c.call.work(c.error); };
+  relay_->run_in(group_of_[sink], c.run);
+  later_position_ = relay_->position();
+}
+
+std::optional<MonthSinks::LaterCall> MonthSinks::take_later() {
+  if (later_.empty()) return std::nullopt;
+  if (relay_) relay_->wait_for(later_position_);
+  LaterCall c = std::move(later_.front());
+  later_.pop_front();
+  return c;
 }
 
 namespace {
@@ -89,6 +118,8 @@ void tell(Tallex& t, const SinkError& e, BoxIn box) {
 
 // A whole-run output failed: the others of its kind are dropped with it.
 void drop_whole_run_outputs(Tallex& t) {
+  // Nothing may be writing to them meanwhile.
+  t.sinks.drain_relay();
   t.sinks.whole_run_failed = true;
   for (const auto& sink : t.sinks.sinks())
     if (sink->whole_run()) sink->abandon();
@@ -105,28 +136,85 @@ class ListFullNotice : public MonthSink {
   void aborted(const AbortEvent&) override { ++aborts_; }
   void accessory_run(const AccessoryEvent&) override { ++accessories_; }
   bool write_month(const FinishedMonth& m, SinkError&) override {
-    const MonthTotals& report = m.stats.store.totals;
-    tell(m.first, "transfer", transfers_, report.transfer_count, kMaxTransfers);
-    tell(m.first, "abort", aborts_, report.abort_count, kMaxAborts);
-    tell(m.first, "accessory", accessories_, report.accessory_count, kMaxAccessories);
-    tell(m.first, "service", calls_, report.call_count, kMaxServices);
-    tell(m.first, "number", report.call_count, numbered_calls(m.stats.store), kMaxNumbers);
-    calls_ = transfers_ = aborts_ = accessories_ = 0;
+    for (const std::string& line : lines_for(MonthEnd::of(m), t_.batch)) report_line(t_, line);
     return true;
+  }
+  // It only counts: its lines can be made where it counts, and told later.
+  bool month_calls_can_wait() const override { return true; }
+  LaterMonthCall later_write_month(const FinishedMonth& m) override {
+    auto lines = std::make_shared<std::vector<std::string>>();
+    return {[this, lines, end = MonthEnd::of(m), batch = t_.batch](SinkError&) {
+              *lines = lines_for(end, batch);
+              return true;
+            },
+            [this, lines] {
+              for (const std::string& line : *lines) report_line(t_, line);
+            }};
   }
 
  private:
-  void tell(const LogMonth& month, const char* list, std::int64_t told, std::int64_t kept, int capacity) {
-    if (!t_.batch || told <= kept) return;
-    char line[160];
-    std::snprintf(line, sizeof line,
-                  "tallex: %04d-%02d: %s list full at %d; the report counts no more, the exports count every line",
-                  std::max(month.year, 0), month.month, list, capacity);
-    report_line(t_, line);
+  // The month's lines; the counts then start again.
+  std::vector<std::string> lines_for(const MonthEnd& m, bool batch) {
+    std::vector<std::string> lines;
+    const MonthTotals& report = m.report;
+    const auto tell = [&](const char* list, std::int64_t told, std::int64_t kept, int capacity) {
+      if (!batch || told <= kept) return;
+      char line[160];
+      std::snprintf(line, sizeof line,
+                    "tallex: %04d-%02d: %s list full at %d; the report counts no more, the exports count every line",
+                    std::max(m.first.year, 0), m.first.month, list, capacity);
+      lines.emplace_back(line);
+    };
+    tell("transfer", transfers_, report.transfer_count, kMaxTransfers);
+    tell("abort", aborts_, report.abort_count, kMaxAborts);
+    tell("accessory", accessories_, report.accessory_count, kMaxAccessories);
+    tell("service", calls_, report.call_count, kMaxServices);
+    tell("number", report.call_count, m.numbered_calls, kMaxNumbers);
+    calls_ = transfers_ = aborts_ = accessories_ = 0;
+    return lines;
   }
   Tallex& t_;
   std::int64_t calls_ = 0, transfers_ = 0, aborts_ = 0, accessories_ = 0;
 };
+
+// What came of the month calls done later, told in their order as each was
+// told when made in line.
+void tell_later_calls(Tallex& t) {
+  MonthSinks& sinks = t.sinks;
+  // A report telling its own outcome comes before the exports' of its month.
+  if (sinks.telling_later || (t.pending_outputs && t.pending_outputs->settling())) return;
+  sinks.telling_later = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{sinks.telling_later};
+  while (std::optional<MonthSinks::LaterCall> c = sinks.take_later()) {
+    MonthSink& sink = *sinks.sinks()[c->sink];
+    if (sink.whole_run() && sinks.whole_run_failed) continue;
+    if (c->ok) {
+      if (c->call.done) c->call.done();
+      continue;
+    }
+    tell(t, c->error, BoxIn::TerminalOnly);
+    if (sink.whole_run()) drop_whole_run_outputs(t);
+  }
+}
+
+// Whether this run's month calls that can wait are done on the relay: only
+// where no box tells a failure and no trace records the screens, so that
+// telling them when the run comes to them shows nothing new.
+bool later_calls(const Tallex& t) {
+  return t.sinks.month_calls_beside && t.sinks.relay_running() && t.batch && t.trace_path.empty() &&
+         !t.driver.exiting;
+}
+
+// Before a month is finished or passed: what became of the one before is
+// told first, its report's outcome before its exports'.
+void settle_month_before(Tallex& t) {
+  if (!t.sinks.has_later_calls()) return;
+  if (t.pending_outputs) t.pending_outputs->settle();
+  tell_later_calls(t);
+}
 
 // The archive learns the log as it was read, and lands only from a whole run.
 ArchiveSinkHooks archive_hooks(Tallex& t) {
@@ -155,6 +243,7 @@ ArchiveSinkHooks archive_hooks(Tallex& t) {
 
 void build_sinks(Tallex& t) {
   const ArchiveOptions& a = t.archive;
+  t.sinks.tell_later = [&t] { tell_later_calls(t); };
   // The page names the logs it was made of.
   std::string log;
   for (const std::string& name : log_paths(t))
@@ -241,7 +330,13 @@ bool begin_month(Tallex& t) {
   d.figures_month = d.month;
   d.month_open = true;
   const MonthStart start{d.month, d.report_path};
-  for (const auto& sink : t.sinks.sinks()) {
+  const bool later = later_calls(t);
+  for (std::size_t i = 0; i < t.sinks.sinks().size(); ++i) {
+    MonthSink* sink = t.sinks.sinks()[i].get();
+    if (later && sink->month_calls_can_wait()) {
+      t.sinks.queue_later(i, sink->later_begin_month(start));
+      continue;
+    }
     before_call(t, *sink);
     SinkError e;
     if (sink->begin_month(start, e)) continue;
@@ -257,9 +352,16 @@ void finish_month(Tallex& t) {
   d.month_open = false;
   // Finished on the exit path, the month is the one the log ended in (or a
   // signal cut); otherwise the log went past it.
+  settle_month_before(t);
   const FinishedMonth month{t.stats, d.figures_month, d.month, d.report_path, !d.exiting};
-  for (const auto& sink : t.sinks.sinks()) {
+  const bool later = later_calls(t);
+  for (std::size_t i = 0; i < t.sinks.sinks().size(); ++i) {
+    MonthSink* sink = t.sinks.sinks()[i].get();
     if (sink->whole_run() && t.sinks.whole_run_failed) continue;
+    if (later && sink->month_calls_can_wait()) {
+      t.sinks.queue_later(i, sink->later_write_month(month));
+      continue;
+    }
     before_call(t, *sink);
     SinkError e;
     if (sink->write_month(month, e)) continue;
@@ -276,9 +378,16 @@ void finish_month(Tallex& t) {
 void pass_month(Tallex& t, const LogMonth& next) {
   DriverState& d = t.driver;
   if (!d.month_open) return;
+  settle_month_before(t);
   const FinishedMonth month{t.stats, d.month, next, d.report_path, true};
-  for (const auto& sink : t.sinks.sinks()) {
+  const bool later = later_calls(t);
+  for (std::size_t i = 0; i < t.sinks.sinks().size(); ++i) {
+    MonthSink* sink = t.sinks.sinks()[i].get();
     if (sink->whole_run() && t.sinks.whole_run_failed) continue;
+    if (later && sink->month_calls_can_wait()) {
+      t.sinks.queue_later(i, sink->later_month_passed(month));
+      continue;
+    }
     before_call(t, *sink);
     SinkError e;
     if (sink->month_passed(month, e)) continue;
@@ -310,8 +419,16 @@ void finish_sinks(Tallex& t) {
 }
 
 bool reader_gone(Tallex& t) {
-  t.sinks.drain_relay();
-  for (const auto& sink : t.sinks.sinks())
+  // An output whose calls can wait never loses its reader: the relay is
+  // drained only for the others that take events.
+  bool drained = false;
+  for (const auto& sink : t.sinks.sinks()) {
+    if (sink->month_calls_can_wait()) continue;
+    if (sink->takes_events() && !drained) {
+      t.sinks.drain_relay();
+      drained = true;
+    }
     if (sink->reader_gone()) return true;
+  }
   return false;
 }

@@ -3,7 +3,10 @@
 // To add an output: write a MonthSink and add one line to build_sinks.
 #pragma once
 
+#include <deque>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,9 @@ class MonthSinks : public ClassifiedEvents {
   bool takes_events() const { return !listeners_.empty(); }
   // A whole-run output failed: none of them is written any more.
   bool whole_run_failed = false;
+  // Month calls that can wait are done on the relay (else in line, as on
+  // one processor).
+  bool month_calls_beside = true;
 
   void connected(const ConnectEvent& e) override;
   void rate_changed(std::int64_t rate) override;
@@ -43,12 +49,35 @@ class MonthSinks : public ClassifiedEvents {
   // this list's listeners.
   ClassifiedEvents* start_relay();
   // Every event told so far has reached the sinks: due before any other
-  // call of a sink (see EventRelay).
+  // call of a sink (see EventRelay). The month calls done later are then
+  // told (`tell_later`).
   void drain_relay() {
-    if (relay_) relay_->drain();
+    if (!relay_) return;
+    relay_->drain();
+    if (!later_.empty() && tell_later) tell_later();
   }
   // Drains and ends the relay: the handlers must tell the list directly again.
   void stop_relay();
+  bool relay_running() const { return relay_ != nullptr; }
+
+  // A month call of sink `sink` done later, by the thread that replays the
+  // sink's events, after those told before it; and what came of it.
+  struct LaterCall {
+    std::size_t sink = 0;
+    LaterMonthCall call;
+    std::function<void()> run;  // on the relay's thread
+    bool ok = true;
+    SinkError error;
+  };
+  // Only while the relay runs; an empty call is dropped.
+  void queue_later(std::size_t sink, LaterMonthCall call);
+  bool has_later_calls() const { return !later_.empty(); }
+  // Waits until the calls queued so far are done (not for the events told
+  // after them) and hands the oldest over, in order; empty when none is left.
+  std::optional<LaterCall> take_later();
+  // Tells what the later calls came to, in order, on the main thread.
+  std::function<void()> tell_later;
+  bool telling_later = false;  // tell_later is telling: not again from within
 
  private:
   std::vector<std::unique_ptr<MonthSink>> sinks_;
@@ -56,9 +85,14 @@ class MonthSinks : public ClassifiedEvents {
   std::vector<bool> on_standard_output_;
   std::vector<MonthSink*> listeners_;
   std::vector<const void*> listeners_share_;  // per listener, its shares_events
+  std::vector<std::size_t> listeners_sink_;   // per listener, its place in sinks_
+  std::vector<std::size_t> group_of_;         // per sink, its relay group (listeners only)
   bool keeps_years_apart_ = false;
   // The listeners that share what they keep of the events, for the relay.
   std::vector<std::unique_ptr<EventFan>> groups_;
+  // Before the relay, which may still run them as it goes.
+  std::deque<LaterCall> later_;
+  std::size_t later_position_ = 0;  // the relay's position after the last one
   // After the sinks, so that it goes first: what it still holds reaches them.
   std::unique_ptr<EventRelay> relay_;
 };

@@ -10,6 +10,8 @@ class PendingOutputs {
   virtual void settle() = 0;
   // Tells what became of those already written, waiting for none.
   virtual void settle_written() = 0;
+  // It is telling what became of one: whatever comes after that waits.
+  virtual bool settling() const = 0;
 
  protected:
   ~PendingOutputs() = default;

@@ -72,6 +72,7 @@ class ReportSink : public MonthSink, public PendingOutputs {
 
   void settle() override { take_back(true); }
   void settle_written() override { take_back(false); }
+  bool settling() const override { return settling_; }
 
  private:
   // Whether finished months are written beside the analysis. Only where no

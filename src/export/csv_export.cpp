@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -188,6 +189,10 @@ std::string csv_field(const std::string& text) {
   }
   out += '"';
   return out;
+}
+
+bool CsvExport::staged() const {
+  return open_ && std::none_of(files_.begin(), files_.end(), [](const console::StagedFile& f) { return f.in_place(); });
 }
 
 bool CsvExport::open(const std::string& dir, std::string& error) {

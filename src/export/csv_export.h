@@ -33,6 +33,8 @@ class CsvExport final : public LedgerRows {
   // their header rows; false with `error` set (the file and why).
   bool open(const std::string& dir, std::string& error);
   bool is_open() const { return open_; }
+  // Every file is written under a temporary name (none is a device or FIFO).
+  bool staged() const;
   void transfer(const TransferRow& row) override;
   void abort(const AbortRow& row) override;
   void accessory(const AccessoryRow& row) override;

@@ -397,8 +397,12 @@ void finish_row(ProtocolFigures& row, float eff_sum) {
       row.transfers > 1 ? shown_average(eff_sum, clamp_to_int32(row.transfers)) : static_cast<double>(eff_sum);
 }
 
-MonthFigures MonthLedger::finish(const FinishedMonth& m) {
-  const MonthTotals& report = m.stats.store.totals;
+MonthEnd MonthEnd::of(const FinishedMonth& m) {
+  return {m.first, m.stats.store.totals, ::numbered_calls(m.stats.store), m.complete};
+}
+
+MonthFigures MonthLedger::finish(const MonthEnd& m) {
+  const MonthTotals& report = m.report;
   MonthFigures out;
   out.year = std::max(m.first.year, 0);
   out.month = m.first.month;
@@ -410,7 +414,7 @@ MonthFigures MonthLedger::finish(const FinishedMonth& m) {
   out.report_accessories = report.accessory_count;
   // A full service list drops whole connections; a full number list, their numbers.
   const bool services_full = out.calls != report.call_count;
-  const bool numbers_full = numbered_calls(m.stats.store) != report.call_count;
+  const bool numbers_full = m.numbered_calls != report.call_count;
   out.capped = out.report_transfers != out.transfers || out.report_aborts != out.aborts ||
                out.report_accessories != out.accessories || services_full || numbers_full;
   out.complete = m.complete;

@@ -18,6 +18,17 @@
 #include "stats/classified_events.h"
 #include "stats/log_month.h"
 #include "stats/month_sink.h"
+#include "stats/store.h"
+
+// What a month's figures take from the finished month, copied, so that
+// they can be made after the store has moved on.
+struct MonthEnd {
+  LogMonth first;                     // their label
+  MonthTotals report;                 // what the report's store held
+  std::int64_t numbered_calls = 0;    // numbered_calls of that store
+  bool complete = false;
+  static MonthEnd of(const FinishedMonth& m);
+};
 
 // What every row names besides its own fields: the month it is counted in
 // (its label), when it happened, and the open connection's service and
@@ -144,7 +155,8 @@ class MonthLedger : public ClassifiedEvents {
   // the lists of transfers, aborts and accessories are empty (their rows
   // were told as they came). The ledger is then empty for the next month;
   // the open connection stays open.
-  MonthFigures finish(const FinishedMonth& m);
+  MonthFigures finish(const MonthEnd& m);
+  MonthFigures finish(const FinishedMonth& m) { return finish(MonthEnd::of(m)); }
 
   void connected(const ConnectEvent& e) override;
   void rate_changed(std::int64_t rate) override;

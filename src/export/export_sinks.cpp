@@ -60,7 +60,7 @@ class SharedLedger {
     ledger_.begin(label);
     figures_made_ = false;
   }
-  const MonthFigures& figures_of(const FinishedMonth& m) {
+  const MonthFigures& figures_of(const MonthEnd& m) {
     if (!figures_made_) {
       figures_ = ledger_.finish(m);
       figures_made_ = true;
@@ -108,6 +108,13 @@ class LedgerSink : public MonthSink {
     ledger_->begin(this, start.month);
     return true;
   }
+  LaterMonthCall later_begin_month(const MonthStart& start) override {
+    return {[this, label = start.month](SinkError&) {
+              ledger_->begin(this, label);
+              return true;
+            },
+            nullptr};
+  }
   void connected(const ConnectEvent& e) override {
     if (fed_) fed_->connected(e);
   }
@@ -128,7 +135,8 @@ class LedgerSink : public MonthSink {
   }
 
  protected:
-  const MonthFigures& figures_of(const FinishedMonth& m) { return ledger_->figures_of(m); }
+  const MonthFigures& figures_of(const MonthEnd& m) { return ledger_->figures_of(m); }
+  const MonthFigures& figures_of(const FinishedMonth& m) { return figures_of(MonthEnd::of(m)); }
 
  private:
   std::shared_ptr<SharedLedger> ledger_;
@@ -146,13 +154,16 @@ class CsvSink : public LedgerSink {
     return paths;
   }
   bool open(SinkError& e) override { return run(csv_.open(dir_, error_), e, open_error); }
-  bool write_month(const FinishedMonth& m, SinkError& e) override {
-    return run(csv_.write_month(figures_of(m), error_), e, write_error);
+  bool write_month(const FinishedMonth& m, SinkError& e) override { return write(MonthEnd::of(m), e); }
+  bool month_calls_can_wait() const override { return csv_.staged(); }
+  LaterMonthCall later_write_month(const FinishedMonth& m) override {
+    return {[this, end = MonthEnd::of(m)](SinkError& e) { return write(end, e); }, nullptr};
   }
   bool finish(const LogMonth&, SinkError& e) override { return run(csv_.finish(error_), e, write_error); }
   void abandon() override { csv_.discard(); }
 
  private:
+  bool write(const MonthEnd& m, SinkError& e) { return run(csv_.write_month(figures_of(m), error_), e, write_error); }
   bool run(bool ok, SinkError& e, SinkError (*tell)(const std::string&)) {
     if (!ok) e = tell(error_);
     return ok;
@@ -174,11 +185,10 @@ class JsonSink : public LedgerSink {
     e = open_error(error);
     return false;
   }
-  bool write_month(const FinishedMonth& m, SinkError& e) override {
-    std::string error;
-    if (json_.write_month(figures_of(m), error)) return true;
-    e = write_error(error);
-    return false;
+  bool write_month(const FinishedMonth& m, SinkError& e) override { return write(MonthEnd::of(m), e); }
+  bool month_calls_can_wait() const override { return json_.staged(); }
+  LaterMonthCall later_write_month(const FinishedMonth& m) override {
+    return {[this, end = MonthEnd::of(m)](SinkError& e) { return write(end, e); }, nullptr};
   }
   bool finish(const LogMonth&, SinkError& e) override {
     std::string error;
@@ -190,6 +200,12 @@ class JsonSink : public LedgerSink {
   bool reader_gone() const override { return json_.reader_gone(); }
 
  private:
+  bool write(const MonthEnd& m, SinkError& e) {
+    std::string error;
+    if (json_.write_month(figures_of(m), error)) return true;
+    e = write_error(error);
+    return false;
+  }
   JsonExport json_;
   OutputPath out_;
 };
@@ -254,10 +270,16 @@ class HtmlSink : public LedgerSink {
     return false;
   }
   bool write_month(const FinishedMonth& m, SinkError&) override {
-    const MonthFigures& figures = figures_of(m);
-    const html::MonthListSums lists = rows_.take();
-    if (html_) html_->add_month(figures, m.report_path, lists);
+    add(MonthEnd::of(m), m.report_path);
     return true;
+  }
+  bool month_calls_can_wait() const override { return html_ && html_->staged(); }
+  LaterMonthCall later_write_month(const FinishedMonth& m) override {
+    return {[this, end = MonthEnd::of(m), report = m.report_path](SinkError&) {
+              add(end, report);
+              return true;
+            },
+            nullptr};
   }
   bool finish(const LogMonth& last, SinkError& e) override {
     if (!html_) return true;
@@ -272,6 +294,11 @@ class HtmlSink : public LedgerSink {
   bool reader_gone() const override { return html_ && html_->reader_gone(); }
 
  private:
+  void add(const MonthEnd& m, const std::string& report_path) {
+    const MonthFigures& figures = figures_of(m);
+    const html::MonthListSums lists = rows_.take();
+    if (html_) html_->add_month(figures, report_path, lists);
+  }
   PageRows rows_;
   OutputPath out_;
   std::string log_name_;

@@ -21,6 +21,8 @@ class HtmlExport {
   bool open(std::string& error);
   bool is_open() const { return to_stdout() || file_.stream() != nullptr; }
   bool to_stdout() const { return path_ == "-"; }
+  // Written under a temporary name: not standard output, a device or a FIFO.
+  bool staged() const { return !to_stdout() && file_.stream() != nullptr && !file_.in_place(); }
   // Standard output was a pipe whose reader went away.
   bool reader_gone() const { return reader_gone_; }
 

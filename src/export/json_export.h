@@ -32,6 +32,8 @@ class JsonExport final : public LedgerRows {
   JsonExport& operator=(const JsonExport&) = delete;
   bool open(const std::string& path, std::string& error);
   bool is_open() const { return out_ != nullptr; }
+  // Written under a temporary name: not standard output, a device or a FIFO.
+  bool staged() const { return out_ != nullptr && out_ != stdout && !file_.in_place(); }
   void transfer(const TransferRow& row) override;
   void abort(const AbortRow& row) override;
   void accessory(const AccessoryRow& row) override;

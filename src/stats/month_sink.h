@@ -5,6 +5,7 @@
 // it takes events), given each finished month, finished at the end.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,16 @@ struct SinkError {
   std::string line;
 };
 
+// The work of a month call (begin_month, month_passed, write_month) done
+// later, beside the analysis, in order with the events told before the
+// call. It reads only what it was made with: the store moves on meanwhile.
+struct LaterMonthCall {
+  // Returns what the call would have; empty: the call has nothing to do.
+  std::function<bool(SinkError&)> work;
+  // On the main thread, once the work succeeded and its outcome is told.
+  std::function<void()> done;
+};
+
 class MonthSink : public ClassifiedEvents {
  public:
   // The files it writes whatever the log holds, known before it is read
@@ -68,4 +79,13 @@ class MonthSink : public ClassifiedEvents {
   virtual bool whole_run() const { return false; }
   // What it writes into has no reader any more (a closed pipe).
   virtual bool reader_gone() const { return false; }
+
+  // Once open: its month calls may be done later, their failures told when
+  // the run comes to them (a staged file, whose reader is never gone). Its
+  // month calls are then made through the later_ forms.
+  virtual bool month_calls_can_wait() const { return false; }
+  // A later begin_month must not fail: the run would have had to stop.
+  virtual LaterMonthCall later_begin_month(const MonthStart&) { return {}; }
+  virtual LaterMonthCall later_month_passed(const FinishedMonth&) { return {}; }
+  virtual LaterMonthCall later_write_month(const FinishedMonth&) { return {}; }
 };

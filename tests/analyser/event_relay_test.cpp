@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -150,6 +151,36 @@ TEST(EventRelay, EveryGroupSeesTheEventsAsToldThroughBlocksThatComeRound) {
     EXPECT_EQ(first.seen, expected);
     EXPECT_EQ(second.seen, expected);
   }
+}
+
+TEST(EventRelay, ACallRunsOnItsGroupsThreadAfterTheEventsBeforeIt) {
+  // Small blocks: calls land mid-block, at a block's end and alone in one.
+  Recorder first, second;
+  std::vector<std::function<void()>> calls;
+  calls.reserve(40);
+  std::vector<std::string> expected_first;
+  EventRelay relay({&first, &second}, 256, 3);
+  relay.start();
+  for (int n = 0; n < 400; ++n) {
+    tell(relay, n);
+    expected_first.push_back(told_directly(n + 1).back());
+    if (n % 10 != 3) continue;
+    const std::size_t group = n % 20 == 3 ? 0 : 1;
+    calls.push_back([&first, &second, group, n] {
+      (group == 0 ? first : second).seen.push_back("call " + std::to_string(n));
+    });
+    relay.run_in(group, calls.back());
+    if (group == 0) expected_first.push_back("call " + std::to_string(n));
+    // What came before the call is replayed; what comes after need not be.
+    const std::size_t at = relay.position();
+    relay.wait_for(at);
+    if (group == 0) {
+      ASSERT_EQ(first.seen.back(), "call " + std::to_string(n));
+    }
+  }
+  relay.stop();
+  EXPECT_EQ(first.seen, expected_first);
+  EXPECT_EQ(second.seen.size(), 400u + 20u);
 }
 
 TEST(EventRelay, WithoutWorkersEachEventIsToldAtOnce) {
