@@ -114,8 +114,3 @@ int copy_sanitised(const char* raw, std::size_t length, LogLine& line) {
   line.text[kLineColumns] = '\0';
   return static_cast<int>(length);
 }
-
-void make_sanitised(const char* raw, std::size_t length, LogLine& line) {
-  sanitise_bytes(raw, line.text, length);
-  std::memset(line.text + length, 0, sizeof line.text - length);
-}

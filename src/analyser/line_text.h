@@ -23,6 +23,3 @@ void sanitise_line(LogLine& line, int columns);
 // For a raw text without tabs (at most kReadChars characters): copying it
 // and sanitising the copy in one pass; the columns filled.
 int copy_sanitised(const char* raw, std::size_t length, LogLine& line);
-// The same copy into a line that may hold anything: every byte after the
-// text made zero, as a line cleared after its use holds.
-void make_sanitised(const char* raw, std::size_t length, LogLine& line);

@@ -140,6 +140,5 @@ ReadStep LogReader::next(LineView& out) {
   // The text is the bytes before the break (and the break itself when it
   // is a line feed that stays), at most kReadChars of them.
   out.has_tab = scan.tab_before;
-  out.sanitised = nullptr;  // made only ahead of the analysis (ReadAhead)
   return ReadStep::Line;
 }

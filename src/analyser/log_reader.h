@@ -20,9 +20,6 @@ struct LineView {
   const char* text = nullptr;
   std::size_t length = 0;
   bool has_tab = false;  // a tab among the `length` characters
-  // The text without tabs made a sanitised line already (make_sanitised),
-  // valid as long as the view; nullptr when it was not made.
-  const LogLine* sanitised = nullptr;
 };
 
 // What the reader's next step found.

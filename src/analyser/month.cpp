@@ -102,8 +102,9 @@ void start_month(Tallex& t) {
 
 }  // namespace
 
-MenuResult month_rollover(Tallex& t, const LogLine& line) {
+MenuResult month_rollover(Tallex& t) {
   DriverState& d = t.driver;
+  const LogLine& line = t.classifier.line;
   const bool mono = t.win.display_kind == kDisplayMono;
   const std::int16_t title_attr = mono ? 0x87 : 0x8E;
   const std::int16_t notice_attr = mono ? 7 : 14;

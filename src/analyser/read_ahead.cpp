@@ -2,16 +2,11 @@
 
 #include <chrono>
 
-#include "analyser/line_kind.h"
-#include "analyser/line_text.h"
 #include "console/worker_thread.h"
 
 ReadAhead::ReadAhead(LogSource& source, TallyPair tally, int patience_ms)
     : source_(source), tally_(tally), patience_ms_(patience_ms) {
-  for (Batch& b : batches_) {
-    b.bytes.resize(LogReader::kBlockBytes + LogReader::kTailBytes);
-    b.sanitised.resize(kSanitisedPerBlock);
-  }
+  for (Batch& b : batches_) b.bytes.resize(LogReader::kBlockBytes + LogReader::kTailBytes);
   // Signals are the main thread's to take; this thread's reads must not see them.
   worker_ = console::start_worker([this] { run(); });
 }
@@ -39,7 +34,6 @@ char* ReadAhead::next_block() {
   filling_ = &batches_[(head_ + ready_) % kBatches];
   lock.unlock();
   filling_->pieces.clear();
-  filling_->made = 0;
   filling_->last = ReadStep::Line;
   return filling_->bytes.data();
 }
@@ -75,13 +69,8 @@ void ReadAhead::run() {
         return;
       }
       const auto offset = static_cast<std::uint32_t>(view.text - b.bytes.data());
-      // Whether the classifier will sanitise the piece's text is its own
-      // decision; this is the same test, made here so that the copy is ready.
-      const bool made = !view.has_tab && b.made < kSanitisedPerBlock && line_kind::sanitises(view.text, view.length);
-      if (made) make_sanitised(view.text, view.length, b.sanitised[b.made++]);
       b.pieces.push_back(offset | static_cast<std::uint32_t>(view.length) << kOffsetBits |
-                         static_cast<std::uint32_t>(view.has_tab) << kTabBit |
-                         static_cast<std::uint32_t>(made) << kMadeBit);
+                         static_cast<std::uint32_t>(view.has_tab) << kTabBit);
     }
   } catch (const Stopped&) {
   }
@@ -109,7 +98,6 @@ ReadStep ReadAhead::next_batch(LineView& out) {
     if (tally_.shown) tally_.shown->catch_up(reading_->tally);
     base_ = reading_->bytes.data();
     pieces_ = reading_->pieces.data();
-    made_ = reading_->sanitised.data();
     count_ = reading_->pieces.size();
     at_ = 0;
     if (count_ > 0) return next(out);

@@ -3,9 +3,7 @@
 // and the analysis's next piece is a step along a list. For a log that never
 // keeps the run waiting (regular files, plain or gzip), where another
 // processor can run the thread; the pieces, their texts and the reader's
-// steps are those of a LogReader over the same source. For the pieces
-// without tabs that the classifier will sanitise, the thread makes the
-// sanitised line too (the view's `sanitised`), up to kSanitisedPerBlock a block.
+// steps are those of a LogReader over the same source.
 #pragma once
 
 #include <array>
@@ -30,32 +28,23 @@ class ReadAhead final : private BlockExchange {
   ReadAhead(LogSource& source, TallyPair tally, int patience_ms);
   ~ReadAhead() override;
 
-  // As LogReader::next: the view (its sanitised line too) stays valid
-  // until the next step.
+  // As LogReader::next: the view stays valid until the next step.
   ReadStep next(LineView& out) {
     if (at_ == count_) return next_batch(out);
     const std::uint32_t piece = pieces_[at_++];
     out.text = base_ + (piece & kOffsetMask);
     out.length = (piece >> kOffsetBits) & kLengthMask;
-    out.has_tab = (piece >> kTabBit & 1) != 0;
-    out.sanitised = (piece >> kMadeBit) != 0 ? made_++ : nullptr;
+    out.has_tab = (piece >> kTabBit) != 0;
     return ReadStep::Line;
   }
 
-  // A block's pieces hold a few thousand whose kind reads the text; in a
-  // block of shorter lines the rest are sanitised by the analysis as read
-  // in line. A bound, so that the memory stays the same for any log.
-  static constexpr std::size_t kSanitisedPerBlock = 4096;
-
  private:
   static constexpr std::size_t kBatches = 4;
-  // A piece as the thread found it: its offset in its block, its length, its
-  // tab, whether its sanitised line follows the one before in the batch's.
+  // A piece as the thread found it: its offset in its block, its length, its tab.
   static constexpr unsigned kOffsetBits = 18;
   static constexpr std::uint32_t kOffsetMask = (1u << kOffsetBits) - 1;
   static constexpr std::uint32_t kLengthMask = 0xFF;
   static constexpr unsigned kTabBit = kOffsetBits + 8;
-  static constexpr unsigned kMadeBit = kTabBit + 1;
   static_assert(LogReader::kBlockBytes <= (std::size_t{1} << kOffsetBits), "a piece's offset must fit its bits");
   static_assert(kReadChars <= kLengthMask, "a piece's length must fit its bits");
 
@@ -63,8 +52,6 @@ class ReadAhead final : private BlockExchange {
   struct Batch {
     std::vector<char> bytes;
     std::vector<std::uint32_t> pieces;
-    std::vector<LogLine> sanitised;  // kSanitisedPerBlock, the first `made` of them in the pieces' order
-    std::size_t made = 0;
     ReadStep last = ReadStep::Line;  // Line: more follow in the next batch; else End or Failed
     LogTally tally;                  // as the reads into it left the tally
   };
@@ -90,7 +77,6 @@ class ReadAhead final : private BlockExchange {
   Batch* reading_ = nullptr;
   const std::uint32_t* pieces_ = nullptr;
   const char* base_ = nullptr;
-  const LogLine* made_ = nullptr;  // the next piece's sanitised line, if it has one
   std::size_t at_ = 0, count_ = 0;
   std::thread worker_;
 };

@@ -71,7 +71,7 @@ struct DriverState {
 };
 
 struct ClassifierState {
-  LogLine line;  // the line in hand, expanded then sanitised (unless made ahead)
+  LogLine line;  // the line in hand, expanded then sanitised
   bool script_swap = false;
   bool abort_tag_comand = false;
   bool abort_tag_dos = false;
@@ -125,9 +125,9 @@ struct RunStops {};
 // Processes the raw line t.driver.raw points at (one read of the log).
 void classify_line(Tallex& t);
 
-// Month rollover for Loaded and Connect lines (`line`, sanitised): the sinks
-// are given the finished month and told of the next. A refused output throws RunStops.
-MenuResult month_rollover(Tallex& t, const LogLine& line);
+// Month rollover for Loaded and Connect lines: the sinks are given the
+// finished month and told of the next. A refused output throws RunStops.
+MenuResult month_rollover(Tallex& t);
 
 // The command-line help screen (-H and the viewer's H key); with
 // help_requested set, the idle display follows on colour (the caller then ends the run).

@@ -18,8 +18,6 @@
 #include <vector>
 
 #include "analyser/descriptor_source.h"
-#include "analyser/line_kind.h"
-#include "analyser/line_text.h"
 #include "analyser/read_ahead.h"
 #include "gzip_data.h"
 #include "analyser/threaded_source.h"
@@ -507,100 +505,4 @@ TEST(ReadAhead, ShowsTheTallyAsTheReaderInLineLeavesIt) {
   }
   EXPECT_EQ(want->size, static_cast<std::int64_t>(first.size() + second.size()));
   std::filesystem::remove_all(dir);
-}
-
-namespace {
-
-// A line whose message begins with `keyword`, then `rest`, CR LF.
-std::string log_line(const std::string& keyword, const std::string& rest = "") {
-  return "01/05/91 10:00:00" + keyword + rest + "\r\n";
-}
-
-// How the sanitised lines made ahead met the pieces the classifier sanitises.
-struct MadeCount {
-  std::size_t made = 0;     // and each the line the classifier would make in line
-  std::size_t skipped = 0;  // left for the classifier to sanitise in line
-};
-
-// Steps a reader in line and one ahead along the same log: the pieces are
-// the same, and a sanitised line made ahead is, byte for byte (the zeros
-// after its text too), what the classifier makes in line of that piece; no
-// line is made for a piece with a tab or of a kind that reads no text.
-void compare_sanitised(const std::string& name, const std::string& log, std::size_t chunk, MadeCount& count) {
-  ScriptedSource direct(chunked(log, chunk)), threaded(chunked(log, chunk));
-  LogReader reader;
-  reader.attach(&direct);
-  ReadAhead ahead(threaded, {}, 1000);
-  LineView a, b;
-  for (std::size_t piece = 0;; ++piece) {
-    ReadStep step, other;
-    while ((step = reader.next(a)) == ReadStep::Waiting) {}
-    while ((other = ahead.next(b)) == ReadStep::Waiting) {}
-    ASSERT_EQ(other, step) << name << ", piece " << piece;
-    if (step != ReadStep::Line) return;
-    ASSERT_EQ(std::string(b.text, b.length), std::string(a.text, a.length)) << name << ", piece " << piece;
-    ASSERT_EQ(b.has_tab, a.has_tab) << name << ", piece " << piece;
-    ASSERT_EQ(a.sanitised, nullptr) << name << ": the reader in line makes none";
-    const bool sanitised_in_line = !a.has_tab && line_kind::sanitises(a.text, a.length);
-    if (!b.sanitised) {
-      count.skipped += sanitised_in_line;
-      continue;
-    }
-    ASSERT_TRUE(sanitised_in_line) << name << ", piece " << piece;
-    LogLine want;
-    copy_sanitised(a.text, a.length, want);
-    for (std::size_t i = 0; i < sizeof want.text; ++i)
-      ASSERT_EQ(b.sanitised->text[i], want.text[i]) << name << ", piece " << piece << ", column " << i;
-    ++count.made;
-  }
-}
-
-}  // namespace
-
-TEST(ReadAhead, MakesTheSanitisedLineTheClassifierWouldMake) {
-  std::string every_byte;  // every byte value in the text of each kind that reads it
-  for (const char* keyword : {"Upl ", "Dnl ", "CONNECT: ", "DISCONNECT", "CARRIER dropped", "ACCESSORY", "COM-AND loaded"})
-    for (int from = 0; from < 256; from += 100) {
-      std::string bytes;
-      for (int c = from; c < from + 100 && c < 256; ++c) bytes += static_cast<char>(c);
-      every_byte += log_line(keyword, bytes);
-    }
-  std::string other_kinds;
-  for (const char* keyword : {"COM-AND exited", "CONNECT 2400", "CONNECT 115200", "UNKNOWN", "* BBS script loaded",
-                              "Dialing (1-800-555-0171)", "NO CARRIER", "upl (a,b)", "", "Upl"})
-    other_kinds += log_line(keyword, " (00:10:00) a,b;c:d%e/f") + "01/05/91\n";
-  const std::string transfer = log_line("Upl ", "FILE.ZIP     12345 (00:01:02) Zmodem   0");
-  const std::string block(LogReader::kBlockBytes, 'x');
-  // Long and short lines in turn, over more blocks than the reader keeps:
-  // each slot is made again over what a longer line left in it.
-  std::string long_and_short;
-  for (std::size_t i = 0; long_and_short.size() < 6 * LogReader::kBlockBytes; ++i)
-    long_and_short += i % 2 ? log_line("CONNECT: ", "(" + std::string(i % 110, ':') + ")")
-                : log_line("Dnl ", std::string(40, '/'));
-  std::string short_lines;  // more of them in a block than it has sanitised lines for
-  while (short_lines.size() < 3 * LogReader::kBlockBytes) short_lines += "01/05/91 10:00:00DISCONNECT\n";
-  const std::vector<std::pair<std::string, std::string>> logs = {
-      {"every byte value", every_byte},
-      {"other kinds and texts too short", other_kinds},
-      {"tabs", "01/05/91\t10:00:00Upl (a)\r\n" + log_line("Dnl\t", "x") + log_line("Upl ", std::string(120, 'y') + "\t")},
-      {"NULs", log_line("Upl ", std::string("a,b\0c:d", 8)) + std::string("01/05/91 10:00\0:00Upl x\n", 25)},
-      {"code-page bytes", log_line("ACCESSORY", ": \xC9\xCD\xBB\x80\xFF\xB0 (x)") + log_line("CONNECT: ", "\x8E\x99")},
-      {"lone CRs", log_line("DISCONNECT", " (00:\r01:02)\r")},
-      {"lines longer than a read", log_line("Upl ", std::string(300, ',')) + log_line("Dnl ", std::string(114, 'z'))},
-      {"a line at each block edge", block.substr(30) + "\n" + transfer + block.substr(transfer.size() + 77) + transfer +
-                                        block.substr(transfer.size() + 1) + "\n" + transfer},
-      {"long and short lines in turn", long_and_short},
-      {"the last line without its line feed", transfer + "01/05/91 10:00:00Dnl (last)"},
-  };
-  for (const auto& [name, log] : logs)
-    for (const std::size_t chunk : {std::size_t{70001}, log.size()}) {
-      MadeCount count;
-      compare_sanitised(name, log, chunk, count);
-      EXPECT_GT(count.made, 0u) << name << " in reads of " << chunk;
-      EXPECT_EQ(count.skipped, 0u) << name << " in reads of " << chunk;
-    }
-  MadeCount count;  // in whole blocks
-  compare_sanitised("short lines", short_lines, short_lines.size(), count);
-  EXPECT_GE(count.made, 2 * ReadAhead::kSanitisedPerBlock);
-  EXPECT_GT(count.skipped, 0u);  // sanitised in line, as on one processor
 }

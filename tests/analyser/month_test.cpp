@@ -212,7 +212,7 @@ TEST(Driver, CtrlCOnAnErrorBoxStillEndsWithStatusOne) {
     testing::internal::CaptureStderr();
     int status = -1;
     try {
-      month_rollover(*run.t, run.t->classifier.line);  // the first month's report cannot open
+      month_rollover(*run.t);  // the first month's report cannot open
     } catch (const console::ProgramExit& e) {
       status = e.status;
     }
