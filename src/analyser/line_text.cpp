@@ -58,21 +58,22 @@ int expand_line(const char* raw, RawText scanned, LogLine& line) {
 namespace {
 
 #if defined(__SSE2__)
-// Sixteen columns at once: punctuation to blanks, line breaks to NUL.
+// Sixteen columns at once: punctuation to blanks, line breaks to NUL. The
+// marks come in pairs that differ only in their lowest bit, "(" ")" and
+// ":" ";": one compare of the byte with that bit set finds both.
 struct Sanitiser {
-  const __m128i percent = _mm_set1_epi8('%'), open = _mm_set1_epi8('('), close = _mm_set1_epi8(')');
-  const __m128i comma = _mm_set1_epi8(','), slash = _mm_set1_epi8('/'), colon = _mm_set1_epi8(':');
-  const __m128i semicolon = _mm_set1_epi8(';'), lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
-  const __m128i blanks = _mm_set1_epi8(' ');
+  const __m128i percent = _mm_set1_epi8('%'), parens = _mm_set1_epi8(')'), comma = _mm_set1_epi8(',');
+  const __m128i slash = _mm_set1_epi8('/'), colons = _mm_set1_epi8(';'), low_bit = _mm_set1_epi8(1);
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), blanks = _mm_set1_epi8(' ');
 
   // Sixteen bytes read at `from`, sanitised, stored at `to` (which may be `from`).
   void sixteen(const char* from, char* to) const {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const __m128i odd = _mm_or_si128(v, low_bit);
     const __m128i blank =
-        _mm_or_si128(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, percent), _mm_cmpeq_epi8(v, open)),
-                                  _mm_or_si128(_mm_cmpeq_epi8(v, close), _mm_cmpeq_epi8(v, comma))),
-                     _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, slash), _mm_cmpeq_epi8(v, colon)),
-                                  _mm_cmpeq_epi8(v, semicolon)));
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, percent), _mm_cmpeq_epi8(odd, parens)),
+                     _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, comma), _mm_cmpeq_epi8(v, slash)),
+                                  _mm_cmpeq_epi8(odd, colons)));
     const __m128i gone = _mm_or_si128(blank, _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
     const __m128i out = _mm_or_si128(_mm_andnot_si128(gone, v), _mm_and_si128(blank, blanks));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to), out);
