@@ -64,8 +64,9 @@ EventRelay::~EventRelay() {
 void EventRelay::start() {
   done_.assign(groups_.size(), 0);
   broken_.assign(groups_.size(), false);
+  // The listeners write the exports: a file size limit acts on them as in line.
   for (std::size_t w = 0; w < groups_.size(); ++w)
-    workers_.push_back(console::start_worker([this, w] { replay_blocks(w); }));
+    workers_.push_back(console::start_file_writer([this, w] { replay_blocks(w); }));
 }
 
 void EventRelay::stop() {

@@ -1,8 +1,5 @@
 #include "analyser/report_writer.h"
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <cerrno>
 #include <utility>
 
@@ -45,21 +42,9 @@ void ReportWriter::start(std::unique_ptr<ReportJob> job) {
   }
   changed_.notify_all();
   if (thread_.joinable()) return;
-  // A file size limit met by the writer's writes acts as it would on the
-  // main thread's: unless the run blocks its signal (or ignores it), the
-  // signal ends the run, as it ended it when the report was written in line.
-  sigset_t main_mask;
-  ::pthread_sigmask(SIG_BLOCK, nullptr, &main_mask);
-  const bool size_limit_blocked = sigismember(&main_mask, SIGXFSZ) == 1;
-  thread_ = console::start_worker([this, size_limit_blocked] {
-    if (!size_limit_blocked) {
-      sigset_t size_limit;
-      sigemptyset(&size_limit);
-      sigaddset(&size_limit, SIGXFSZ);
-      ::pthread_sigmask(SIG_UNBLOCK, &size_limit, nullptr);
-    }
-    run();
-  });
+  // A file size limit met by the writer's writes ends the run as it did
+  // when the report was written in line.
+  thread_ = console::start_file_writer([this] { run(); });
 }
 
 void ReportWriter::run() {

@@ -21,4 +21,19 @@ std::thread start_worker(std::function<void()> work) {
   return worker;
 }
 
+std::thread start_file_writer(std::function<void()> work) {
+  sigset_t main_mask;
+  ::pthread_sigmask(SIG_BLOCK, nullptr, &main_mask);
+  const bool size_limit_blocked = sigismember(&main_mask, SIGXFSZ) == 1;
+  return start_worker([work = std::move(work), size_limit_blocked] {
+    if (!size_limit_blocked) {
+      sigset_t size_limit;
+      sigemptyset(&size_limit);
+      sigaddset(&size_limit, SIGXFSZ);
+      ::pthread_sigmask(SIG_UNBLOCK, &size_limit, nullptr);
+    }
+    work();
+  });
+}
+
 }  // namespace console

@@ -113,6 +113,16 @@ grep -q "cannot write export csv/.*\.csv: File too large" full/err || fail "stde
 [ "$(cat full/csv/*.csv | cksum)" = "$old" ] || fail "the old set did not stay whole"
 [ -z "$(find full -name '.tallex-*')" ] || fail "temporaries left: $(find full -name '.tallex-*')"
 
+case_name="a file size limit the run does not ignore"
+mkdir -p limited
+cp -r plain/csv limited/csv
+# Its signal ends the run whichever thread writes past it, as when every
+# write was made in line: nothing is told, the old set stays.
+(ulimit -f 300; cd limited && exec "$tallex" --batch -I ../heavy.log --csv csv 2>err)
+expect_status 153 $?
+[ ! -s limited/err ] || ! grep -q "cannot write" limited/err || fail "stderr: $(grep "cannot write" limited/err | head -2)"
+[ "$(cat limited/csv/*.csv | cksum)" = "$old" ] || fail "the old set did not stay whole"
+
 case_name="cut by a signal"
 mkdir -p killed
 # The signal comes once a month is finished, while the pipe has nothing more.
