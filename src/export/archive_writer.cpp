@@ -135,8 +135,22 @@ bool into_wal(sqlite3* db, std::string& error) {
 // Takes the archive's write lock (waiting for another run's) and brings
 // its schema up to date: another run may have made or changed it since it
 // was opened.
-bool lock_archive(SqliteConnection& db, std::string& error) {
-  if (!into_wal(db.get(), error) || !db.exec("BEGIN IMMEDIATE", error)) return false;
+//
+// An archive still empty is written with a rollback journal instead: its
+// pages then go into the file once, where a WAL would hold them all and
+// copy them into the file at the end (a third of an import's time). The
+// journal's deletion is then what commits, so it is synced too (EXTRA).
+// Nobody can be reading an empty archive; once it is filled it is
+// switched to WAL (`journalled`), or by the next run's lock, which
+// switches any archive. (If another run fills it meanwhile, this run's
+// lock waits for that one's and then adds to it, journalled alike.)
+bool lock_archive(SqliteConnection& db, bool& journalled, std::string& error) {
+  ArchiveState before;
+  if (!read_archive_state(db.get(), before, error)) return false;
+  journalled = before.version == 0 && !before.has_tables;
+  if (!(journalled ? db.exec("PRAGMA main.synchronous = EXTRA", error) : into_wal(db.get(), error)) ||
+      !db.exec("BEGIN IMMEDIATE", error))
+    return false;
   ArchiveState state;
   if (!read_archive_state(db.get(), state, error)) return false;
   if (std::string why = archive_refusal(state); !why.empty()) {
@@ -259,7 +273,7 @@ bool ArchiveWriter::open(const std::string& path, std::string& error) {
   } else {
     // The months and the log are written after their rows: the keys are
     // checked at the commit, which fails if any row is left without them.
-    if (!lock_archive(db_, error) || !db_.exec("PRAGMA defer_foreign_keys = ON", error) ||
+    if (!lock_archive(db_, journalled_, error) || !db_.exec("PRAGMA defer_foreign_keys = ON", error) ||
         !single_integer(db_.get(), "SELECT coalesce(max(id), 0) FROM main.months", first_month_, error) ||
         !single_integer(db_.get(), "SELECT coalesce(max(id), 0) + 1 FROM main.logs", log_id_, error))
       return fail(error);
@@ -504,6 +518,14 @@ bool ArchiveWriter::finish(const ArchiveLog& log, ArchiveImport& result, std::st
     return fail(error);
   }
   if (!db_.exec("COMMIT", error)) return fail(error);
+  // The import has landed; an archive made with a rollback journal now
+  // keeps a WAL, for readers beside the next run's write. One try: if
+  // someone has it open this moment, the next run's lock switches it.
+  if (journalled_) {
+    SqliteStatement wal;
+    std::string ignored;
+    if (wal.prepare(db_.get(), "PRAGMA main.journal_mode = WAL", ignored)) (void)wal.step();
+  }
   close();
   return true;
 }
@@ -512,7 +534,7 @@ bool ArchiveWriter::finish_staged(const ArchiveLog& log, ArchiveImport& result, 
   // The staging transaction ends first: the archive's own write starts
   // fresh, so that it waits for another run's write instead of failing on
   // a snapshot that run has moved past.
-  if (!db_.exec("COMMIT", error) || !lock_archive(db_, error)) return false;
+  if (!db_.exec("COMMIT", error) || !lock_archive(db_, journalled_, error)) return false;
   if (!replace_same_log(db_.get(), log, 0, result, error)) return false;
   const std::int64_t log_id = sqlite3_last_insert_rowid(db_.get());
   std::int64_t before_first = 0;

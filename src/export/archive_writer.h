@@ -127,6 +127,7 @@ class ArchiveWriter {
   // (first_month_ + their sequence), its log the id log_id_.
   std::int64_t first_month_ = 0;
   std::int64_t log_id_ = 0;
+  bool journalled_ = false;  // the archive was empty: written with a rollback journal, not its WAL
   RowBatch transfers_{&archive_transfers_columns, {}, {}}, aborts_{&archive_aborts_columns, {}, {}},
       accessories_{&archive_accessories_columns, {}, {}};
   SqliteStatement insert_month_, insert_service_, insert_number_, insert_protocol_, insert_rate_;
