@@ -28,18 +28,28 @@
 #   (this script, 7 rounds: 1.8x-1.9x before and after alike; the shared
 #   machine moves either by 10 %). On one processor (no threads at all):
 #   0.403 s before, 0.376 s after.
-# What bounds it now: not SQLite's inserts (their thread keeps up: the
-# queue is empty at the end; about 270 M instructions per 200,000 lines
-# against the analysis's 347 M) and not
-# the archive's ledger (its relay worker is idle most of the time); what
-# is left is the analysis's own share of the events (building them in
-# the handlers and copying them into the relay: about 60 M instructions
-# per 200,000 lines over a plain run's 286 M, 22 M of them creating the
-# archive's schema once) and the commit, 0.048 s alone, 0.4x of a plain
-# run: the checkpoint's copy of the 13 MB WAL into the archive and two
-# fdatasyncs of 0.012 s each, which WAL and durability require. A larger
-# or smaller page cache changed nothing (the commit is the checkpoint),
-# synchronous=NORMAL changed nothing.
+#   Then (this script, 5-7 rounds): plain 0.056 s, --sqlite 0.204 s: 3.6x
+#   before; a chunk's transfers, aborts and accessories inserted up to 64
+#   rows to a statement (the SQLite thread 278 M -> 203 M instructions per
+#   200,000 lines): 0.182 s, 3.2x; an empty archive written with a rollback
+#   journal and switched to WAL once landed (the commit 0.045-0.050 s ->
+#   0.012 s: its 13 MB go into the file once, one large fdatasync instead
+#   of two and no checkpoint copy): plain 0.057 s, --sqlite 0.147 s: 2.56x.
+# What bounds it now: SQLite's inserts on their thread, about 1.0 G
+# instructions for the 1M-line log (203 M per 200,000 lines: sqlite3_step
+# 151 M, of it the b-tree inserts 41 M; sqlite3_bind_text 27 M for ~150,000
+# text values, already bound in place; the months' inserts 14 M, most of it
+# the deferred foreign keys' scan of the rows already in); the analysis
+# waits on that thread's bounded queue, so the run is that thread plus the
+# commit (0.012 s). Measured and left: foreign keys off would save 23 M
+# per 200,000 lines (11 %) but needs the cascades written out by hand;
+# the month_id indexes cost 33 M on the thread, and building them after
+# the rows (empty tables) costs 44 M at the end, where nothing overlaps
+# it: a loss; page sizes 8-64 KiB and a 64 MB cache change the
+# instructions by under 3 % (64 KiB pages shortened the WAL commit, which
+# the rollback journal now avoids). An import into an archive that
+# already holds logs still goes through its WAL: there the commit is the
+# checkpoint's copy of the import's pages and two fdatasyncs, as before.
 set -euo pipefail
 build=$(cd "${1:?usage: bench/archive_import.sh BUILD_DIR [ROUNDS]}" && pwd)
 rounds=${2:-5}
@@ -64,4 +74,4 @@ for _ in $(seq "$rounds"); do
 done
 p=$(echo "$plain" | median)
 a=$(echo "$archive" | median)
-awk -v p="$p" -v a="$a" 'BEGIN { printf "plain %.3f s, --sqlite %.3f s: %.2fx (staged: 3.26x; target 1.5x)\n", p / 1e6, a / 1e6, a / p }'
+awk -v p="$p" -v a="$a" 'BEGIN { printf "plain %.3f s, --sqlite %.3f s: %.2fx (3.6x before the batched inserts and the journal; target 1.5x)\n", p / 1e6, a / 1e6, a / p }'

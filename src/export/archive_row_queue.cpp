@@ -41,7 +41,7 @@ bool ArchiveRowQueue::push(std::string& error) {
   if (!writer_.joinable()) {
     // Inline: the one slot is inserted at once.
     std::string why;
-    return insert_(filling_->rows[0], why) || stopped(why, error);
+    return insert_(filling_->rows.data(), 1, why) || stopped(why, error);
   }
   if (++filling_->used < filling_->rows.size()) return true;
   return hand_over(error);
@@ -72,8 +72,7 @@ void ArchiveRowQueue::write_rows() {
       skip = failed_ || dropping_;
     }
     std::string why;
-    bool ok = true;
-    for (std::size_t i = 0; !skip && ok && i < chunk->used; ++i) ok = insert_(chunk->rows[i], why);
+    const bool ok = skip || chunk->used == 0 || insert_(chunk->rows.data(), chunk->used, why);
     chunk->used = 0;
     {
       std::lock_guard<std::mutex> lock(mutex_);

@@ -43,9 +43,11 @@ struct ArchiveQueuedRow {
 
 class ArchiveRowQueue {
  public:
-  // Inserts one row; false with `error` set ends the inserts (the rows
-  // after it are dropped and the failure is told to the pushing side).
-  using Insert = std::function<bool(const ArchiveQueuedRow&, std::string& error)>;
+  // Inserts `count` rows in their order (a chunk at a time, so that rows
+  // of one table can go in one statement); false with `error` set ends the
+  // inserts (the rows after them are dropped and the failure is told to
+  // the pushing side).
+  using Insert = std::function<bool(const ArchiveQueuedRow* rows, std::size_t count, std::string& error)>;
 
   ArchiveRowQueue() = default;
   ArchiveRowQueue(const ArchiveRowQueue&) = delete;

@@ -15,7 +15,8 @@ namespace {
 // its values change, so text is bound where it stands.
 class RowBinder {
  public:
-  explicit RowBinder(SqliteStatement& statement) : statement_(statement) {}
+  explicit RowBinder(SqliteStatement& statement, int first = 1) : statement_(statement), next_(first) {}
+  int next() const { return next_; }
   template <typename Value>
   RowBinder& operator<<(const Value& value) {
     statement_.bind(next_++, value);
@@ -36,7 +37,7 @@ class RowBinder {
 
  private:
   SqliteStatement& statement_;
-  int next_ = 1;
+  int next_;
 };
 
 // The text (up to a NUL) in UTF-8, in place. Most names are ASCII, which
@@ -73,20 +74,32 @@ std::string staging_table(const ArchiveTableColumns& t) {
   return "CREATE TEMP TABLE staged_" + std::string(t.table) + " (sequence, " + t.columns + ");";
 }
 
-// Every insert binds its month's sequence first, then the table's columns:
-// staged, the sequence is kept; direct, it gives the month's id (and for
-// a month its log's), reckoned from the ids the import starts after.
+// Every row of an insert binds its month's sequence first, then the
+// table's columns: staged, the sequence is kept; direct, it gives the
+// month's id (and for a month its log's), reckoned from the ids the import
+// starts after. `rows` rows in one statement, numbered on.
 std::string insert_sql(ArchiveLanding landing, const ArchiveTableColumns& t, std::int64_t first_month,
-                       std::int64_t log_id) {
-  const std::string values = parameter_list(2, column_count(t.columns));
+                       std::int64_t log_id, std::size_t rows = 1) {
+  const int columns = column_count(t.columns);
+  std::string sql;
   if (landing == ArchiveLanding::staged)
-    return "INSERT INTO " + staged(t) + " (sequence, " + t.columns + ") VALUES (?1, " + values + ")";
-  const std::string month_id = std::to_string(first_month) + " + ?1";
+    sql = "INSERT INTO " + staged(t) + " (sequence, " + t.columns + ") VALUES ";
+  else if (&t == &archive_months_columns)
+    sql = std::string("INSERT INTO main.months (id, log_id, sequence, ") + t.columns + ") VALUES ";
+  else
+    sql = std::string("INSERT INTO main.") + t.table + " (month_id, " + t.columns + ") VALUES ";
   if (&t == &archive_months_columns)
-    return std::string("INSERT INTO main.months (id, log_id, sequence, ") + t.columns + ") VALUES (" + month_id +
-           ", " + std::to_string(log_id) + ", ?1, " + values + ")";
-  return std::string("INSERT INTO main.") + t.table + " (month_id, " + t.columns + ") VALUES (" + month_id + ", " +
-         values + ")";
+    return sql + (landing == ArchiveLanding::staged
+                      ? "(?1, "
+                      : "(" + std::to_string(first_month) + " + ?1, " + std::to_string(log_id) + ", ?1, ") +
+           parameter_list(2, columns) + ")";
+  // Plain `?`s, numbered in the order they stand: SQLite looks up `?NNN`
+  // among those before it, which costs much in a statement of many rows.
+  std::string row = landing == ArchiveLanding::staged ? "(?" : "(" + std::to_string(first_month) + " + ?";
+  for (int i = 0; i < columns; ++i) row += ", ?";
+  row += ")";
+  for (std::size_t i = 0; i < rows; ++i) sql += (i ? ", " : "") + row;
+  return sql;
 }
 
 bool single_integer(sqlite3* db, const char* sql, std::int64_t& value, std::string& error) {
@@ -122,8 +135,22 @@ bool into_wal(sqlite3* db, std::string& error) {
 // Takes the archive's write lock (waiting for another run's) and brings
 // its schema up to date: another run may have made or changed it since it
 // was opened.
-bool lock_archive(SqliteConnection& db, std::string& error) {
-  if (!into_wal(db.get(), error) || !db.exec("BEGIN IMMEDIATE", error)) return false;
+//
+// An archive still empty is written with a rollback journal instead: its
+// pages then go into the file once, where a WAL would hold them all and
+// copy them into the file at the end (a third of an import's time). The
+// journal's deletion is then what commits, so it is synced too (EXTRA).
+// Nobody can be reading an empty archive; once it is filled it is
+// switched to WAL (`journalled`), or by the next run's lock, which
+// switches any archive. (If another run fills it meanwhile, this run's
+// lock waits for that one's and then adds to it, journalled alike.)
+bool lock_archive(SqliteConnection& db, bool& journalled, std::string& error) {
+  ArchiveState before;
+  if (!read_archive_state(db.get(), before, error)) return false;
+  journalled = before.version == 0 && !before.has_tables;
+  if (!(journalled ? db.exec("PRAGMA main.synchronous = EXTRA", error) : into_wal(db.get(), error)) ||
+      !db.exec("BEGIN IMMEDIATE", error))
+    return false;
   ArchiveState state;
   if (!read_archive_state(db.get(), state, error)) return false;
   if (std::string why = archive_refusal(state); !why.empty()) {
@@ -246,21 +273,20 @@ bool ArchiveWriter::open(const std::string& path, std::string& error) {
   } else {
     // The months and the log are written after their rows: the keys are
     // checked at the commit, which fails if any row is left without them.
-    if (!lock_archive(db_, error) || !db_.exec("PRAGMA defer_foreign_keys = ON", error) ||
+    if (!lock_archive(db_, journalled_, error) || !db_.exec("PRAGMA defer_foreign_keys = ON", error) ||
         !single_integer(db_.get(), "SELECT coalesce(max(id), 0) FROM main.months", first_month_, error) ||
         !single_integer(db_.get(), "SELECT coalesce(max(id), 0) + 1 FROM main.logs", log_id_, error))
       return fail(error);
   }
   if (!prepare_inserts(error)) return fail(error);
-  queue_.start([this](const ArchiveQueuedRow& row, std::string& why) { return insert(row, why); }, threaded_);
+  queue_.start([this](const ArchiveQueuedRow* rows, std::size_t count, std::string& why) {
+    return insert(rows, count, why);
+  }, threaded_);
   return true;
 }
 
-std::array<std::pair<SqliteStatement*, const ArchiveTableColumns*>, 8> ArchiveWriter::inserts() {
+std::array<std::pair<SqliteStatement*, const ArchiveTableColumns*>, 5> ArchiveWriter::inserts() {
   return {{{&insert_month_, &archive_months_columns},
-           {&insert_transfer_, &archive_transfers_columns},
-           {&insert_abort_, &archive_aborts_columns},
-           {&insert_accessory_, &archive_accessories_columns},
            {&insert_service_, &archive_services_columns},
            {&insert_number_, &archive_numbers_columns},
            {&insert_protocol_, &archive_protocols_columns},
@@ -270,6 +296,11 @@ std::array<std::pair<SqliteStatement*, const ArchiveTableColumns*>, 8> ArchiveWr
 bool ArchiveWriter::prepare_inserts(std::string& error) {
   for (auto [statement, table] : inserts())
     if (!statement->prepare(db_.get(), insert_sql(landing_, *table, first_month_, log_id_), error)) return false;
+  for (RowBatch* batch : batches()) {
+    batch->rows.clear();
+    batch->rows.reserve(RowBatch::batch_rows);
+    for (SqliteStatement& statement : batch->by_size) statement = {};
+  }
   return true;
 }
 
@@ -278,6 +309,10 @@ void ArchiveWriter::close() {
   // once none is left.
   queue_.stop();
   for (auto [statement, table] : inserts()) *statement = {};
+  for (RowBatch* batch : batches()) {
+    batch->rows.clear();
+    for (SqliteStatement& statement : batch->by_size) statement = {};
+  }
   db_.close();  // an open transaction is rolled back
 }
 
@@ -367,31 +402,80 @@ bool ArchiveWriter::end_month(const ArchiveMonth& m, const ArchiveMonthSums& sum
   return true;
 }
 
-bool ArchiveWriter::insert(const ArchiveQueuedRow& row, std::string& error) {
-  const int sequence = inserted_sequence_;
-  switch (row.kind) {
-    case ArchiveQueuedRow::Kind::Transfer: {
-      const ArchiveTransfer& t = row.transfer;
-      RowBinder(insert_transfer_) << sequence << static_cast<const ArchiveRowPlace&>(t) << t.at << direction(t.upload)
-                                  << t.file << t.bytes << t.seconds << t.cps << t.reff << t.ceff << t.errors
-                                  << t.service << t.number << t.protocol << t.rate;
-      return insert_transfer_.run(error);
+bool ArchiveWriter::insert(const ArchiveQueuedRow* rows, std::size_t count, std::string& error) {
+  // The rows of a chunk stay put until it is done: those of each table are
+  // gathered, in their order, and go in by the batch. Their ids follow the
+  // order within each table, as before; the tables' rows need no order
+  // between them (a month's rows may land before it: the keys are checked
+  // at the commit).
+  for (std::size_t i = 0; i < count; ++i) {
+    const ArchiveQueuedRow& row = rows[i];
+    RowBatch* batch = nullptr;
+    switch (row.kind) {
+      case ArchiveQueuedRow::Kind::Transfer: batch = &transfers_; break;
+      case ArchiveQueuedRow::Kind::Abort: batch = &aborts_; break;
+      case ArchiveQueuedRow::Kind::Accessory: batch = &accessories_; break;
+      case ArchiveQueuedRow::Kind::Month:
+        if (!insert_month(row, error)) return false;
+        continue;
     }
-    case ArchiveQueuedRow::Kind::Abort: {
-      const ArchiveAbort& a = row.abort;
-      RowBinder(insert_abort_) << sequence << static_cast<const ArchiveRowPlace&>(a) << a.at << direction(a.upload)
-                               << a.file << a.service << a.number << a.protocol << a.reason << a.code << a.kind;
-      return insert_abort_.run(error);
-    }
-    case ArchiveQueuedRow::Kind::Accessory: {
-      const ArchiveAccessory& a = row.accessory;
-      RowBinder(insert_accessory_) << sequence << static_cast<const ArchiveRowPlace&>(a) << a.at << a.service
-                                   << a.name << a.file << a.number;
-      return insert_accessory_.run(error);
-    }
-    case ArchiveQueuedRow::Kind::Month:
-      break;
+    batch->rows.emplace_back(&row, inserted_sequence_);
+    if (batch->rows.size() == RowBatch::batch_rows && !insert_batch(*batch, error)) return false;
   }
+  for (RowBatch* batch : batches())
+    if (!batch->rows.empty() && !insert_batch(*batch, error)) return false;
+  return true;
+}
+
+bool ArchiveWriter::insert_batch(RowBatch& batch, std::string& error) {
+  // In statements of 64, 32, ... 1 rows: a few statements prepared once.
+  std::size_t done = 0;
+  while (done < batch.rows.size()) {
+    std::size_t size_class = RowBatch::size_classes - 1;
+    while ((std::size_t{1} << size_class) > batch.rows.size() - done) --size_class;
+    const std::size_t count = std::size_t{1} << size_class;
+    SqliteStatement& statement = batch.by_size[size_class];
+    if (statement.get() == nullptr &&
+        !statement.prepare(db_.get(), insert_sql(landing_, *batch.table, first_month_, log_id_, count), error))
+      return false;
+    int next = 1;
+    for (std::size_t i = done; i < done + count; ++i) {
+      const auto [row, sequence] = batch.rows[i];
+      RowBinder in(statement, next);
+      switch (row->kind) {
+        case ArchiveQueuedRow::Kind::Transfer: {
+          const ArchiveTransfer& t = row->transfer;
+          in << sequence << static_cast<const ArchiveRowPlace&>(t) << t.at << direction(t.upload) << t.file
+             << t.bytes << t.seconds << t.cps << t.reff << t.ceff << t.errors << t.service << t.number << t.protocol
+             << t.rate;
+          break;
+        }
+        case ArchiveQueuedRow::Kind::Abort: {
+          const ArchiveAbort& a = row->abort;
+          in << sequence << static_cast<const ArchiveRowPlace&>(a) << a.at << direction(a.upload) << a.file
+             << a.service << a.number << a.protocol << a.reason << a.code << a.kind;
+          break;
+        }
+        case ArchiveQueuedRow::Kind::Accessory: {
+          const ArchiveAccessory& a = row->accessory;
+          in << sequence << static_cast<const ArchiveRowPlace&>(a) << a.at << a.service << a.name << a.file
+             << a.number;
+          break;
+        }
+        case ArchiveQueuedRow::Kind::Month:
+          break;
+      }
+      next = in.next();
+    }
+    if (!statement.run(error)) return false;
+    done += count;
+  }
+  batch.rows.clear();
+  return true;
+}
+
+bool ArchiveWriter::insert_month(const ArchiveQueuedRow& row, std::string& error) {
+  const int sequence = inserted_sequence_;
   const ArchiveMonth& m = row.month;
   RowBinder(insert_month_) << sequence << m.year << m.month << m.complete << m.calls << m.connections
                            << m.connect_seconds << m.transfers << m.uploads << m.upload_bytes << m.upload_seconds
@@ -434,6 +518,14 @@ bool ArchiveWriter::finish(const ArchiveLog& log, ArchiveImport& result, std::st
     return fail(error);
   }
   if (!db_.exec("COMMIT", error)) return fail(error);
+  // The import has landed; an archive made with a rollback journal now
+  // keeps a WAL, for readers beside the next run's write. One try: if
+  // someone has it open this moment, the next run's lock switches it.
+  if (journalled_) {
+    SqliteStatement wal;
+    std::string ignored;
+    if (wal.prepare(db_.get(), "PRAGMA main.journal_mode = WAL", ignored)) (void)wal.step();
+  }
   close();
   return true;
 }
@@ -442,7 +534,7 @@ bool ArchiveWriter::finish_staged(const ArchiveLog& log, ArchiveImport& result, 
   // The staging transaction ends first: the archive's own write starts
   // fresh, so that it waits for another run's write instead of failing on
   // a snapshot that run has moved past.
-  if (!db_.exec("COMMIT", error) || !lock_archive(db_, error)) return false;
+  if (!db_.exec("COMMIT", error) || !lock_archive(db_, journalled_, error)) return false;
   if (!replace_same_log(db_.get(), log, 0, result, error)) return false;
   const std::int64_t log_id = sqlite3_last_insert_rowid(db_.get());
   std::int64_t before_first = 0;

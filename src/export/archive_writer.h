@@ -92,11 +92,26 @@ class ArchiveWriter {
  private:
   bool fail(std::string& error);
   void close();
-  // Each insert statement with the table it fills.
-  std::array<std::pair<SqliteStatement*, const ArchiveTableColumns*>, 8> inserts();
+  // The rows of one of the tables most rows go to (transfers, aborts,
+  // accessories), gathered from a chunk of the queue and inserted up to
+  // `batch_rows` in one statement: SQLite's cost per statement (its start,
+  // its cursors, its end) is then paid once for them all.
+  struct RowBatch {
+    static constexpr std::size_t size_classes = 7;
+    static constexpr std::size_t batch_rows = std::size_t{1} << (size_classes - 1);
+    const ArchiveTableColumns* table;
+    std::vector<std::pair<const ArchiveQueuedRow*, int>> rows;  // with their months' sequence
+    // [k]: the statement of 2^k rows, prepared when first needed.
+    std::array<SqliteStatement, size_classes> by_size{};
+  };
+  // Each single-row insert statement with the table it fills.
+  std::array<std::pair<SqliteStatement*, const ArchiveTableColumns*>, 5> inserts();
+  std::array<RowBatch*, 3> batches() { return {&transfers_, &aborts_, &accessories_}; }
   bool prepare_inserts(std::string& error);
   // On the queue's side (the writer thread, when there is one).
-  bool insert(const ArchiveQueuedRow& row, std::string& error);
+  bool insert(const ArchiveQueuedRow* rows, std::size_t count, std::string& error);
+  bool insert_month(const ArchiveQueuedRow& row, std::string& error);
+  bool insert_batch(RowBatch& batch, std::string& error);
   // A row as the log has it into the archive's text, in its slot.
   void in_utf8(ArchiveQueuedRow& row);
   bool finish_staged(const ArchiveLog& log, ArchiveImport& result, std::string& error);
@@ -112,8 +127,10 @@ class ArchiveWriter {
   // (first_month_ + their sequence), its log the id log_id_.
   std::int64_t first_month_ = 0;
   std::int64_t log_id_ = 0;
-  SqliteStatement insert_transfer_, insert_abort_, insert_accessory_, insert_month_;
-  SqliteStatement insert_service_, insert_number_, insert_protocol_, insert_rate_;
+  bool journalled_ = false;  // the archive was empty: written with a rollback journal, not its WAL
+  RowBatch transfers_{&archive_transfers_columns, {}, {}}, aborts_{&archive_aborts_columns, {}, {}},
+      accessories_{&archive_accessories_columns, {}, {}};
+  SqliteStatement insert_month_, insert_service_, insert_number_, insert_protocol_, insert_rate_;
   std::string spare_;  // the pushing side's room for a name turned into UTF-8
   ArchiveRowQueue queue_;  // last: it stops before the statements go
 };

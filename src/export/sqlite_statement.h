@@ -60,10 +60,8 @@ class SqliteStatement {
   int step() { return sqlite3_step(stmt_); }
   // Steps to its end and resets for the next use; false on an error.
   bool run(std::string& error);
-  void reset() {
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
-  }
+  // The bindings stay: a statement used again binds every parameter anew.
+  void reset() { sqlite3_reset(stmt_); }
   // Columns count from 0.
   std::int64_t integer(int column) const { return sqlite3_column_int64(stmt_, column); }
   double real(int column) const { return sqlite3_column_double(stmt_, column); }

@@ -384,4 +384,51 @@ TEST(Archive, AKilledRunLeavesTheArchiveAsItWas) {
     }
 }
 
+// A new archive is written with a rollback journal, not a WAL: killed, it
+// is left with no import (the next run rolls the journal back and imports
+// anew); landed, it keeps a WAL and nothing is left beside it.
+TEST(Archive, AKilledFirstImportLeavesNoImportAndALandedOneKeepsAWal) {
+  for (const WriterMode& mode : writer_modes) {
+    SCOPED_TRACE(mode.name);
+    ScratchDir dir;
+    const std::string path = dir.file("a.db"), clean = dir.file("clean.db");
+    int stopped[2];
+    ASSERT_EQ(::pipe(stopped), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      stop_signal_fd = stopped[1];
+      sqlite3_auto_extension(reinterpret_cast<void (*)()>(install_hold));
+      ArchiveWriter writer(mode.landing, mode.threaded);
+      std::string words;
+      ArchiveImport result;
+      bool ok = writer.open(path, words);
+      // Past the page cache: pages of the import are in the file when it is killed.
+      const ArchivedMonth m = sample_month(1995, 5, 20000);
+      for (const ArchiveTransfer& t : m.transfers) ok = ok && writer.add_transfer(t, words);
+      ok = ok && writer.end_month(m.month, m.sums, words) && writer.finish(log_of("the.log", "x\n"), result, words);
+      child_exit(false);  // held before its commit, to be killed there
+    }
+    char byte;
+    ASSERT_EQ(::read(stopped[0], &byte, 1), 1);
+    EXPECT_TRUE(fs::exists(path + "-journal"));
+    ::kill(pid, SIGKILL);
+    wait_status(pid);
+    ::close(stopped[0]);
+    ::close(stopped[1]);
+    const std::vector<ArchivedMonth> months = {sample_month(1995, 6), sample_month(1995, 7)};
+    import(path, log_of("other.log", "y\n"), months, mode);
+    for (const char* beside : {"-journal", "-wal", "-shm"}) EXPECT_FALSE(fs::exists(path + beside)) << beside;
+    import(clean, log_of("other.log", "y\n"), months, mode);
+    EXPECT_EQ(read_back(path), read_back(clean));
+    SqliteConnection db;
+    std::string error;
+    ASSERT_TRUE(db.open(path, SQLITE_OPEN_READONLY, error)) << error;
+    SqliteStatement mode_query;
+    ASSERT_TRUE(mode_query.prepare(db.get(), "PRAGMA journal_mode", error)) << error;
+    ASSERT_EQ(mode_query.step(), SQLITE_ROW);
+    EXPECT_EQ(mode_query.text(0), "wal");
+  }
+}
+
 }  // namespace
