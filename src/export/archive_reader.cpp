@@ -1,5 +1,8 @@
 #include "export/archive_reader.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "export/archive_schema.h"
 #include "export/archive_tables.h"
 
@@ -70,7 +73,14 @@ bool collect(SqliteStatement& statement, std::int64_t month_id, std::vector<Reco
 bool ArchiveReader::open(const std::string& path, std::string& error) {
   path_ = path;
   ArchiveState state;
-  if (!open_archive(db_, path, SQLITE_OPEN_READONLY, read_busy_ms, state, error)) return false;
+  if (!open_archive(db_, path, SQLITE_OPEN_READONLY, read_busy_ms, state, error)) {
+    // A first import cut short leaves its rollback journal, and only a
+    // writer may roll it back: the archive is then read as it was before.
+    std::error_code ignored;
+    if (!std::filesystem::exists(path + "-journal", ignored) ||
+        !open_archive(db_, path, SQLITE_OPEN_READWRITE, read_busy_ms, state, error))
+      return false;
+  }
   std::string why;
   if (state.version == 0) why = "is empty, not a tallex archive";
   // Read-only, it cannot be brought up to date here; an import does that.

@@ -416,6 +416,13 @@ TEST(Archive, AKilledFirstImportLeavesNoImportAndALandedOneKeepsAWal) {
     wait_status(pid);
     ::close(stopped[0]);
     ::close(stopped[1]);
+    {
+      // Read before any import rolls the journal back: as empty as it was.
+      ArchiveReader reader;
+      std::string why;
+      EXPECT_FALSE(reader.open(path, why));
+      EXPECT_NE(why.find("is empty, not a tallex archive"), std::string::npos) << why;
+    }
     const std::vector<ArchivedMonth> months = {sample_month(1995, 6), sample_month(1995, 7)};
     import(path, log_of("other.log", "y\n"), months, mode);
     for (const char* beside : {"-journal", "-wal", "-shm"}) EXPECT_FALSE(fs::exists(path + beside)) << beside;
