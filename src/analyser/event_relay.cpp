@@ -9,6 +9,15 @@
 
 namespace {
 
+// Bounded busy waits before a side sleeps: a few microseconds.
+constexpr int kSpins = 200;
+
+void cpu_relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
 // A record in a block: this head, the event's fixed bytes, the bytes of its
 // names in the order put, padded to a multiple of 8.
 struct RecordHead {
@@ -62,8 +71,7 @@ EventRelay::~EventRelay() {
 }
 
 void EventRelay::start() {
-  done_.assign(groups_.size(), 0);
-  broken_.assign(groups_.size(), false);
+  states_ = std::make_unique<WorkerState[]>(groups_.size());
   // The listeners write the exports: a file size limit acts on them as in line.
   for (std::size_t w = 0; w < groups_.size(); ++w)
     workers_.push_back(console::start_file_writer([this, w] { replay_blocks(w); }));
@@ -87,56 +95,85 @@ void EventRelay::stop() {
   if (thrown) std::rethrow_exception(thrown);
 }
 
-std::size_t EventRelay::least_done() const { return *std::min_element(done_.begin(), done_.end()); }
-
-void EventRelay::rethrow_failure(std::unique_lock<std::mutex>& lock) {
-  if (!failure_) return;
-  std::exception_ptr failure = std::exchange(failure_, nullptr);
-  lock.unlock();
-  std::rethrow_exception(failure);
+std::size_t EventRelay::least_done() const {
+  std::size_t least = states_[0].done.load();
+  for (std::size_t w = 1; w < groups_.size(); ++w) least = std::min(least, states_[w].done.load());
+  return least;
 }
 
-void EventRelay::hand_over(std::unique_lock<std::mutex>& lock, bool wait_for_room) {
-  ++filled_;
-  // One wakes, and wakes the others: the analysis pays for one.
-  wake_others_ = sleeping_ > 1;
+void EventRelay::rethrow_failure() {
+  if (!failed_.load()) return;
+  std::exception_ptr failure;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    failure = std::exchange(failure_, nullptr);
+    failed_.store(false);
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+void EventRelay::wake_workers() {
+  // A worker counts itself before it looks at `filled_` a last time: when
+  // none is counted here, each will see the block handed over.
+  const std::size_t sleeping = sleeping_.load();
+  if (sleeping == 0) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    // One wakes, and wakes the others: the analysis pays for one.
+    wake_others_ = sleeping > 1;
+  }
   to_workers_.notify_one();
+}
+
+template <class Ready>
+void EventRelay::wait_until(Ready ready) {
+  for (int spin = 0; spin < kSpins; ++spin) {
+    if (ready()) return;
+    cpu_relax();
+  }
+  std::unique_lock<std::mutex> lock(mutex_);
+  main_sleeping_.store(true);
+  to_main_.wait(lock, ready);
+  main_sleeping_.store(false);
+}
+
+void EventRelay::hand_over(bool wait_for_room) {
+  const std::size_t filled = filled_.load(std::memory_order_relaxed) + 1;
+  filled_.store(filled);
+  wake_workers();
   // Every worker must be past the block that comes round again.
-  const auto room = [this] { return least_done() + blocks_.size() > filled_; };
-  const auto all_done = [this] { return least_done() == filled_; };
   if (wait_for_room)
-    to_main_.wait(lock, room);
+    wait_until([&] { return least_done() + blocks_.size() > filled; });
   else
-    to_main_.wait(lock, all_done);
-  filling_ = &blocks_[filled_ % blocks_.size()];
+    wait_until([&] { return least_done() == filled; });
+  filling_ = &blocks_[filled % blocks_.size()];
   filling_->used = 0;
 }
 
 void EventRelay::drain() {
   if (settled_ || workers_.empty()) return;
-  std::unique_lock<std::mutex> lock(mutex_);
   if (filling_->used > 0) {
-    hand_over(lock, false);
+    hand_over(false);
   } else {
-    to_main_.wait(lock, [this] { return least_done() == filled_; });
+    const std::size_t filled = filled_.load(std::memory_order_relaxed);
+    wait_until([&] { return least_done() == filled; });
   }
   settled_ = true;
-  rethrow_failure(lock);
+  rethrow_failure();
 }
 
 std::size_t EventRelay::position() const {
-  // Only this thread moves `filled_`: read without the lock.
-  return filled_ + (filling_->used > 0 ? 1 : 0);
+  // Only this thread moves `filled_`.
+  return filled_.load(std::memory_order_relaxed) + (filling_->used > 0 ? 1 : 0);
 }
 
 void EventRelay::wait_for(std::size_t position) {
   if (workers_.empty()) return;
-  std::unique_lock<std::mutex> lock(mutex_);
   // What the position covers may still be in the filling block.
-  if (position > filled_ && filling_->used > 0) hand_over(lock, true);
-  to_main_.wait(lock, [&] { return least_done() >= position; });
-  if (least_done() == filled_ && filling_->used == 0) settled_ = true;
-  rethrow_failure(lock);
+  if (position > filled_.load(std::memory_order_relaxed) && filling_->used > 0) hand_over(true);
+  wait_until([&] { return least_done() >= position; });
+  if (least_done() == filled_.load(std::memory_order_relaxed) && filling_->used == 0) settled_ = true;
+  rethrow_failure();
 }
 
 void EventRelay::run_in(std::size_t group, const std::function<void()>& work) {
@@ -153,9 +190,8 @@ bool EventRelay::put(Kind kind, const void* fixed, std::size_t fixed_size,
   size = (size + kRecordAlign - 1) / kRecordAlign * kRecordAlign;
   if (size > block_bytes_) return false;
   if (filling_->used + size > block_bytes_) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    hand_over(lock, true);
-    rethrow_failure(lock);
+    hand_over(true);
+    rethrow_failure();
   }
   unsigned char* at = filling_->bytes.get() + filling_->used;
   const RecordHead head{static_cast<std::uint32_t>(kind), static_cast<std::uint32_t>(size)};
@@ -257,39 +293,42 @@ void EventRelay::replay(const Block& block, std::size_t worker) {
   }
 }
 
+bool EventRelay::await_block(std::size_t seq) {
+  // The next block often comes within a few microseconds: sleeping and
+  // being woken would cost the analysis a system call.
+  for (int spin = 0; spin < kSpins; ++spin) {
+    if (filled_.load() > seq) return true;
+    cpu_relax();
+  }
+  std::unique_lock<std::mutex> lock(mutex_);
+  sleeping_.fetch_add(1);
+  to_workers_.wait(lock, [&] { return filled_.load() > seq || closing_; });
+  sleeping_.fetch_sub(1);
+  if (wake_others_) {
+    wake_others_ = false;
+    to_workers_.notify_all();
+  }
+  return filled_.load() > seq;  // else closing, and everything replayed
+}
+
 void EventRelay::replay_blocks(std::size_t worker) {
-  std::size_t seq = 0;
-  for (;;) {
-    const Block* block;
-    bool skip;
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      if (filled_ == seq) {
-        ++sleeping_;
-        to_workers_.wait(lock, [&] { return filled_ > seq || closing_; });
-        --sleeping_;
-        if (wake_others_) {
-          wake_others_ = false;
-          to_workers_.notify_all();
-        }
-      }
-      if (filled_ == seq) return;  // closing, and everything replayed
-      block = &blocks_[seq % blocks_.size()];
-      skip = broken_[worker];
-    }
-    if (!skip) {
+  WorkerState& state = states_[worker];
+  for (std::size_t seq = 0; await_block(seq);) {
+    if (!state.broken) {
       try {
-        replay(*block, worker);
+        replay(blocks_[seq % blocks_.size()], worker);
       } catch (...) {
+        state.broken = true;
         std::lock_guard<std::mutex> lock(mutex_);
-        broken_[worker] = true;
         if (!failure_) failure_ = std::current_exception();
+        failed_.store(true);
       }
     }
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      done_[worker] = ++seq;
+    state.done.store(++seq);
+    // The main thread says it sleeps before it looks a last time.
+    if (main_sleeping_.load()) {
+      { std::lock_guard<std::mutex> lock(mutex_); }
+      to_main_.notify_one();
     }
-    to_main_.notify_one();
   }
 }

@@ -18,6 +18,7 @@
 //   handlers tell `relay` ...; relay.drain(); sink->write_month(...);
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -112,27 +113,46 @@ class EventRelay final : public ClassifiedEvents {
   bool put(Kind kind, const void* fixed, std::size_t fixed_size, std::initializer_list<std::string_view> texts);
   // Hands the filling block to the workers; with `wait_for_room`, waits
   // until the next one is free.
-  void hand_over(std::unique_lock<std::mutex>& lock, bool wait_for_room);
-  void rethrow_failure(std::unique_lock<std::mutex>& lock);
-  std::size_t least_done() const;  // under mutex_
+  void hand_over(bool wait_for_room);
+  // Wakes the workers that sleep, if any.
+  void wake_workers();
+  // Returns once `ready()` holds, sleeping only after a short spin.
+  template <class Ready>
+  void wait_until(Ready ready);
+  // Whether a block past `seq` is handed over, sleeping for one when none
+  // comes soon; false once closing with none left.
+  bool await_block(std::size_t seq);
+  void rethrow_failure();
+  std::size_t least_done() const;
   void replay_blocks(std::size_t worker);
   void replay(const Block& block, std::size_t worker);
+
+  // A worker's progress, on a cache line of its own: the main thread reads
+  // it while the worker moves it.
+  struct alignas(64) WorkerState {
+    std::atomic<std::size_t> done{0};  // blocks replayed so far
+    bool broken = false;  // the worker's: a listener of the group threw, its later events are skipped
+  };
 
   std::vector<ClassifiedEvents*> groups_;
   std::size_t block_bytes_;
   std::vector<Block> blocks_;
   std::vector<std::thread> workers_;
+  std::unique_ptr<WorkerState[]> states_;
   // The main thread's: the block being filled is blocks_[filled_ % size].
   Block* filling_ = nullptr;
   bool settled_ = true;  // nothing told since the last drain
-  // Guarded by mutex_:
+  // The hand-over goes through atomics; the mutex is taken only to sleep
+  // or to wake a side that said it sleeps (it says so before it looks a
+  // last time, so no wake-up is lost), and for the failure.
+  alignas(64) std::atomic<std::size_t> filled_{0};  // blocks handed over so far; moved by the main thread
+  std::atomic<std::size_t> sleeping_{0};            // workers asleep or about to be
+  std::atomic<bool> main_sleeping_{false};
+  std::atomic<bool> failed_{false};  // failure_ is set
   std::mutex mutex_;
   std::condition_variable to_workers_, to_main_;
-  std::size_t filled_ = 0;       // blocks handed over so far
-  std::vector<std::size_t> done_;  // per worker, blocks replayed so far
-  std::vector<bool> broken_;     // a listener of the group threw: its later events are skipped
+  // Guarded by mutex_:
   std::exception_ptr failure_;   // the first throw, until it is thrown on the main thread
-  std::size_t sleeping_ = 0;     // workers waiting for a block
   bool wake_others_ = false;
   bool closing_ = false;
 };
