@@ -93,8 +93,10 @@ void read_log(Tallex& t) {
       // A pipe that has had nothing for a moment, or a signal: what was
       // read so far is on the screen, and a Ctrl-C typed meanwhile ends the run.
       t.con.while_waiting();
-      // A report that failed meanwhile is told while the run waits, not later.
+      // A report that failed meanwhile is told while the run waits, not later;
+      // so are the exports' months (and their list-full lines).
       if (t.pending_outputs) t.pending_outputs->settle_written();
+      settle_finished_months(t);
       t.con.check_interrupt();
       continue;
     }

@@ -325,6 +325,8 @@ bool open_sinks(Tallex& t) {
   return true;
 }
 
+void settle_finished_months(Tallex& t) { settle_month_before(t); }
+
 bool begin_month(Tallex& t) {
   DriverState& d = t.driver;
   d.figures_month = d.month;

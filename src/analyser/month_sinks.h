@@ -120,6 +120,9 @@ void finish_month(Tallex& t);
 // With -A: the month in hand has passed and `next` starts, while the
 // figures go on; told as a finished month's failures are.
 void pass_month(Tallex& t, const LogMonth& next);
+// While the log keeps the run waiting: what became of the months finished
+// so far is told now (their report first), not when the next month ends.
+void settle_finished_months(Tallex& t);
 // At the end of the run: every sink finishes (or, after a failure, is abandoned).
 void finish_sinks(Tallex& t);
 // Whether a sink found its reader gone (a closed pipe): the run stops quietly.

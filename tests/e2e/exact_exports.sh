@@ -123,6 +123,25 @@ expect_status 153 $?
 [ ! -s limited/err ] || ! grep -q "cannot write" limited/err || fail "stderr: $(grep "cannot write" limited/err | head -2)"
 [ "$(cat limited/csv/*.csv | cksum)" = "$old" ] || fail "the old set did not stay whole"
 
+case_name="list-full lines told while the log stalls"
+mkdir -p stalled
+# Every month finished before the stall is told while the pipe has nothing
+# more, not when the next month ends.
+last=$(head -n 12000 heavy.log | cut -c1-2 | tr ' ' 0 | tail -n 1)
+awk -F': ' -v last="$last" '{ split($2, m, "-"); if (m[2] < last) print }' plain/err >stalled.expected
+[ -s stalled.expected ] || fail "no list filled before the stall"
+{ head -n 12000 heavy.log; echo "$BASHPID" >stall-producer.pid; exec sleep 120; } 2>/dev/null |
+  (cd stalled && "$tallex" --batch -I - --csv csv 2>err; echo $? >status) &
+pid=$!
+for _ in $(seq 1 400); do
+  [ -s stall-producer.pid ] && cmp -s stalled.expected stalled/err && break
+  sleep 0.05
+done
+cmp -s stalled.expected stalled/err || fail "told during the stall: $(diff stalled.expected stalled/err | head -3)"
+kill "$(cat stall-producer.pid)" 2>/dev/null
+wait "$pid"
+expect_status 0 "$(cat stalled/status)"
+
 case_name="cut by a signal"
 mkdir -p killed
 # The signal comes once a month is finished, while the pipe has nothing more.
