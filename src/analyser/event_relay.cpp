@@ -54,6 +54,16 @@ const char* text_after(const unsigned char* fixed, std::size_t fixed_size) {
   return reinterpret_cast<const char*>(fixed + fixed_size);
 }
 
+// A transfer or an abort with its file and protocol names, which follow it.
+template <class Event>
+Event file_event_at(const unsigned char* fixed) {
+  auto e = event_at<Event>(fixed);
+  const char* text = text_after(fixed, sizeof e);
+  e.file = take(text, e.file.size());
+  e.protocol = take(text, e.protocol.size());
+  return e;
+}
+
 }  // namespace
 
 EventRelay::EventRelay(std::vector<ClassifiedEvents*> groups, std::size_t block_bytes, std::size_t blocks)
@@ -259,22 +269,12 @@ void EventRelay::replay(const Block& block, std::size_t worker) {
       case Kind::Disconnect:
         to.disconnected(event_at<DisconnectEvent>(fixed));
         break;
-      case Kind::Transfer: {
-        auto e = event_at<TransferEvent>(fixed);
-        const char* text = text_after(fixed, sizeof e);
-        e.file = take(text, e.file.size());
-        e.protocol = take(text, e.protocol.size());
-        to.transferred(e);
+      case Kind::Transfer:
+        to.transferred(file_event_at<TransferEvent>(fixed));
         break;
-      }
-      case Kind::Abort: {
-        auto e = event_at<AbortEvent>(fixed);
-        const char* text = text_after(fixed, sizeof e);
-        e.file = take(text, e.file.size());
-        e.protocol = take(text, e.protocol.size());
-        to.aborted(e);
+      case Kind::Abort:
+        to.aborted(file_event_at<AbortEvent>(fixed));
         break;
-      }
       case Kind::Accessory: {
         auto e = event_at<AccessoryEvent>(fixed);
         const char* text = text_after(fixed, sizeof e);
