@@ -24,6 +24,7 @@ void MonthSinks::add(std::unique_ptr<MonthSink> sink, std::string option, bool o
                      const void* shares_events) {
   if (sink->takes_events()) {
     listeners_.push_back(sink.get());
+    every_listener_.listeners.push_back(sink.get());
     listeners_share_.push_back(shares_events);
     listeners_sink_.push_back(sinks_.size());
   }
@@ -31,25 +32,6 @@ void MonthSinks::add(std::unique_ptr<MonthSink> sink, std::string option, bool o
   sinks_.push_back(std::move(sink));
   options_.push_back(std::move(option));
   on_standard_output_.push_back(on_standard_output);
-}
-
-void MonthSinks::connected(const ConnectEvent& e) {
-  for (MonthSink* s : listeners_) s->connected(e);
-}
-void MonthSinks::rate_changed(std::int64_t rate) {
-  for (MonthSink* s : listeners_) s->rate_changed(rate);
-}
-void MonthSinks::disconnected(const DisconnectEvent& e) {
-  for (MonthSink* s : listeners_) s->disconnected(e);
-}
-void MonthSinks::transferred(const TransferEvent& e) {
-  for (MonthSink* s : listeners_) s->transferred(e);
-}
-void MonthSinks::aborted(const AbortEvent& e) {
-  for (MonthSink* s : listeners_) s->aborted(e);
-}
-void MonthSinks::accessory_run(const AccessoryEvent& e) {
-  for (MonthSink* s : listeners_) s->accessory_run(e);
 }
 
 ClassifiedEvents* MonthSinks::start_relay() {
@@ -277,7 +259,7 @@ void add_sink(Tallex& t, std::unique_ptr<MonthSink> sink, std::string option, bo
               const void* shares_events) {
   t.sinks.add(std::move(sink), std::move(option), on_standard_output, shares_events);
   // Nothing listens unless a sink asks: the handlers then tell nobody.
-  t.stats.events = t.sinks.takes_events() ? &t.sinks : nullptr;
+  t.stats.events = t.sinks.takes_events() ? t.sinks.every_listener() : nullptr;
 }
 
 bool resolve_outputs(Tallex& t) {
@@ -400,7 +382,7 @@ void pass_month(Tallex& t, const LogMonth& next) {
 
 void finish_sinks(Tallex& t) {
   // No event comes after the last month.
-  t.stats.events = t.sinks.takes_events() ? &t.sinks : nullptr;
+  t.stats.events = t.sinks.takes_events() ? t.sinks.every_listener() : nullptr;
   t.sinks.stop_relay();
   if (t.sinks.whole_run_failed) return;
   // Told once, as one failure of the run's outputs.

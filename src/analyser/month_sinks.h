@@ -17,7 +17,7 @@ struct Tallex;
 
 // Fans each classified event out to the sinks that take events: told
 // directly, or (with another processor to run it) replayed by a relay.
-class MonthSinks : public ClassifiedEvents {
+class MonthSinks {
  public:
   // `option`: how the user asked for it ("--json"), for messages that name
   // its files; `on_standard_output`: it writes to standard output ("-");
@@ -38,12 +38,8 @@ class MonthSinks : public ClassifiedEvents {
   // one processor).
   bool month_calls_beside = true;
 
-  void connected(const ConnectEvent& e) override;
-  void rate_changed(std::int64_t rate) override;
-  void disconnected(const DisconnectEvent& e) override;
-  void transferred(const TransferEvent& e) override;
-  void aborted(const AbortEvent& e) override;
-  void accessory_run(const AccessoryEvent& e) override;
+  // What the handlers tell while no relay runs: every sink that takes events.
+  ClassifiedEvents* every_listener() { return &every_listener_; }
 
   // The listener the handlers tell from now on: a relay whose worker tells
   // this list's listeners.
@@ -84,6 +80,7 @@ class MonthSinks : public ClassifiedEvents {
   std::vector<std::string> options_;
   std::vector<bool> on_standard_output_;
   std::vector<MonthSink*> listeners_;
+  EventFan every_listener_;
   std::vector<const void*> listeners_share_;  // per listener, its shares_events
   std::vector<std::size_t> listeners_sink_;   // per listener, its place in sinks_
   std::vector<std::size_t> group_of_;         // per sink, its relay group (listeners only)
