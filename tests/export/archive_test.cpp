@@ -427,7 +427,11 @@ TEST(Archive, AKilledFirstImportLeavesNoImportAndALandedOneKeepsAWal) {
     import(path, log_of("other.log", "y\n"), months, mode);
     for (const char* beside : {"-journal", "-wal", "-shm"}) EXPECT_FALSE(fs::exists(path + beside)) << beside;
     import(clean, log_of("other.log", "y\n"), months, mode);
-    EXPECT_EQ(read_back(path), read_back(clean));
+    // The two imports are the same but for the second each was made in.
+    ArchiveContent after_kill = read_back(path), without = read_back(clean);
+    for (ArchiveContent* c : {&after_kill, &without})
+      for (ArchiveLog& log : c->logs) log.imported_at.clear();
+    EXPECT_EQ(after_kill, without);
     SqliteConnection db;
     std::string error;
     ASSERT_TRUE(db.open(path, SQLITE_OPEN_READONLY, error)) << error;
