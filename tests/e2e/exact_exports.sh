@@ -130,8 +130,9 @@ mkdir -p stalled
 last=$(head -n 12000 heavy.log | cut -c1-2 | tr ' ' 0 | tail -n 1)
 awk -F': ' -v last="$last" '{ split($2, m, "-"); if (m[2] < last) print }' plain/err >stalled.expected
 [ -s stalled.expected ] || fail "no list filled before the stall"
-{ head -n 12000 heavy.log; echo "$BASHPID" >stall-producer.pid; exec sleep 120; } 2>/dev/null |
-  (cd stalled && "$tallex" --batch -I - --csv csv 2>err; echo $? >status) &
+mkfifo stalled.fifo
+feed_then_stall 12000 heavy.log stall-producer.pid >stalled.fifo 2>/dev/null &
+(cd stalled && exec "$tallex" --batch -I - --csv csv 2>err) <stalled.fifo &
 pid=$!
 for _ in $(seq 1 400); do
   [ -s stall-producer.pid ] && cmp -s stalled.expected stalled/err && break
@@ -140,13 +141,14 @@ done
 cmp -s stalled.expected stalled/err || fail "told during the stall: $(diff stalled.expected stalled/err | head -3)"
 kill "$(cat stall-producer.pid)" 2>/dev/null
 wait "$pid"
-expect_status 0 "$(cat stalled/status)"
+expect_status 0 $?
 
 case_name="cut by a signal"
 mkdir -p killed
 # The signal comes once a month is finished, while the pipe has nothing more.
-{ head -n 12000 heavy.log; echo "$BASHPID" >producer.pid; exec sleep 120; } 2>/dev/null |
-  (cd killed && exec "$tallex" --batch -I - --csv csv --json m.json 2>/dev/null) &
+mkfifo killed.fifo
+feed_then_stall 12000 heavy.log producer.pid >killed.fifo 2>/dev/null &
+(cd killed && exec "$tallex" --batch -I - --csv csv --json m.json 2>/dev/null) <killed.fifo &
 pid=$!
 for _ in $(seq 1 600); do
   [ "$(count_reports killed)" -ge 2 ] && [ -s producer.pid ] && break

@@ -57,3 +57,14 @@ unstamped() {
 }
 
 same_report() { cmp -s <(unstamped "$1") <(unstamped "$2"); }
+
+# feed_then_stall LINES LOG PIDFILE, in the background into a FIFO that
+# TALLEX reads as its own job (so that `wait` gives TALLEX's status, not a
+# pipeline's): the log's first LINES lines, then the FIFO stays open with
+# nothing more, like a log still being written. Its pid is in PIDFILE once
+# every line is written; killing it ends the log.
+feed_then_stall() {
+  head -n "$1" "$2"
+  echo "$BASHPID" >"$3"
+  exec sleep 120
+}

@@ -154,8 +154,9 @@ cmp -s stdout.json export-plain/months.json || fail "differs from the file the p
 case_name="interrupted export"
 mkdir -p interrupted
 # The signal comes once a month is finished, while the pipe has nothing more.
-{ head -n 4000 two.log; echo "$BASHPID" >producer.pid; exec sleep 120; } 2>/dev/null |
-  "$tallex" --batch -I - -O interrupted --csv interrupted/csv 2>/dev/null &
+mkfifo interrupted.fifo
+feed_then_stall 4000 two.log producer.pid >interrupted.fifo 2>/dev/null &
+"$tallex" --batch -I - -O interrupted --csv interrupted/csv 2>/dev/null <interrupted.fifo &
 pid=$!
 for _ in $(seq 1 600); do
   [ "$(count_reports interrupted)" -ge 1 ] && [ -s producer.pid ] && break
@@ -163,7 +164,6 @@ for _ in $(seq 1 600); do
 done
 kill -TERM "$pid" 2>/dev/null
 for _ in $(seq 1 600); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-# The wait is for the whole pipeline: the producer goes too, once TALLEX has.
 kill "$(cat producer.pid)" 2>/dev/null
 wait "$pid"
 expect_status 143 $?
