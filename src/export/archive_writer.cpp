@@ -148,7 +148,11 @@ bool lock_archive(SqliteConnection& db, bool& journalled, std::string& error) {
   ArchiveState before;
   if (!read_archive_state(db.get(), before, error)) return false;
   journalled = before.version == 0 && !before.has_tables;
-  if (!(journalled ? db.exec("PRAGMA main.synchronous = EXTRA", error) : into_wal(db.get(), error)) ||
+  // The import into an empty archive only appends: a small page cache has
+  // its pages written out as they fill, on the inserts' thread, and leaves
+  // the commit little to write.
+  if (!(journalled ? db.exec("PRAGMA main.synchronous = EXTRA; PRAGMA main.cache_size = -512", error)
+                   : into_wal(db.get(), error)) ||
       !db.exec("BEGIN IMMEDIATE", error))
     return false;
   ArchiveState state;
@@ -180,6 +184,19 @@ bool run_once(sqlite3* db, const std::string& sql, std::int64_t log_id, std::str
   return statement.run(error);
 }
 
+// An import's log, its months and their rows. The keys' own cascades are
+// not used: the writer keeps the keys itself (see ArchiveWriter::open).
+bool delete_import(sqlite3* db, std::int64_t log_id, std::string& error) {
+  for (const ArchiveTableColumns* t : archive_month_row_tables)
+    if (!run_once(db,
+                  std::string("DELETE FROM main.") + t->table +
+                      " WHERE month_id IN (SELECT id FROM main.months WHERE log_id = ?1)",
+                  log_id, error))
+      return false;
+  return run_once(db, "DELETE FROM main.months WHERE log_id = ?1", log_id, error) &&
+         run_once(db, "DELETE FROM main.logs WHERE id = ?1", log_id, error);
+}
+
 // Replaces the earlier imports of this log (an earlier import whose head
 // begins this log's head, and that is no longer than this log, is this log
 // again or its shorter self) and inserts the log's row, with the id
@@ -207,7 +224,7 @@ bool replace_same_log(sqlite3* db, const ArchiveLog& log, std::int64_t log_id, A
     return false;
   }
   for (std::int64_t id : replaced)
-    if (!run_once(db, "DELETE FROM main.logs WHERE id = ?1", id, error)) return false;
+    if (!delete_import(db, id, error)) return false;
 
   SqliteStatement insert_log;
   if (!insert_log.prepare(db,
@@ -261,7 +278,12 @@ bool ArchiveWriter::open(const std::string& path, std::string& error) {
                     state, error))
     return false;
   sequence_ = inserted_sequence_ = 1;
-  if (!db_.exec("PRAGMA foreign_keys = ON", error)) return fail(error);
+  // The keys are kept by the writer, not checked by SQLite: every row's
+  // month id is reckoned from the ids the import starts after, the rows left
+  // after the last month are deleted, and a replaced import is deleted table
+  // by table. Checking them cost a tenth of the inserts' time (each row's
+  // month looked up, each month's rows counted again when it came).
+  if (!db_.exec("PRAGMA foreign_keys = OFF", error)) return fail(error);
   if (landing_ == ArchiveLanding::staged) {
     // The staged rows live in a temporary file of this connection alone:
     // they vanish with it, whatever ends the run, so the staging needs no
@@ -271,12 +293,13 @@ bool ArchiveWriter::open(const std::string& path, std::string& error) {
     for (const ArchiveTableColumns* t : archive_month_row_tables) create += staging_table(*t);
     if (!db_.exec(create.c_str(), error) || !db_.exec("BEGIN", error)) return fail(error);
   } else {
-    // The months and the log are written after their rows: the keys are
-    // checked at the commit, which fails if any row is left without them.
-    if (!lock_archive(db_, journalled_, error) || !db_.exec("PRAGMA defer_foreign_keys = ON", error) ||
+    // The months and the log are written after their rows.
+    if (!lock_archive(db_, journalled_, error) ||
         !single_integer(db_.get(), "SELECT coalesce(max(id), 0) FROM main.months", first_month_, error) ||
         !single_integer(db_.get(), "SELECT coalesce(max(id), 0) + 1 FROM main.logs", log_id_, error))
       return fail(error);
+    early_writes_.watch(path);
+    early_writes_.watch(path + "-wal");
   }
   if (!prepare_inserts(error)) return fail(error);
   queue_.start([this](const ArchiveQueuedRow* rows, std::size_t count, std::string& why) {
@@ -308,6 +331,8 @@ void ArchiveWriter::close() {
   // The writer thread first, then the statements: the connection closes
   // once none is left.
   queue_.stop();
+  early_writes_.clear();
+  rows_since_writeback_ = 0;
   for (auto [statement, table] : inserts()) *statement = {};
   for (RowBatch* batch : batches()) {
     batch->rows.clear();
@@ -406,8 +431,7 @@ bool ArchiveWriter::insert(const ArchiveQueuedRow* rows, std::size_t count, std:
   // The rows of a chunk stay put until it is done: those of each table are
   // gathered, in their order, and go in by the batch. Their ids follow the
   // order within each table, as before; the tables' rows need no order
-  // between them (a month's rows may land before it: the keys are checked
-  // at the commit).
+  // between them (a month's rows may land before it: its id is reckoned).
   for (std::size_t i = 0; i < count; ++i) {
     const ArchiveQueuedRow& row = rows[i];
     RowBatch* batch = nullptr;
@@ -424,6 +448,11 @@ bool ArchiveWriter::insert(const ArchiveQueuedRow* rows, std::size_t count, std:
   }
   for (RowBatch* batch : batches())
     if (!batch->rows.empty() && !insert_batch(*batch, error)) return false;
+  rows_since_writeback_ += count;
+  if (rows_since_writeback_ >= rows_between_writebacks) {
+    rows_since_writeback_ = 0;
+    early_writes_.start_writes();
+  }
   return true;
 }
 

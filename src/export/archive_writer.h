@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/early_writeback.h"
 #include "export/archive_records.h"
 #include "export/archive_row_queue.h"
 #include "export/archive_tables.h"
@@ -128,6 +129,11 @@ class ArchiveWriter {
   std::int64_t first_month_ = 0;
   std::int64_t log_id_ = 0;
   bool journalled_ = false;  // the archive was empty: written with a rollback journal, not its WAL
+  // Direct: the archive's pages go to disk as they are written, so that the
+  // commit's sync finds little left to write.
+  static constexpr std::size_t rows_between_writebacks = 2048;
+  console::EarlyWriteback early_writes_;
+  std::size_t rows_since_writeback_ = 0;
   RowBatch transfers_{&archive_transfers_columns, {}, {}}, aborts_{&archive_aborts_columns, {}, {}},
       accessories_{&archive_accessories_columns, {}, {}};
   SqliteStatement insert_month_, insert_service_, insert_number_, insert_protocol_, insert_rate_;
