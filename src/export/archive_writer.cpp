@@ -353,7 +353,7 @@ bool ArchiveWriter::add_transfer(const ArchiveTransfer& t, std::string& error) {
   row->kind = ArchiveQueuedRow::Kind::Transfer;
   row->cp437 = false;
   row->transfer = t;
-  return queue_.push(error) || fail(error);
+  return push(error) || fail(error);
 }
 
 bool ArchiveWriter::add_abort(const ArchiveAbort& a, std::string& error) {
@@ -362,7 +362,7 @@ bool ArchiveWriter::add_abort(const ArchiveAbort& a, std::string& error) {
   row->kind = ArchiveQueuedRow::Kind::Abort;
   row->cp437 = false;
   row->abort = a;
-  return queue_.push(error) || fail(error);
+  return push(error) || fail(error);
 }
 
 bool ArchiveWriter::add_accessory(const ArchiveAccessory& a, std::string& error) {
@@ -371,7 +371,17 @@ bool ArchiveWriter::add_accessory(const ArchiveAccessory& a, std::string& error)
   row->kind = ArchiveQueuedRow::Kind::Accessory;
   row->cp437 = false;
   row->accessory = a;
-  return queue_.push(error) || fail(error);
+  return push(error) || fail(error);
+}
+
+bool ArchiveWriter::push(std::string& error) {
+  // Started on this side, not the inserts': starting the writes can wait
+  // on the disk's queue, and the inserts are the slowest of the threads.
+  if (++rows_since_writeback_ >= rows_between_writebacks) {
+    rows_since_writeback_ = 0;
+    early_writes_.start_writes();
+  }
+  return queue_.push(error);
 }
 
 ArchiveQueuedRow* ArchiveWriter::next_row(std::string& error) {
@@ -387,7 +397,7 @@ bool ArchiveWriter::add_row(std::string& error) {
   ArchiveQueuedRow* row = queue_.slot(error);
   if (row == nullptr) return fail(error);
   if (row->cp437) in_utf8(*row);
-  return queue_.push(error) || fail(error);
+  return push(error) || fail(error);
 }
 
 void ArchiveWriter::in_utf8(ArchiveQueuedRow& row) {
@@ -422,7 +432,7 @@ bool ArchiveWriter::end_month(const ArchiveMonth& m, const ArchiveMonthSums& sum
   row->kind = ArchiveQueuedRow::Kind::Month;
   row->month = m;
   row->sums = sums;
-  if (!queue_.push(error)) return fail(error);
+  if (!push(error)) return fail(error);
   ++sequence_;
   return true;
 }
@@ -448,11 +458,6 @@ bool ArchiveWriter::insert(const ArchiveQueuedRow* rows, std::size_t count, std:
   }
   for (RowBatch* batch : batches())
     if (!batch->rows.empty() && !insert_batch(*batch, error)) return false;
-  rows_since_writeback_ += count;
-  if (rows_since_writeback_ >= rows_between_writebacks) {
-    rows_since_writeback_ = 0;
-    early_writes_.start_writes();
-  }
   return true;
 }
 

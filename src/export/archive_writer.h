@@ -93,6 +93,9 @@ class ArchiveWriter {
  private:
   bool fail(std::string& error);
   void close();
+  // Queues the slot just filled, now and then starting the disk writes of
+  // what is inserted so far.
+  bool push(std::string& error);
   // The rows of one of the tables most rows go to (transfers, aborts,
   // accessories), gathered from a chunk of the queue and inserted up to
   // `batch_rows` in one statement: SQLite's cost per statement (its start,
@@ -133,7 +136,7 @@ class ArchiveWriter {
   // commit's sync finds little left to write.
   static constexpr std::size_t rows_between_writebacks = 2048;
   console::EarlyWriteback early_writes_;
-  std::size_t rows_since_writeback_ = 0;
+  std::size_t rows_since_writeback_ = 0;  // on the pushing side
   RowBatch transfers_{&archive_transfers_columns, {}, {}}, aborts_{&archive_aborts_columns, {}, {}},
       accessories_{&archive_accessories_columns, {}, {}};
   SqliteStatement insert_month_, insert_service_, insert_number_, insert_protocol_, insert_rate_;
