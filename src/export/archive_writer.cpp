@@ -5,6 +5,7 @@
 #include <string.h>  // strnlen
 
 #include "console/cp437.h"
+#include "export/archive_pending_rows.h"
 #include "export/archive_schema.h"
 #include "export/exact_month.h"
 #include "export/archive_tables.h"
@@ -29,10 +30,6 @@ class RowBinder {
   RowBinder& operator<<(const char* text) {
     statement_.bind_static(next_++, text);
     return *this;
-  }
-  RowBinder& operator<<(const ArchiveRowPlace& place) {
-    statement_.bind(next_++, place.ordinal);
-    return *this << place.log_date << place.log_time;
   }
 
  private:
@@ -66,7 +63,6 @@ void put_stamp(std::string& at, ArchiveRowPlace& place, const EventStamp& when) 
   place.log_time.assign(when.time, ::strnlen(when.time, sizeof when.time - 1));
 }
 
-const char* direction(bool upload) { return upload ? "upload" : "download"; }
 
 std::string staged(const ArchiveTableColumns& t) { return std::string("temp.staged_") + t.table; }
 
@@ -77,9 +73,9 @@ std::string staging_table(const ArchiveTableColumns& t) {
 // Every row of an insert binds its month's sequence first, then the
 // table's columns: staged, the sequence is kept; direct, it gives the
 // month's id (and for a month its log's), reckoned from the ids the import
-// starts after. `rows` rows in one statement, numbered on.
+// starts after.
 std::string insert_sql(ArchiveLanding landing, const ArchiveTableColumns& t, std::int64_t first_month,
-                       std::int64_t log_id, std::size_t rows = 1) {
+                       std::int64_t log_id) {
   const int columns = column_count(t.columns);
   std::string sql;
   if (landing == ArchiveLanding::staged)
@@ -93,13 +89,16 @@ std::string insert_sql(ArchiveLanding landing, const ArchiveTableColumns& t, std
                       ? "(?1, "
                       : "(" + std::to_string(first_month) + " + ?1, " + std::to_string(log_id) + ", ?1, ") +
            parameter_list(2, columns) + ")";
-  // Plain `?`s, numbered in the order they stand: SQLite looks up `?NNN`
-  // among those before it, which costs much in a statement of many rows.
-  std::string row = landing == ArchiveLanding::staged ? "(?" : "(" + std::to_string(first_month) + " + ?";
-  for (int i = 0; i < columns; ++i) row += ", ?";
-  row += ")";
-  for (std::size_t i = 0; i < rows; ++i) sql += (i ? ", " : "") + row;
-  return sql;
+  return sql + (landing == ArchiveLanding::staged ? "(?1, " : "(" + std::to_string(first_month) + " + ?1, ") +
+         parameter_list(2, columns) + ")";
+}
+
+// The same for a table of many rows, which takes them all from the pending rows.
+std::string pending_insert_sql(ArchiveLanding landing, const ArchiveTableColumns& t, std::int64_t first_month) {
+  if (landing == ArchiveLanding::staged)
+    return "INSERT INTO " + staged(t) + " (sequence, " + t.columns + ") " + pending_rows_select(t, "");
+  return std::string("INSERT INTO main.") + t.table + " (month_id, " + t.columns + ") " +
+         pending_rows_select(t, std::to_string(first_month) + " + ");
 }
 
 bool single_integer(sqlite3* db, const char* sql, std::int64_t& value, std::string& error) {
@@ -301,7 +300,7 @@ bool ArchiveWriter::open(const std::string& path, std::string& error) {
     early_writes_.watch(path);
     early_writes_.watch(path + "-wal");
   }
-  if (!prepare_inserts(error)) return fail(error);
+  if (!pending_.attach(db_.get(), error) || !prepare_inserts(error)) return fail(error);
   queue_.start([this](const ArchiveQueuedRow* rows, std::size_t count, std::string& why) {
     return insert(rows, count, why);
   }, threaded_);
@@ -321,8 +320,9 @@ bool ArchiveWriter::prepare_inserts(std::string& error) {
     if (!statement->prepare(db_.get(), insert_sql(landing_, *table, first_month_, log_id_), error)) return false;
   for (RowBatch* batch : batches()) {
     batch->rows.clear();
-    batch->rows.reserve(RowBatch::batch_rows);
-    for (SqliteStatement& statement : batch->by_size) statement = {};
+    batch->rows.reserve(ArchiveRowQueue::rows_per_chunk);
+    if (!batch->insert.prepare(db_.get(), pending_insert_sql(landing_, *batch->table, first_month_), error))
+      return false;
   }
   return true;
 }
@@ -336,7 +336,7 @@ void ArchiveWriter::close() {
   for (auto [statement, table] : inserts()) *statement = {};
   for (RowBatch* batch : batches()) {
     batch->rows.clear();
-    for (SqliteStatement& statement : batch->by_size) statement = {};
+    batch->insert = {};
   }
   db_.close();  // an open transaction is rolled back
 }
@@ -453,8 +453,7 @@ bool ArchiveWriter::insert(const ArchiveQueuedRow* rows, std::size_t count, std:
         if (!insert_month(row, error)) return false;
         continue;
     }
-    batch->rows.emplace_back(&row, inserted_sequence_);
-    if (batch->rows.size() == RowBatch::batch_rows && !insert_batch(*batch, error)) return false;
+    batch->rows.push_back({&row, inserted_sequence_});
   }
   for (RowBatch* batch : batches())
     if (!batch->rows.empty() && !insert_batch(*batch, error)) return false;
@@ -462,50 +461,11 @@ bool ArchiveWriter::insert(const ArchiveQueuedRow* rows, std::size_t count, std:
 }
 
 bool ArchiveWriter::insert_batch(RowBatch& batch, std::string& error) {
-  // In statements of 64, 32, ... 1 rows: a few statements prepared once.
-  std::size_t done = 0;
-  while (done < batch.rows.size()) {
-    std::size_t size_class = RowBatch::size_classes - 1;
-    while ((std::size_t{1} << size_class) > batch.rows.size() - done) --size_class;
-    const std::size_t count = std::size_t{1} << size_class;
-    SqliteStatement& statement = batch.by_size[size_class];
-    if (statement.get() == nullptr &&
-        !statement.prepare(db_.get(), insert_sql(landing_, *batch.table, first_month_, log_id_, count), error))
-      return false;
-    int next = 1;
-    for (std::size_t i = done; i < done + count; ++i) {
-      const auto [row, sequence] = batch.rows[i];
-      RowBinder in(statement, next);
-      switch (row->kind) {
-        case ArchiveQueuedRow::Kind::Transfer: {
-          const ArchiveTransfer& t = row->transfer;
-          in << sequence << static_cast<const ArchiveRowPlace&>(t) << t.at << direction(t.upload) << t.file
-             << t.bytes << t.seconds << t.cps << t.reff << t.ceff << t.errors << t.service << t.number << t.protocol
-             << t.rate;
-          break;
-        }
-        case ArchiveQueuedRow::Kind::Abort: {
-          const ArchiveAbort& a = row->abort;
-          in << sequence << static_cast<const ArchiveRowPlace&>(a) << a.at << direction(a.upload) << a.file
-             << a.service << a.number << a.protocol << a.reason << a.code << a.kind;
-          break;
-        }
-        case ArchiveQueuedRow::Kind::Accessory: {
-          const ArchiveAccessory& a = row->accessory;
-          in << sequence << static_cast<const ArchiveRowPlace&>(a) << a.at << a.service << a.name << a.file
-             << a.number;
-          break;
-        }
-        case ArchiveQueuedRow::Kind::Month:
-          break;
-      }
-      next = in.next();
-    }
-    if (!statement.run(error)) return false;
-    done += count;
-  }
+  pending_.serve(&batch.rows);
+  const bool done = batch.insert.run(error);
+  pending_.serve(nullptr);
   batch.rows.clear();
-  return true;
+  return done;
 }
 
 bool ArchiveWriter::insert_month(const ArchiveQueuedRow& row, std::string& error) {
