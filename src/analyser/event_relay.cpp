@@ -7,6 +7,10 @@
 
 #include "console/worker_thread.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 // Bounded busy waits before a side sleeps: a few microseconds.
@@ -42,6 +46,42 @@ Event event_at(const unsigned char* fixed) {
   Event e;
   std::memcpy(&e, fixed, sizeof e);
   return e;
+}
+
+// The blocks are filled here and read by the workers on other processors.
+// Written the usual way, every line of a block that comes round again would
+// first be claimed back from the processors that read it, which cost the
+// analysis more than the copying itself; streaming stores write around the
+// cache instead. A record is put together on the stack and streamed out.
+#if defined(__x86_64__)
+constexpr bool kStreamedRecords = true;
+constexpr std::size_t kMaxStreamedRecord = 512;
+void stream_out(unsigned char* to, const unsigned char* from, std::size_t size) {
+  for (std::size_t i = 0; i < size; i += 8) {
+    long long word;
+    std::memcpy(&word, from + i, 8);
+    _mm_stream_si64(reinterpret_cast<long long*>(to + i), word);
+  }
+}
+// Streaming stores are not ordered with the others: done before a block is handed over.
+void streamed_stores_done() { _mm_sfence(); }
+#else
+constexpr bool kStreamedRecords = false;
+constexpr std::size_t kMaxStreamedRecord = 0;
+void stream_out(unsigned char* to, const unsigned char* from, std::size_t size) { std::memcpy(to, from, size); }
+void streamed_stores_done() {}
+#endif
+
+// Puts a record together at `at`.
+void compose(unsigned char* at, const RecordHead& head, const void* fixed, std::size_t fixed_size,
+             std::initializer_list<std::string_view> texts) {
+  std::memcpy(at, &head, sizeof head);
+  std::memcpy(at + sizeof head, fixed, fixed_size);
+  unsigned char* text = at + sizeof head + fixed_size;
+  for (std::string_view t : texts) {
+    if (!t.empty()) std::memcpy(text, t.data(), t.size());
+    text += t.size();
+  }
 }
 
 // A call run by one group's worker.
@@ -149,6 +189,7 @@ void EventRelay::wait_until(Ready ready) {
 
 void EventRelay::hand_over(bool wait_for_room) {
   const std::size_t filled = filled_.load(std::memory_order_relaxed) + 1;
+  streamed_stores_done();
   filled_.store(filled);
   wake_workers();
   // Every worker must be past the block that comes round again.
@@ -205,12 +246,13 @@ bool EventRelay::put(Kind kind, const void* fixed, std::size_t fixed_size,
   }
   unsigned char* at = filling_->bytes.get() + filling_->used;
   const RecordHead head{static_cast<std::uint32_t>(kind), static_cast<std::uint32_t>(size)};
-  std::memcpy(at, &head, sizeof head);
-  std::memcpy(at + sizeof head, fixed, fixed_size);
-  unsigned char* text = at + sizeof head + fixed_size;
-  for (std::string_view t : texts) {
-    if (!t.empty()) std::memcpy(text, t.data(), t.size());
-    text += t.size();
+  if (kStreamedRecords && size <= kMaxStreamedRecord) {
+    alignas(8) unsigned char record[kMaxStreamedRecord > 0 ? kMaxStreamedRecord : 1];
+    std::memset(record + size - kRecordAlign, 0, kRecordAlign);  // the padding too
+    compose(record, head, fixed, fixed_size, texts);
+    stream_out(at, record, size);
+  } else {
+    compose(at, head, fixed, fixed_size, texts);
   }
   filling_->used += size;
   settled_ = false;

@@ -43,6 +43,8 @@ struct ArchiveQueuedRow {
 
 class ArchiveRowQueue {
  public:
+  // The most rows one call of the insert is given.
+  static constexpr std::size_t rows_per_chunk = 256;
   // Inserts `count` rows in their order (a chunk at a time, so that rows
   // of one table can go in one statement); false with `error` set ends the
   // inserts (the rows after them are dropped and the failure is told to
@@ -73,7 +75,7 @@ class ArchiveRowQueue {
     std::vector<ArchiveQueuedRow> rows;
     std::size_t used = 0;
   };
-  static constexpr std::size_t chunk_rows = 256;
+  static constexpr std::size_t chunk_rows = rows_per_chunk;
   static constexpr std::size_t chunk_count = 4;
 
   void write_rows();  // the writer thread

@@ -55,10 +55,7 @@ void archive_figures(const MonthFigures& f, ArchiveMonth& m, ArchiveMonthSums& s
 struct ReportCounts {
   std::int64_t transfers = 0, aborts = 0, accessories = 0;
 };
-ReportCounts report_counts(const FinishedMonth& m) {
-  const MonthTotals& t = m.stats.store.totals;
-  return {t.transfer_count, t.abort_count, t.accessory_count};
-}
+ReportCounts report_counts(const MonthTotals& t) { return {t.transfer_count, t.abort_count, t.accessory_count}; }
 
 class ArchiveSink : public MonthSink, private LedgerRows {
  public:
@@ -84,22 +81,27 @@ class ArchiveSink : public MonthSink, private LedgerRows {
   void accessory_run(const AccessoryEvent& a) override { ledger_.accessory_run(a); }
 
   bool begin_month(const MonthStart& start, SinkError&) override {
-    label_ = start.month;
-    ledger_.begin(label_);
-    baseline_ = {};
+    begin(start.month);
     return true;
   }
-  bool month_passed(const FinishedMonth& m, SinkError& e) override {
-    if (!end_month(m, true, e)) return false;
-    label_ = m.last;
-    ledger_.begin(label_);
-    baseline_ = report_counts(m);
-    accumulating_ = true;
-    return true;
+  bool month_passed(const FinishedMonth& m, SinkError& e) override { return passed(Ended::of(m), e); }
+  bool write_month(const FinishedMonth& m, SinkError& e) override { return written(Ended::of(m), e); }
+  // No reader can go away from it, and its failure may be told when the
+  // run comes to it: its month calls then wait on its own thread, beside
+  // the analysis, instead of the analysis waiting for its rows.
+  bool month_calls_can_wait() const override { return true; }
+  LaterMonthCall later_begin_month(const MonthStart& start) override {
+    return {[this, label = start.month](SinkError&) {
+              begin(label);
+              return true;
+            },
+            nullptr};
   }
-  // With -A the store's label is the run's first month; the archive's is the month in hand.
-  bool write_month(const FinishedMonth& m, SinkError& e) override {
-    return end_month({m.stats, label_, m.last, m.report_path, m.complete}, m.complete, e);
+  LaterMonthCall later_month_passed(const FinishedMonth& m) override {
+    return {[this, end = Ended::of(m)](SinkError& e) { return passed(end, e); }, nullptr};
+  }
+  LaterMonthCall later_write_month(const FinishedMonth& m) override {
+    return {[this, end = Ended::of(m)](SinkError& e) { return written(end, e); }, nullptr};
   }
 
   bool finish(const LogMonth&, SinkError& e) override {
@@ -122,13 +124,39 @@ class ArchiveSink : public MonthSink, private LedgerRows {
   void abandon() override { writer_ = std::make_unique<ArchiveWriter>(landing_); }  // its rows go with it
 
  private:
-  bool end_month(const FinishedMonth& m, bool complete, SinkError& e) {
+  // What a month's end takes from the finished month, copied, so that it
+  // can be made after the store has moved on.
+  struct Ended {
+    MonthEnd end;
+    LogMonth last;
+    std::string report_path;
+    static Ended of(const FinishedMonth& m) { return {MonthEnd::of(m), m.last, m.report_path}; }
+  };
+  void begin(const LogMonth& label) {
+    label_ = label;
+    ledger_.begin(label_);
+    baseline_ = {};
+  }
+  bool passed(const Ended& m, SinkError& e) {
+    if (!end_month(m.end, m.report_path, true, e)) return false;
+    label_ = m.last;
+    ledger_.begin(label_);
+    baseline_ = report_counts(m.end.report);
+    accumulating_ = true;
+    return true;
+  }
+  // With -A the store's label is the run's first month; the archive's is the month in hand.
+  bool written(Ended m, SinkError& e) {
+    m.end.first = label_;
+    return end_month(m.end, m.report_path, m.end.complete, e);
+  }
+  bool end_month(const MonthEnd& m, const std::string& report_path, bool complete, SinkError& e) {
     if (failed_) return told(e);
     MonthFigures figures = ledger_.finish(m);
     // The month's own store (no -A) also tells a service or number list
     // that filled; an -A store fills across months and cannot.
     const bool lists_full = !accumulating_ && figures.capped;
-    const ReportCounts now = report_counts(m);
+    const ReportCounts now = report_counts(m.report);
     figures.report_transfers = now.transfers - baseline_.transfers;
     figures.report_aborts = now.aborts - baseline_.aborts;
     figures.report_accessories = now.accessories - baseline_.accessories;
@@ -138,11 +166,11 @@ class ArchiveSink : public MonthSink, private LedgerRows {
     ArchiveMonth month;
     ArchiveMonthSums sums;
     archive_figures(figures, month, sums);
-    if (!m.report_path.empty()) {
+    if (!report_path.empty()) {
       // Absolute, so that a page made from the archive anywhere links it.
       std::error_code ec;
-      month.report = std::filesystem::absolute(m.report_path, ec).lexically_normal().string();
-      if (ec) month.report = m.report_path;
+      month.report = std::filesystem::absolute(report_path, ec).lexically_normal().string();
+      if (ec) month.report = report_path;
     }
     ordinal_ = 0;
     if (writer_->end_month(month, sums, error_)) return true;

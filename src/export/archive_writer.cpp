@@ -5,6 +5,7 @@
 #include <string.h>  // strnlen
 
 #include "console/cp437.h"
+#include "export/archive_pending_rows.h"
 #include "export/archive_schema.h"
 #include "export/exact_month.h"
 #include "export/archive_tables.h"
@@ -29,10 +30,6 @@ class RowBinder {
   RowBinder& operator<<(const char* text) {
     statement_.bind_static(next_++, text);
     return *this;
-  }
-  RowBinder& operator<<(const ArchiveRowPlace& place) {
-    statement_.bind(next_++, place.ordinal);
-    return *this << place.log_date << place.log_time;
   }
 
  private:
@@ -66,7 +63,6 @@ void put_stamp(std::string& at, ArchiveRowPlace& place, const EventStamp& when) 
   place.log_time.assign(when.time, ::strnlen(when.time, sizeof when.time - 1));
 }
 
-const char* direction(bool upload) { return upload ? "upload" : "download"; }
 
 std::string staged(const ArchiveTableColumns& t) { return std::string("temp.staged_") + t.table; }
 
@@ -77,9 +73,9 @@ std::string staging_table(const ArchiveTableColumns& t) {
 // Every row of an insert binds its month's sequence first, then the
 // table's columns: staged, the sequence is kept; direct, it gives the
 // month's id (and for a month its log's), reckoned from the ids the import
-// starts after. `rows` rows in one statement, numbered on.
+// starts after.
 std::string insert_sql(ArchiveLanding landing, const ArchiveTableColumns& t, std::int64_t first_month,
-                       std::int64_t log_id, std::size_t rows = 1) {
+                       std::int64_t log_id) {
   const int columns = column_count(t.columns);
   std::string sql;
   if (landing == ArchiveLanding::staged)
@@ -93,13 +89,16 @@ std::string insert_sql(ArchiveLanding landing, const ArchiveTableColumns& t, std
                       ? "(?1, "
                       : "(" + std::to_string(first_month) + " + ?1, " + std::to_string(log_id) + ", ?1, ") +
            parameter_list(2, columns) + ")";
-  // Plain `?`s, numbered in the order they stand: SQLite looks up `?NNN`
-  // among those before it, which costs much in a statement of many rows.
-  std::string row = landing == ArchiveLanding::staged ? "(?" : "(" + std::to_string(first_month) + " + ?";
-  for (int i = 0; i < columns; ++i) row += ", ?";
-  row += ")";
-  for (std::size_t i = 0; i < rows; ++i) sql += (i ? ", " : "") + row;
-  return sql;
+  return sql + (landing == ArchiveLanding::staged ? "(?1, " : "(" + std::to_string(first_month) + " + ?1, ") +
+         parameter_list(2, columns) + ")";
+}
+
+// The same for a table of many rows, which takes them all from the pending rows.
+std::string pending_insert_sql(ArchiveLanding landing, const ArchiveTableColumns& t, std::int64_t first_month) {
+  if (landing == ArchiveLanding::staged)
+    return "INSERT INTO " + staged(t) + " (sequence, " + t.columns + ") " + pending_rows_select(t, "");
+  return std::string("INSERT INTO main.") + t.table + " (month_id, " + t.columns + ") " +
+         pending_rows_select(t, std::to_string(first_month) + " + ");
 }
 
 bool single_integer(sqlite3* db, const char* sql, std::int64_t& value, std::string& error) {
@@ -148,7 +147,11 @@ bool lock_archive(SqliteConnection& db, bool& journalled, std::string& error) {
   ArchiveState before;
   if (!read_archive_state(db.get(), before, error)) return false;
   journalled = before.version == 0 && !before.has_tables;
-  if (!(journalled ? db.exec("PRAGMA main.synchronous = EXTRA", error) : into_wal(db.get(), error)) ||
+  // The import into an empty archive only appends: a small page cache has
+  // its pages written out as they fill, on the inserts' thread, and leaves
+  // the commit little to write.
+  if (!(journalled ? db.exec("PRAGMA main.synchronous = EXTRA; PRAGMA main.cache_size = -512", error)
+                   : into_wal(db.get(), error)) ||
       !db.exec("BEGIN IMMEDIATE", error))
     return false;
   ArchiveState state;
@@ -180,6 +183,19 @@ bool run_once(sqlite3* db, const std::string& sql, std::int64_t log_id, std::str
   return statement.run(error);
 }
 
+// An import's log, its months and their rows. The keys' own cascades are
+// not used: the writer keeps the keys itself (see ArchiveWriter::open).
+bool delete_import(sqlite3* db, std::int64_t log_id, std::string& error) {
+  for (const ArchiveTableColumns* t : archive_month_row_tables)
+    if (!run_once(db,
+                  std::string("DELETE FROM main.") + t->table +
+                      " WHERE month_id IN (SELECT id FROM main.months WHERE log_id = ?1)",
+                  log_id, error))
+      return false;
+  return run_once(db, "DELETE FROM main.months WHERE log_id = ?1", log_id, error) &&
+         run_once(db, "DELETE FROM main.logs WHERE id = ?1", log_id, error);
+}
+
 // Replaces the earlier imports of this log (an earlier import whose head
 // begins this log's head, and that is no longer than this log, is this log
 // again or its shorter self) and inserts the log's row, with the id
@@ -207,7 +223,7 @@ bool replace_same_log(sqlite3* db, const ArchiveLog& log, std::int64_t log_id, A
     return false;
   }
   for (std::int64_t id : replaced)
-    if (!run_once(db, "DELETE FROM main.logs WHERE id = ?1", id, error)) return false;
+    if (!delete_import(db, id, error)) return false;
 
   SqliteStatement insert_log;
   if (!insert_log.prepare(db,
@@ -261,7 +277,12 @@ bool ArchiveWriter::open(const std::string& path, std::string& error) {
                     state, error))
     return false;
   sequence_ = inserted_sequence_ = 1;
-  if (!db_.exec("PRAGMA foreign_keys = ON", error)) return fail(error);
+  // The keys are kept by the writer, not checked by SQLite: every row's
+  // month id is reckoned from the ids the import starts after, the rows left
+  // after the last month are deleted, and a replaced import is deleted table
+  // by table. Checking them cost a tenth of the inserts' time (each row's
+  // month looked up, each month's rows counted again when it came).
+  if (!db_.exec("PRAGMA foreign_keys = OFF", error)) return fail(error);
   if (landing_ == ArchiveLanding::staged) {
     // The staged rows live in a temporary file of this connection alone:
     // they vanish with it, whatever ends the run, so the staging needs no
@@ -271,14 +292,15 @@ bool ArchiveWriter::open(const std::string& path, std::string& error) {
     for (const ArchiveTableColumns* t : archive_month_row_tables) create += staging_table(*t);
     if (!db_.exec(create.c_str(), error) || !db_.exec("BEGIN", error)) return fail(error);
   } else {
-    // The months and the log are written after their rows: the keys are
-    // checked at the commit, which fails if any row is left without them.
-    if (!lock_archive(db_, journalled_, error) || !db_.exec("PRAGMA defer_foreign_keys = ON", error) ||
+    // The months and the log are written after their rows.
+    if (!lock_archive(db_, journalled_, error) ||
         !single_integer(db_.get(), "SELECT coalesce(max(id), 0) FROM main.months", first_month_, error) ||
         !single_integer(db_.get(), "SELECT coalesce(max(id), 0) + 1 FROM main.logs", log_id_, error))
       return fail(error);
+    early_writes_.watch(path);
+    early_writes_.watch(path + "-wal");
   }
-  if (!prepare_inserts(error)) return fail(error);
+  if (!pending_.attach(db_.get(), error) || !prepare_inserts(error)) return fail(error);
   queue_.start([this](const ArchiveQueuedRow* rows, std::size_t count, std::string& why) {
     return insert(rows, count, why);
   }, threaded_);
@@ -298,8 +320,9 @@ bool ArchiveWriter::prepare_inserts(std::string& error) {
     if (!statement->prepare(db_.get(), insert_sql(landing_, *table, first_month_, log_id_), error)) return false;
   for (RowBatch* batch : batches()) {
     batch->rows.clear();
-    batch->rows.reserve(RowBatch::batch_rows);
-    for (SqliteStatement& statement : batch->by_size) statement = {};
+    batch->rows.reserve(ArchiveRowQueue::rows_per_chunk);
+    if (!batch->insert.prepare(db_.get(), pending_insert_sql(landing_, *batch->table, first_month_), error))
+      return false;
   }
   return true;
 }
@@ -308,10 +331,12 @@ void ArchiveWriter::close() {
   // The writer thread first, then the statements: the connection closes
   // once none is left.
   queue_.stop();
+  early_writes_.clear();
+  rows_since_writeback_ = 0;
   for (auto [statement, table] : inserts()) *statement = {};
   for (RowBatch* batch : batches()) {
     batch->rows.clear();
-    for (SqliteStatement& statement : batch->by_size) statement = {};
+    batch->insert = {};
   }
   db_.close();  // an open transaction is rolled back
 }
@@ -328,7 +353,7 @@ bool ArchiveWriter::add_transfer(const ArchiveTransfer& t, std::string& error) {
   row->kind = ArchiveQueuedRow::Kind::Transfer;
   row->cp437 = false;
   row->transfer = t;
-  return queue_.push(error) || fail(error);
+  return push(error) || fail(error);
 }
 
 bool ArchiveWriter::add_abort(const ArchiveAbort& a, std::string& error) {
@@ -337,7 +362,7 @@ bool ArchiveWriter::add_abort(const ArchiveAbort& a, std::string& error) {
   row->kind = ArchiveQueuedRow::Kind::Abort;
   row->cp437 = false;
   row->abort = a;
-  return queue_.push(error) || fail(error);
+  return push(error) || fail(error);
 }
 
 bool ArchiveWriter::add_accessory(const ArchiveAccessory& a, std::string& error) {
@@ -346,7 +371,17 @@ bool ArchiveWriter::add_accessory(const ArchiveAccessory& a, std::string& error)
   row->kind = ArchiveQueuedRow::Kind::Accessory;
   row->cp437 = false;
   row->accessory = a;
-  return queue_.push(error) || fail(error);
+  return push(error) || fail(error);
+}
+
+bool ArchiveWriter::push(std::string& error) {
+  // Started on this side, not the inserts': starting the writes can wait
+  // on the disk's queue, and the inserts are the slowest of the threads.
+  if (++rows_since_writeback_ >= rows_between_writebacks) {
+    rows_since_writeback_ = 0;
+    early_writes_.start_writes();
+  }
+  return queue_.push(error);
 }
 
 ArchiveQueuedRow* ArchiveWriter::next_row(std::string& error) {
@@ -362,7 +397,7 @@ bool ArchiveWriter::add_row(std::string& error) {
   ArchiveQueuedRow* row = queue_.slot(error);
   if (row == nullptr) return fail(error);
   if (row->cp437) in_utf8(*row);
-  return queue_.push(error) || fail(error);
+  return push(error) || fail(error);
 }
 
 void ArchiveWriter::in_utf8(ArchiveQueuedRow& row) {
@@ -397,7 +432,7 @@ bool ArchiveWriter::end_month(const ArchiveMonth& m, const ArchiveMonthSums& sum
   row->kind = ArchiveQueuedRow::Kind::Month;
   row->month = m;
   row->sums = sums;
-  if (!queue_.push(error)) return fail(error);
+  if (!push(error)) return fail(error);
   ++sequence_;
   return true;
 }
@@ -406,8 +441,7 @@ bool ArchiveWriter::insert(const ArchiveQueuedRow* rows, std::size_t count, std:
   // The rows of a chunk stay put until it is done: those of each table are
   // gathered, in their order, and go in by the batch. Their ids follow the
   // order within each table, as before; the tables' rows need no order
-  // between them (a month's rows may land before it: the keys are checked
-  // at the commit).
+  // between them (a month's rows may land before it: its id is reckoned).
   for (std::size_t i = 0; i < count; ++i) {
     const ArchiveQueuedRow& row = rows[i];
     RowBatch* batch = nullptr;
@@ -419,8 +453,7 @@ bool ArchiveWriter::insert(const ArchiveQueuedRow* rows, std::size_t count, std:
         if (!insert_month(row, error)) return false;
         continue;
     }
-    batch->rows.emplace_back(&row, inserted_sequence_);
-    if (batch->rows.size() == RowBatch::batch_rows && !insert_batch(*batch, error)) return false;
+    batch->rows.push_back({&row, inserted_sequence_});
   }
   for (RowBatch* batch : batches())
     if (!batch->rows.empty() && !insert_batch(*batch, error)) return false;
@@ -428,50 +461,11 @@ bool ArchiveWriter::insert(const ArchiveQueuedRow* rows, std::size_t count, std:
 }
 
 bool ArchiveWriter::insert_batch(RowBatch& batch, std::string& error) {
-  // In statements of 64, 32, ... 1 rows: a few statements prepared once.
-  std::size_t done = 0;
-  while (done < batch.rows.size()) {
-    std::size_t size_class = RowBatch::size_classes - 1;
-    while ((std::size_t{1} << size_class) > batch.rows.size() - done) --size_class;
-    const std::size_t count = std::size_t{1} << size_class;
-    SqliteStatement& statement = batch.by_size[size_class];
-    if (statement.get() == nullptr &&
-        !statement.prepare(db_.get(), insert_sql(landing_, *batch.table, first_month_, log_id_, count), error))
-      return false;
-    int next = 1;
-    for (std::size_t i = done; i < done + count; ++i) {
-      const auto [row, sequence] = batch.rows[i];
-      RowBinder in(statement, next);
-      switch (row->kind) {
-        case ArchiveQueuedRow::Kind::Transfer: {
-          const ArchiveTransfer& t = row->transfer;
-          in << sequence << static_cast<const ArchiveRowPlace&>(t) << t.at << direction(t.upload) << t.file
-             << t.bytes << t.seconds << t.cps << t.reff << t.ceff << t.errors << t.service << t.number << t.protocol
-             << t.rate;
-          break;
-        }
-        case ArchiveQueuedRow::Kind::Abort: {
-          const ArchiveAbort& a = row->abort;
-          in << sequence << static_cast<const ArchiveRowPlace&>(a) << a.at << direction(a.upload) << a.file
-             << a.service << a.number << a.protocol << a.reason << a.code << a.kind;
-          break;
-        }
-        case ArchiveQueuedRow::Kind::Accessory: {
-          const ArchiveAccessory& a = row->accessory;
-          in << sequence << static_cast<const ArchiveRowPlace&>(a) << a.at << a.service << a.name << a.file
-             << a.number;
-          break;
-        }
-        case ArchiveQueuedRow::Kind::Month:
-          break;
-      }
-      next = in.next();
-    }
-    if (!statement.run(error)) return false;
-    done += count;
-  }
+  pending_.serve(&batch.rows);
+  const bool done = batch.insert.run(error);
+  pending_.serve(nullptr);
   batch.rows.clear();
-  return true;
+  return done;
 }
 
 bool ArchiveWriter::insert_month(const ArchiveQueuedRow& row, std::string& error) {

@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "console/early_writeback.h"
+#include "export/archive_pending_rows.h"
 #include "export/archive_records.h"
 #include "export/archive_row_queue.h"
 #include "export/archive_tables.h"
@@ -92,17 +94,17 @@ class ArchiveWriter {
  private:
   bool fail(std::string& error);
   void close();
+  // Queues the slot just filled, now and then starting the disk writes of
+  // what is inserted so far.
+  bool push(std::string& error);
   // The rows of one of the tables most rows go to (transfers, aborts,
-  // accessories), gathered from a chunk of the queue and inserted up to
-  // `batch_rows` in one statement: SQLite's cost per statement (its start,
-  // its cursors, its end) is then paid once for them all.
+  // accessories), gathered from a chunk of the queue and inserted by one
+  // statement: SQLite's cost per statement (its start, its cursors, its
+  // end) is then paid once for them all.
   struct RowBatch {
-    static constexpr std::size_t size_classes = 7;
-    static constexpr std::size_t batch_rows = std::size_t{1} << (size_classes - 1);
     const ArchiveTableColumns* table;
-    std::vector<std::pair<const ArchiveQueuedRow*, int>> rows;  // with their months' sequence
-    // [k]: the statement of 2^k rows, prepared when first needed.
-    std::array<SqliteStatement, size_classes> by_size{};
+    std::vector<ArchivePendingRow> rows;
+    SqliteStatement insert;  // takes `rows` from the pending rows
   };
   // Each single-row insert statement with the table it fills.
   std::array<std::pair<SqliteStatement*, const ArchiveTableColumns*>, 5> inserts();
@@ -128,9 +130,15 @@ class ArchiveWriter {
   std::int64_t first_month_ = 0;
   std::int64_t log_id_ = 0;
   bool journalled_ = false;  // the archive was empty: written with a rollback journal, not its WAL
+  // Direct: the archive's pages go to disk as they are written, so that the
+  // commit's sync finds little left to write.
+  static constexpr std::size_t rows_between_writebacks = 2048;
+  console::EarlyWriteback early_writes_;
+  std::size_t rows_since_writeback_ = 0;  // on the pushing side
   RowBatch transfers_{&archive_transfers_columns, {}, {}}, aborts_{&archive_aborts_columns, {}, {}},
       accessories_{&archive_accessories_columns, {}, {}};
   SqliteStatement insert_month_, insert_service_, insert_number_, insert_protocol_, insert_rate_;
   std::string spare_;  // the pushing side's room for a name turned into UTF-8
+  ArchivePendingRows pending_;  // what the row tables' inserts read
   ArchiveRowQueue queue_;  // last: it stops before the statements go
 };

@@ -69,6 +69,7 @@ TEST(Archive, ReadsBackWhatItWroteMonthByMonthInARange) {
     ASSERT_EQ(range.months.size(), 1u);
     EXPECT_EQ(range.months[0].month.month, 8);
     EXPECT_EQ(read_back(path, {1999, 1, 1999, 1}).months.size(), 1u);
+    EXPECT_EQ(count(path, "SELECT count(*) FROM pragma_foreign_key_check"), 0);
   }
 }
 
@@ -122,6 +123,9 @@ TEST(Archive, ALogIsKnownByItsHeadAndSize) {
     EXPECT_EQ(import(path, log_of("small.log", small + "02/01/01 12:00 x\n"), {sample_month(2001, 1)}, mode).replaced,
               std::vector<std::string>{"small.log"});
     EXPECT_EQ(count(path, "SELECT count(*) FROM months WHERE year = 2001"), 1);
+    // A replaced import leaves no row of any table behind.
+    EXPECT_EQ(count(path, "SELECT count(*) FROM pragma_foreign_key_check"), 0);
+    EXPECT_EQ(count(path, "SELECT count(*) FROM services"), count(path, "SELECT count(*) FROM months") * 2);
   }
 }
 
