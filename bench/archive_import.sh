@@ -50,6 +50,25 @@
 # the rollback journal now avoids). An import into an archive that
 # already holds logs still goes through its WAL: there the commit is the
 # checkpoint's copy of the import's pages and two fdatasyncs, as before.
+# Then (7 rounds, three runs: plain 0.053-0.065 s, --sqlite 0.099-0.117 s:
+#   2.0x, once 1.51x; paired with the build before, interleaved, 11 rounds:
+#   0.135 s -> 0.115 s): the relay's records streamed into its blocks
+#   around the cache (the analysis no longer claims back each line of a
+#   block from the processor that read it); the archive's month calls on
+#   its own worker, as the exports' are; its pages written out while the
+#   import runs and a 512 KiB page cache for an empty archive (the commit
+#   11.5 ms -> 2.5 ms); the keys kept by the writer instead of SQLite's
+#   checks (-11 % on the inserts' thread); a chunk's rows read by SQLite
+#   from a table of the connection instead of bound values (-10 %). The
+#   inserts' thread is now 160 M instructions per 200,000 lines (201 M
+#   before), about 90-100 ms for this log; the analysis thread, with the
+#   events built and relayed, about as much; opening a new archive (its
+#   schema made step by step, every ALTER re-reading it) costs 5 ms, the
+#   commit and the switch to WAL 4 ms. Measured and left: larger pages
+#   (slower), 256-row statements (slower), CHECKs skipped (-2.6 %),
+#   coalescing SQLite's 4 KiB page writes (-9 ms of system time) through a
+#   VFS of our own (its buffered writes would have to keep every promise
+#   SQLite's crash safety rests on).
 set -euo pipefail
 build=$(cd "${1:?usage: bench/archive_import.sh BUILD_DIR [ROUNDS]}" && pwd)
 rounds=${2:-5}
