@@ -65,10 +65,11 @@
 #   events built and relayed, about as much; opening a new archive (its
 #   schema made step by step, every ALTER re-reading it) costs 5 ms, the
 #   commit and the switch to WAL 4 ms. Measured and left: larger pages
-#   (slower), 256-row statements (slower), CHECKs skipped (-2.6 %),
-#   coalescing SQLite's 4 KiB page writes (-9 ms of system time) through a
-#   VFS of our own (its buffered writes would have to keep every promise
-#   SQLite's crash safety rests on).
+#   (slower), 256-row statements (slower), CHECKs skipped (-2.6 %). Not
+#   built: coalescing SQLite's 4 KiB page writes through a VFS of our own
+#   (the same 13 MB written 256 KiB at a time took 9 ms less outside
+#   SQLite), since its buffered writes would have to keep every promise
+#   SQLite's crash safety rests on.
 set -euo pipefail
 build=$(cd "${1:?usage: bench/archive_import.sh BUILD_DIR [ROUNDS]}" && pwd)
 rounds=${2:-5}
