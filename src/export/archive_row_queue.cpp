@@ -10,9 +10,11 @@ void ArchiveRowQueue::start(Insert insert, bool threaded) {
   stopped_why_.clear();
   full_.clear();
   free_.clear();
+  // In line, one chunk: its rows go in together when it is full, so that
+  // they still share their statements.
   chunks_.assign(threaded ? chunk_count : 1, Chunk{});
   for (Chunk& c : chunks_) {
-    c.rows.resize(threaded ? chunk_rows : 1);
+    c.rows.resize(chunk_rows);
     free_.push_back(&c);
   }
   filling_ = free_.back();
@@ -38,13 +40,15 @@ bool ArchiveRowQueue::stopped(std::string why, std::string& error) {
 
 bool ArchiveRowQueue::push(std::string& error) {
   if (filling_ == nullptr) return stopped(stopped_why_, error);
-  if (!writer_.joinable()) {
-    // Inline: the one slot is inserted at once.
-    std::string why;
-    return insert_(filling_->rows.data(), 1, why) || stopped(why, error);
-  }
   if (++filling_->used < filling_->rows.size()) return true;
-  return hand_over(error);
+  return writer_.joinable() ? hand_over(error) : insert_in_line(error);
+}
+
+bool ArchiveRowQueue::insert_in_line(std::string& error) {
+  std::string why;
+  const bool ok = filling_->used == 0 || insert_(filling_->rows.data(), filling_->used, why);
+  filling_->used = 0;
+  return ok || stopped(why, error);
 }
 
 bool ArchiveRowQueue::hand_over(std::string& error) {
@@ -87,7 +91,12 @@ void ArchiveRowQueue::write_rows() {
 }
 
 bool ArchiveRowQueue::drain(std::string& error) {
-  if (!writer_.joinable()) return filling_ != nullptr ? (filling_ = nullptr, true) : stopped(stopped_why_, error);
+  if (!writer_.joinable()) {
+    if (filling_ == nullptr) return stopped(stopped_why_, error);
+    if (!insert_in_line(error)) return false;
+    filling_ = nullptr;
+    return true;
+  }
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (filling_ != nullptr && filling_->used > 0) full_.push_back(filling_);

@@ -3,7 +3,7 @@
 // reading the log does not wait on SQLite. The queue is bounded (a few
 // chunks of slots, whose strings keep their room from row to row), so
 // memory stays flat however long the log is. With one CPU there is nothing
-// to overlap: each row is inserted as it is pushed.
+// to overlap: a chunk's rows are inserted as it fills, by the pushing side.
 //
 //   queue.start(insert, console::several_processors());
 //   ArchiveQueuedRow* row = queue.slot(error); ... fill it ...; queue.push(error);
@@ -80,6 +80,7 @@ class ArchiveRowQueue {
 
   void write_rows();  // the writer thread
   bool hand_over(std::string& error);
+  bool insert_in_line(std::string& error);  // the chunk's rows, with no writer thread
   // No more rows: `why` (or that the queue stopped) into `error`; false.
   bool stopped(std::string why, std::string& error);
 

@@ -56,7 +56,7 @@ for producer in "${producers[@]}"; do
   case_name="slow pipe: ${producer:0:12}"
   rm -rf "$work/exit" "$work/slow"
   mkdir -p "$work/slow"
-  tmux kill-session -t "$session" 2>/dev/null
+  kill_session
   tmux new-session -d -s "$session" -x 80 -y 25 -c "$work" \
     "($producer) | (env TERM=xterm-256color '$tallex' -I - -O slow; echo EXIT=\$? >exit); sleep 60"
   wait_screen "Processing Input For Nov" 10 || fail "the lines that came are not on the screen: $(screen)"
@@ -67,7 +67,7 @@ done
 # The JSON lines cannot go to the terminal that shows the screens.
 case_name=json-to-the-terminal
 rm -f "$work/exit"
-tmux kill-session -t "$session" 2>/dev/null
+kill_session
 tmux new-session -d -s "$session" -x 80 -y 25 -c "$work" \
   "env TERM=xterm-256color '$tallex' --json - -I '$log' -O terminal 2>err.txt; echo EXIT=\$? >exit; sleep 60"
 [ "$(wait_file "$work/exit")" = "EXIT=2" ] || fail "exit: $(cat "$work/exit" 2>/dev/null)"

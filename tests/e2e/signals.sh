@@ -307,7 +307,7 @@ else
     else
       fail "no month change shown: $(screen)"
     fi
-    tmux kill-session -t "$session" 2>/dev/null
+    kill_session
   done
 
   # The terminal goes away under the waiting viewer (its window is closed):
@@ -355,7 +355,7 @@ while [ ! -s status ]; do sleep 0.05; done; st=\$(cat status)"
   else
     fail "no message box: $(screen)"
   fi
-  tmux kill-session -t "$session" 2>/dev/null
+  kill_session
 fi
 
 finish signals

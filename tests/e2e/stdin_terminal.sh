@@ -20,7 +20,7 @@ trap 'end_tmux_work "$work"' EXIT
 start() {  # the arguments of tallex, run in the pane with stdin the terminal
   rm -rf "$work/exit" "$work/err" "$work/out" "$work/pid"
   mkdir "$work/out"
-  tmux kill-session -t "$session" 2>/dev/null
+  kill_session
   # The inner shell tells its pid, then becomes tallex.
   tmux new-session -d -s "$session" -x 80 -y 25 -c "$work" \
     "sh -c 'echo \$\$ >pid; exec env TERM=xterm-256color \"\$0\" \"\$@\" 2>err' '$tallex' $*; echo EXIT=\$? >exit; sleep 60"

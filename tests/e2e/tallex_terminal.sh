@@ -32,7 +32,7 @@ wait_gone() {  # text [seconds]
 keys() { tmux send-keys -t "$session" "$@"; sleep 0.15; }
 start() {  # dir, extra env/args...
   local dir=$1; shift
-  tmux kill-session -t "$session" 2>/dev/null || true
+  kill_session
   tmux new-session -d -s "$session" -x 80 -y 25 -c "$dir" \
     "printf 'BEFORE-TALLEX-MARKER\n'; env TERM=xterm-256color TALLEX_PRINTER='$dir/printer.prn' $* ; echo EXIT=\$? > '$dir/exit'; sleep 120"
 }

@@ -21,7 +21,7 @@ start() {  # dir, then the command line (environment first)
   local dir=$1
   shift
   mkdir -p "$dir/out"
-  tmux kill-session -t "$session" 2>/dev/null
+  kill_session
   tmux new-session -d -s "$session" -x 80 -y 25 -c "$dir" \
     "printf 'BEFORE-TALLEX-MARKER\n'; env $* 2>'$dir/err'; echo \$? >'$dir/exit'; sleep 300"
 }

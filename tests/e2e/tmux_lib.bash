@@ -26,6 +26,14 @@ wait_file() {  # file [seconds]
   echo hung
 }
 
+# Ends the test's session ($session) and keeps the private server up: a
+# server whose last session ends exits, and a session made in that moment
+# fails with "server exited unexpectedly".
+kill_session() {
+  tmux set-option -s exit-empty off 2>/dev/null || true
+  tmux kill-session -t "$session" 2>/dev/null || true
+}
+
 # Ends the private tmux server and removes the test's work directory. The
 # server's shells get their hang-up only as it goes and may still write there
 # for a moment, so the removal is tried again until it holds; a directory that
