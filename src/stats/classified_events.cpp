@@ -1,5 +1,7 @@
 #include "stats/classified_events.h"
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -27,22 +29,38 @@ bool holds_zero_byte(std::uint64_t bytes) {
 EventStamp stamp_of(const LogLine& line) {
   static_assert(log_columns::kDateChars == 8 && log_columns::kTimeChars == 5);
   static_assert(log_columns::kTime + 8 <= kLineColumns);
-  EventStamp stamp;
+  static_assert(sizeof(EventStamp) == 16 && offsetof(EventStamp, time) == 9);
   // Every event takes a stamp, and most lines run past both fields: they
-  // are copied eight bytes at a time.
+  // are read eight bytes at a time and the stamp is put together in
+  // registers (built byte by byte on the stack, it was read back in words
+  // that the processor could not take from the bytes just stored).
+  static_assert(sizeof(std::uint64_t[2]) == sizeof(EventStamp));
   std::uint64_t date, time;
   std::memcpy(&date, line.text + log_columns::kDate, 8);
   std::memcpy(&time, line.text + log_columns::kTime, 8);
-  if (!holds_zero_byte(date) && !holds_zero_byte(time)) {
-    std::memcpy(stamp.date, &date, 8);
-    std::memcpy(stamp.time, &time, 5);
-  } else {
+  EventStamp stamp;
+  if (holds_zero_byte(date) || holds_zero_byte(time)) {
     copy_stamp_field(line.text + log_columns::kDate, stamp.date);
     copy_stamp_field(line.text + log_columns::kTime, stamp.time);
+    stamp.date[2] = '/';
+    stamp.date[5] = '/';
+    stamp.time[2] = ':';
+    return stamp;
   }
-  stamp.date[2] = '/';
-  stamp.date[5] = '/';
-  stamp.time[2] = ':';
+  // Little-endian: byte k of the text is bits 8k to 8k + 7.
+  constexpr auto at = [](int k, char c) { return std::uint64_t{static_cast<unsigned char>(c)} << (8 * k); };
+  if constexpr (std::endian::native == std::endian::little) {
+    date = (date & ~(at(2, '\xff') | at(5, '\xff'))) | at(2, '/') | at(5, '/');
+    // After the date's NUL: the time's five characters, ':' third, and its NUL.
+    const std::uint64_t words[2] = {date, ((time & 0xffffffffffULL & ~at(2, '\xff')) | at(2, ':')) << 8};
+    std::memcpy(&stamp, words, sizeof words);
+  } else {
+    std::memcpy(stamp.date, &date, 8);
+    std::memcpy(stamp.time, &time, 5);
+    stamp.date[2] = '/';
+    stamp.date[5] = '/';
+    stamp.time[2] = ':';
+  }
   return stamp;
 }
 

@@ -14,6 +14,7 @@
 struct EventStamp {
   char date[9] = {};
   char time[6] = {};
+  char unused = 0;  // two whole words: made, copied and returned as such
 };
 
 struct ConnectEvent {
