@@ -67,7 +67,7 @@ void stream_out(unsigned char* to, const unsigned char* from, std::size_t size) 
 void streamed_stores_done() { _mm_sfence(); }
 #else
 constexpr bool kStreamedRecords = false;
-constexpr std::size_t kMaxStreamedRecord = 0;
+constexpr std::size_t kMaxStreamedRecord = 8;
 void stream_out(unsigned char* to, const unsigned char* from, std::size_t size) { std::memcpy(to, from, size); }
 void streamed_stores_done() {}
 #endif
@@ -246,11 +246,15 @@ bool EventRelay::put(Kind kind, const void* fixed, std::size_t fixed_size,
   }
   unsigned char* at = filling_->bytes.get() + filling_->used;
   const RecordHead head{static_cast<std::uint32_t>(kind), static_cast<std::uint32_t>(size)};
-  if (kStreamedRecords && size <= kMaxStreamedRecord) {
-    alignas(8) unsigned char record[kMaxStreamedRecord > 0 ? kMaxStreamedRecord : 1];
-    std::memset(record + size - kRecordAlign, 0, kRecordAlign);  // the padding too
-    compose(record, head, fixed, fixed_size, texts);
-    stream_out(at, record, size);
+  if constexpr (kStreamedRecords) {
+    if (size <= kMaxStreamedRecord) {
+      alignas(8) unsigned char record[kMaxStreamedRecord];
+      std::memset(record + size - kRecordAlign, 0, kRecordAlign);  // the padding too
+      compose(record, head, fixed, fixed_size, texts);
+      stream_out(at, record, size);
+    } else {
+      compose(at, head, fixed, fixed_size, texts);
+    }
   } else {
     compose(at, head, fixed, fixed_size, texts);
   }

@@ -63,7 +63,6 @@ void put_stamp(std::string& at, ArchiveRowPlace& place, const EventStamp& when) 
   place.log_time.assign(when.time, ::strnlen(when.time, sizeof when.time - 1));
 }
 
-
 std::string staged(const ArchiveTableColumns& t) { return std::string("temp.staged_") + t.table; }
 
 std::string staging_table(const ArchiveTableColumns& t) {
