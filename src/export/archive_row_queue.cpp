@@ -14,7 +14,7 @@ void ArchiveRowQueue::start(Insert insert, bool threaded) {
   // they still share their statements.
   chunks_.assign(threaded ? chunk_count : 1, Chunk{});
   for (Chunk& c : chunks_) {
-    c.rows.resize(chunk_rows);
+    c.rows.resize(rows_per_chunk);
     free_.push_back(&c);
   }
   filling_ = free_.back();

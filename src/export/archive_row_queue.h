@@ -75,7 +75,6 @@ class ArchiveRowQueue {
     std::vector<ArchiveQueuedRow> rows;
     std::size_t used = 0;
   };
-  static constexpr std::size_t chunk_rows = rows_per_chunk;
   static constexpr std::size_t chunk_count = 4;
 
   void write_rows();  // the writer thread
